@@ -1,0 +1,28 @@
+#pragma once
+// Drives, current directories and DOS paths mapped onto host directories
+// (TARVELIN_DRIVES, TARVELIN_DOS_STATE), and the file services that callers use directly.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Host directory of a mapped drive letter (either case).
+std::optional<std::string> DriveRoot(char letter);
+char CurrentDriveLetter();  // upper case
+// Returns false (and changes nothing) for a drive that is not mapped.
+bool SelectDrive(char letter);
+// The drive's current directory without drive and leading backslash; empty at the root.
+std::string CurrentDir(char letter);
+// Absolute upper-case-drive DOS path ("C:\JOBS\x.dwg") of a DOS path relative to the state.
+std::string FullDosPath(std::string_view dosPath);
+// Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
+std::string ToHostPath(std::string_view dosPath);
+// DOS path in upper case of a host path, if it lies on a mapped drive.
+std::optional<std::string> FromHostPath(std::string_view hostPath);
+
+void ChangeDirectory(std::string_view dosPath);  // also moves the host working directory
+void MakeDirectory(std::string_view dosPath);
+void RemoveFile(std::string_view dosPath);
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+#pragma once
+// Opens of shared files with DOS access and sharing modes, enforced across processes and
+// hosts with open-file-description locks. Failures throw RunError with the classic codes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum class Access { Read, Write, ReadWrite };
+enum class Sharing { Compatibility, DenyNone, DenyWrite, DenyRead, DenyReadWrite };
+enum class Disposition {
+  OpenExisting,      // 53 when missing
+  CreateOrTruncate,  // emptied only once the sharing check has passed
+  OpenOrCreate,
+};
+
+// An open shared file; closing it (or destroying it) releases its sharing locks.
+class SharedFile {
+ public:
+  SharedFile(SharedFile&& other) noexcept;
+  SharedFile& operator=(SharedFile&& other) noexcept;
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile();
+
+  // Fewer bytes than asked for at the end of the file.
+  std::string ReadAt(int64_t offset, size_t count) const;
+  std::string ReadAll() const;
+  void WriteAt(int64_t offset, std::string_view data);
+  int64_t Size() const;
+  void Close();  // reports a failure to close, unlike the destructor
+
+ private:
+  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition);
+  explicit SharedFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
+                      Disposition disposition = Disposition::OpenExisting);
+
+}  // namespace dos

@@ -1,0 +1,58 @@
+#pragma once
+// DOS file specifications and directory services, over the DOS layer of util/dos.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FileSpecParts {
+  std::string drive;      // one letter or empty
+  std::string directory;  // without trailing backslash; "\" for the root; may be empty
+  std::string name;
+};
+FileSpecParts PARSEFSP(std::string_view spec);
+
+struct CheckedFileSpec {
+  std::string full;  // upper case; meaningful only with code 0
+  int code;          // 0 valid, -1 invalid, 1 no such drive, 2 no such directory
+};
+CheckedFileSpec CHKFSPEC(std::string_view spec, std::string_view defaultExt);
+
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view path);
+
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// The entry found, and the search state that the caller keeps between FindFirst and FindNext.
+struct SearchRecord {
+  uint8_t attribute = 0;
+  uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
+  uint16_t date = 0;  // bits 9-15 year - 1980, 5-8 month, 0-4 day
+  uint32_t size = 0;
+  std::string name;  // upper case 8.3 name
+  // Search state of the DOS layer.
+  std::string hostDir;
+  std::string pattern;
+  uint8_t mask = 0;
+  uint32_t position = 0;
+};
+
+// Error codes of the platform: 0 success, 2, 3, 18 no more files, 19-31 device errors.
+int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask);
+int FindNext(SearchRecord& record);
+uint8_t SearchAttribute(const SearchRecord& record);
+std::string SearchDate(const SearchRecord& record);  // mm-dd-yyyy
+std::string SearchTime(const SearchRecord& record);  // hh:mm:ss
+std::string SearchName(const SearchRecord& record);
+int32_t SearchSize(const SearchRecord& record);
+
+char CurrentDrive();
+std::string CurrentDirectory(std::string_view drive);  // "\" + directory; empty if unreadable
+void SetDrive(std::string_view drive);
+int RenameFile(std::string_view oldName, std::string_view newName);
+// The running program's DOS path in upper case; empty when it lies on no mapped drive.
+std::string ProgramPath();
