@@ -1,0 +1,22 @@
+#include "screen/keys.h"
+
+#include <chrono>
+
+#include "screen/screen_state.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kIdlePollWait{50};
+
+}  // namespace
+
+std::string ReadKey() {
+  Terminal* terminal = screenState.terminal;
+  if (terminal == nullptr) return {};
+  FlushScreen();
+  Instant deadline = terminal->Now();
+  if (screenState.lastPollEmpty) deadline += kIdlePollWait;
+  std::string key = terminal->WaitKey(deadline);
+  screenState.lastPollEmpty = key.empty();
+  return key;
+}

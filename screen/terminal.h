@@ -1,0 +1,33 @@
+#pragma once
+// The one seam between the cell model and the outside world: a real terminal, or a scripted
+// one for tests. Everything the screens draw lives in the model; a terminal only shows it.
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+using Instant = std::chrono::steady_clock::time_point;
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+// Page 0 as the adapter holds it: character byte, then attribute byte, row by row.
+inline constexpr int kScreenBytes = kScreenRows * kScreenColumns * 2;
+
+struct CursorState {
+  int16_t row;  // 1-25
+  int16_t col;  // 1-80
+  bool shown;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the cells and the cursor.
+  virtual void Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) = 0;
+  // The next key text (see screen/keys.h), or an empty text once deadline has passed.
+  virtual std::string WaitKey(Instant deadline) = 0;
+  virtual void Bell() = 0;
+  // A monotonic clock, and a sleep until one of its instants.
+  virtual Instant Now() = 0;
+  virtual void SleepUntil(Instant deadline) = 0;
+};
