@@ -120,6 +120,51 @@ void WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+CursesTerminal* programTerminal = nullptr;
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+termios startModes;
+bool haveStartModes = false;
+
+// What the end-signal handler writes: plain colours, the cursor shown where the model had it.
+// Kept twice over, so that the handler always finds one whole while the other is rewritten.
+struct RestoreBytes {
+  char bytes[128];
+  size_t length;
+};
+RestoreBytes restoreBytes[2] = {};
+volatile sig_atomic_t activeRestore = 0;
+std::string restorePrefix;
+
+void NoteCursorForEndSignals(CursorState cursor) {
+  std::string bytes = restorePrefix + Capability("cup", cursor.row - 1, cursor.col - 1);
+  RestoreBytes& spare = restoreBytes[1 - activeRestore];
+  spare.length = std::min(bytes.size(), sizeof spare.bytes);
+  std::copy_n(bytes.begin(), spare.length, spare.bytes);
+  activeRestore = 1 - activeRestore;
+}
+
+void OnEndSignal(int signalNumber) {
+  const RestoreBytes& restore = restoreBytes[activeRestore];
+  if (restore.length > 0) {
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.bytes, restore.length);
+  }
+  if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void HandleEndSignals(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : kEndSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const char* termName) {
   std::setlocale(LC_ALL, "");
   WatchResizes();
@@ -257,6 +302,7 @@ void CursesTerminal::Draw() {
 void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) {
   std::copy(cells.begin(), cells.end(), model_.begin());
   modelCursor_ = cursor;
+  if (this == programTerminal) NoteCursorForEndSignals(cursor);
   if (resizePending) {
     resizePending = 0;
     DrainResizePipe();
@@ -315,35 +361,6 @@ void CursesTerminal::SleepUntil(Instant deadline) {
   }
 }
 
-namespace {
-
-CursesTerminal* programTerminal = nullptr;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// What the end-signal handler writes and restores; set up before the handler can run.
-char restoreBytes[256];
-size_t restoreLength = 0;
-termios startModes;
-bool haveStartModes = false;
-
-void OnEndSignal(int signalNumber) {
-  if (restoreLength > 0) {
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restoreBytes, restoreLength);
-  }
-  if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void HandleEndSignals(void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int signalNumber : kEndSignals) sigaction(signalNumber, &action, nullptr);
-}
-
-}  // namespace
-
 CursesTerminal* OpenProgramTerminal() {
   if (programTerminal != nullptr) return programTerminal;
   haveStartModes = tcgetattr(STDOUT_FILENO, &startModes) == 0;
@@ -355,11 +372,8 @@ CursesTerminal* OpenProgramTerminal() {
     HandleEndSignals(SIG_DFL);
     return nullptr;
   }
-  // Plain colours, the cursor shown, and the cursor below the 80 x 25 screen.
-  std::string restore = Capability("sgr0") + Capability("cnorm") +
-                        Capability("cup", std::min(LINES, kScreenRows) - 1, 0) + "\r\n";
-  restoreLength = std::min(restore.size(), sizeof restoreBytes);
-  std::copy_n(restore.begin(), restoreLength, restoreBytes);
+  restorePrefix = Capability("sgr0") + Capability("cnorm");
+  NoteCursorForEndSignals(screenState.cursor);
   programTerminal = terminal.release();
   AttachTerminal(programTerminal);
   static bool closesAtExit = false;
@@ -372,7 +386,6 @@ void CloseProgramTerminal() {
   FlushScreen();
   programTerminal->Close();
   HandleEndSignals(SIG_DFL);
-  restoreLength = 0;
   screenState.terminal = nullptr;
   delete programTerminal;
   programTerminal = nullptr;
