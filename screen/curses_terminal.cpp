@@ -195,6 +195,9 @@ void CursesTerminal::SetUp() {
   typeahead(-1);
   if (has_colors() && start_color() == OK) {
     colour_ = true;
+    // Every cell has a pair of its own; pair 0, the terminal's own colours, is what curses
+    // returns to after each update, and costs the fewest bytes that way.
+    use_default_colors();
     sixteenColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
     int foregrounds = sixteenColours_ ? 16 : 8;
     for (int bg = 0; bg < 8; ++bg) {
@@ -204,11 +207,11 @@ void CursesTerminal::SetUp() {
       }
     }
   }
-  bool utf8 = LocaleIsUtf8();
+  utf8_ = LocaleIsUtf8();
   for (int byte = 0; byte < 256; ++byte) {
     auto c = static_cast<unsigned char>(byte);
     wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(c));
-    glyphs_[byte] = utf8 && wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(Cp437ToAscii(c));
+    glyphs_[byte] = utf8_ && wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(Cp437ToAscii(c));
   }
   escDelayMs_ = EscDelayFromEnvironment();
   ApplySize();
@@ -322,26 +325,30 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
       Draw();
     }
     Instant now = Now();
-    bool delayOver = now >= lastInput_ + escDelay;
-    while (TakeKey(pending_, LocaleIsUtf8(), delayOver, key)) {
+    while (TakeKey(pending_, utf8_, now >= lastInput_ + escDelay, key)) {
       if (!key.empty()) return key;
     }
-    // An unfinished escape sequence is waited out whatever the deadline: it is short.
+    // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;
-    if (pending_.empty() && now >= deadline) return {};
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
-    int ready = poll(fds, 2, static_cast<int>(std::max<int64_t>(0, wait.count())));
-    if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    char bytes[256];
-    ssize_t n = read(inFd_, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // The terminal has gone: no key can come any more.
-    if (n <= 0) raise(SIGHUP);
-    if (n > 0) {
-      pending_.append(bytes, static_cast<size_t>(n));
-      lastInput_ = Now();
+    int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000)));
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char bytes[256];
+      ssize_t n = read(inFd_, bytes, sizeof bytes);
+      if (n > 0) {
+        pending_.append(bytes, static_cast<size_t>(n));
+        lastInput_ = Now();
+        continue;
+      }
+      // The terminal has gone and no key can come any more: end as on a hang-up, even where
+      // hang-ups are ignored.
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        raise(SIGHUP);
+        std::exit(0);
+      }
     }
+    if (pending_.empty() && Now() >= deadline) return {};
   }
 }
 

@@ -46,6 +46,7 @@ class CursesTerminal final : public Terminal {
   int inFd_ = -1;
   int outFd_ = -1;
   bool closed_ = false;
+  bool utf8_ = false;
   bool colour_ = false;
   bool sixteenColours_ = false;
   int escDelayMs_ = 0;
