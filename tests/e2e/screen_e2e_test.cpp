@@ -1,6 +1,7 @@
 // The screen toolkit on a real terminal: the test program in tmux, seen as a user sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -216,7 +217,7 @@ TEST_F(ScreenE2eTest, TheDissolveEndsOnTheNormalScreenWithTheTerminalRestored) {
 
 TEST_F(ScreenE2eTest, EndSignalsRestoreTheTerminalAndLeaveTheScreen) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-    std::string pidFile = ::testing::TempDir() + "screen_demo.pid";
+    std::string pidFile = ::testing::TempDir() + "screen_demo." + std::to_string(getpid()) + ".pid";
     auto session = Start({}, {"--pid-file", pidFile});
     session->SendText("ab");
     ASSERT_TRUE(session->WaitFor([&] { return session->Cursor().col == 42; }));
