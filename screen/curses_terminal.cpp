@@ -118,10 +118,6 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 CursesTerminal* programTerminal = nullptr;
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 termios startModes;
@@ -352,8 +348,10 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
   }
 }
 
+// Written straight to the terminal: curses would send it through standard output.
 void CursesTerminal::Bell() {
-  beep();
+  std::string sound = Capability("bel");
+  WriteAll(outFd_, sound.empty() ? "\a" : sound);
 }
 
 Instant CursesTerminal::Now() {

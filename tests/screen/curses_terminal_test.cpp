@@ -91,4 +91,15 @@ TEST_F(PtyTest, LeavesTheCursorShownWhereTheModelHadIt) {
   EXPECT_EQ(sent.substr(sent.size() - 6), "\x1b[3;1H");
 }
 
+TEST_F(PtyTest, TheBellReachesTheTerminal) {
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(slave_, slave_, "xterm-256color");
+  ASSERT_NE(terminal, nullptr);
+  AttachTerminal(terminal.get());
+  FlushScreen();
+  Sent();
+  PrintText("\a");
+  EXPECT_EQ(Sent(), "\a");
+  terminal->Close();
+}
+
 }  // namespace
