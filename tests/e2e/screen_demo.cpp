@@ -1,8 +1,7 @@
 // A small program on the real terminal for the end-to-end tests: the title screen, a framed
 // window with a title, an edit field, a blinking line, a key echo, and a dissolve at the end.
-//   screen_demo [--mask] [--pid-file path]
-#include <unistd.h>
-
+//   screen_demo [--mask]
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +37,6 @@ int main(int argc, char** argv) {
   int16_t mask = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mask") == 0) mask = 1;
-    if (std::strcmp(argv[i], "--pid-file") == 0 && i + 1 < argc) {
-      FILE* file = std::fopen(argv[++i], "w");
-      if (file != nullptr) {
-        std::fprintf(file, "%d\n", static_cast<int>(getpid()));
-        std::fclose(file);
-      }
-    }
   }
   CursesTerminal* terminal = OpenProgramTerminal();
   if (terminal == nullptr) {

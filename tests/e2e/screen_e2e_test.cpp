@@ -1,12 +1,12 @@
 // The screen toolkit on a real terminal: the test program in tmux, seen as a user sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "tmux_session.h"
 
@@ -217,12 +217,10 @@ TEST_F(ScreenE2eTest, TheDissolveEndsOnTheNormalScreenWithTheTerminalRestored) {
 
 TEST_F(ScreenE2eTest, EndSignalsRestoreTheTerminalAndLeaveTheScreen) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-    std::string pidFile = ::testing::TempDir() + "screen_demo." + std::to_string(getpid()) + ".pid";
-    auto session = Start({}, {"--pid-file", pidFile});
+    auto session = Start();
     session->SendText("ab");
     ASSERT_TRUE(session->WaitFor([&] { return session->Cursor().col == 42; }));
-    int pid = 0;
-    std::ifstream(pidFile) >> pid;
+    int pid = session->ProgramPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, signalNumber), 0);
     std::optional<int> status = session->WaitForExit();

@@ -300,6 +300,24 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
   return std::stoi(ReadFile("status"));
 }
 
+int TmuxSession::ProgramPid() {
+  int shell = std::stoi(Format("#{pane_pid}"));
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid ...: the name may hold blanks and brackets, so read after the last.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == shell && state != "Z") return std::stoi(line.substr(0, line.find(' ')));
+  }
+  return 0;
+}
+
 std::string TmuxSession::ModesBefore() {
   return ReadFile("modes-before");
 }

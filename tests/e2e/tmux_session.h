@@ -76,6 +76,8 @@ class TmuxSession {
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kE2eTimeout);
   // Waits for the program to end; its exit status (128 + n after signal n), or none.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kE2eTimeout);
+  // The process id of the program while it runs (its shell's child), 0 if there is none.
+  int ProgramPid();
   // The terminal modes (stty -g) from before the program started and after it ended.
   std::string ModesBefore();
   std::string ModesAfter();
