@@ -38,7 +38,7 @@ std::string Name(int i) {
 
 // Starts a child that waits until the gate closes, then becomes the faked-clock korvash.
 pid_t StartHeldAtGate(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      int gate, const std::string& outputFile) {
+                      const int gate[2], const std::string& outputFile) {
   std::vector<char*> args, vars;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
@@ -48,8 +48,9 @@ pid_t StartHeldAtGate(const std::vector<std::string>& argv, const std::vector<st
   if (pid != 0) return pid;
   int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(out, STDOUT_FILENO);
+  close(gate[1]);
   char byte;
-  while (read(gate, &byte, 1) > 0) {
+  while (read(gate[0], &byte, 1) > 0) {
   }
   execve(args[0], args.data(), vars.data());
   _exit(127);
@@ -100,7 +101,7 @@ TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
   for (Workstation& station : stations) {
     station.pid =
         StartHeldAtGate(FakedClockCommand(station.directory + "/korvash", {"/stop"}, kClock), env,
-                        gate[0], station.directory + "/output");
+                        gate, station.directory + "/output");
   }
   close(gate[0]);
   close(gate[1]);

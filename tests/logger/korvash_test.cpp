@@ -17,11 +17,15 @@ std::string Summary(const std::string& time, const std::string& now = "11:40:30"
   std::string rule(78, '\xC4');
   std::string heading = "User Name             Job#  Sub#  Time";
   heading.resize(78, ' ');
-  std::string lines = "\n" + logName + " updated at " + now +
-                      " as follows:      Thank you for using Tarvelin\n" + rule + "\n" + heading +
-                      "\n" + rule + "\n" + "John Q Smith III      123  .2     " + time + "\n" +
-                      rule + "\n" + std::string(ProductBanner) + "\n\n";
-  return Cp437ToUtf8(lines);
+  std::string lines[] = {
+      "",   logName + " updated at " + now + " as follows:      Thank you for using Tarvelin",
+      rule, heading,
+      rule, "John Q Smith III      123  .2     " + time,
+      rule, std::string(ProductBanner),
+      ""};
+  std::string output;
+  for (const std::string& line : lines) output += Cp437ToUtf8(line) + "\n";
+  return output;
 }
 
 std::string Line(const std::string& time, const std::string& sub = "2  ") {
