@@ -100,8 +100,10 @@ std::string AddElapsed(std::string_view record, std::string_view elapsed) {
 std::optional<FoundLine> FindSubNumber(std::string_view records, int32_t firstNumber,
                                        std::string_view subNumber) {
   std::string wanted = FitText(subNumber, kSubNumberWidth);
+  // Byte by byte: this loop is most of a booking's own work in a long log.
   for (size_t at = 0; at + kRecordLength <= records.size(); at += kRecordLength) {
-    if (records.substr(at + kSubNumberAt, kSubNumberWidth) == wanted) {
+    const char* field = records.data() + at + kSubNumberAt;
+    if (field[0] == wanted[0] && field[1] == wanted[1] && field[2] == wanted[2]) {
       int32_t number = firstNumber + static_cast<int32_t>(at / kRecordLength);
       return FoundLine{number, std::string(records.substr(at, kRecordLength))};
     }

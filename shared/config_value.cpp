@@ -1,7 +1,7 @@
 #include <string>
 
 #include "shared/settings.h"
-#include "shared/text_lines.h"
+#include "shared/text_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -22,7 +22,7 @@ std::optional<std::string> ConfigValue(std::string_view configFile, std::string_
                                        dos::Sharing sharing) {
   std::string text;
   try {
-    text = dos::OpenShared(configFile, dos::Access::Read, sharing).ReadAll();
+    text = ReadTextFile(configFile, sharing);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
     throw SettingsError("Cannot find " + std::string(configFile));

@@ -4,7 +4,7 @@
 
 #include "shared/banner.h"
 #include "shared/clock_text.h"
-#include "shared/text_lines.h"
+#include "shared/text_file.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -44,7 +44,7 @@ void CreateSessionFile(std::string_view path, std::string_view bytes) {
 }
 
 std::string ReadSessionFile(std::string_view path) {
-  return dos::OpenShared(path, dos::Access::Read, dos::Sharing::Compatibility).ReadAll();
+  return ReadTextFile(path, dos::Sharing::Compatibility);
 }
 
 }  // namespace

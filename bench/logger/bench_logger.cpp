@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,9 +117,8 @@ long long Instructions(const std::vector<std::string>& argv) {
   char buffer[512];
   while (pipe && fgets(buffer, sizeof buffer, pipe)) text += buffer;
   if (pipe) pclose(pipe);
-  std::smatch match;
-  std::regex collected("Collected : ([0-9]+)");
-  return std::regex_search(text, match, collected) ? std::stoll(match[1]) : -1;
+  size_t at = text.find("Collected : ");
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + 12));
 }
 
 double Median(std::vector<double> values) {

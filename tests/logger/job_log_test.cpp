@@ -146,8 +146,8 @@ TEST_F(JobLogFile, FullLineFailsAndLeavesTheFile) {
 TEST_F(JobLogFile, ManyLinesAcrossReadChunks) {
   std::string log = kHeader;
   for (int i = 0; i < 2000; ++i) {
-    char sub[4];
-    snprintf(sub, sizeof sub, "%03d", i % 1000);
+    std::string sub = std::to_string(i % 1000);
+    sub.insert(0, 3 - sub.size(), '0');
     log += Record(std::string("Line                               123  .") + sub +
                   (i < 1000 ? "   00000:00:00" : "   00001:00:00"));
   }

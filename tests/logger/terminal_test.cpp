@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -46,6 +45,18 @@ class TmuxPane {
   }
   std::string socket_;
 };
+
+// Whether a select-graphic-rendition sequence in text sets the background to blue (44).
+bool SetsBlueBackground(std::string_view text) {
+  for (size_t at = text.find("\x1b["); at != std::string_view::npos;
+       at = text.find("\x1b[", at + 1)) {
+    size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || text[end] != 'm') continue;
+    std::string parameters = ";" + std::string(text.substr(at + 2, end - at - 2)) + ";";
+    if (parameters.find(";44;") != std::string::npos) return true;
+  }
+  return false;
+}
 
 // The pane's command: korvash under the faked clock, then a mark with its exit status.
 std::string PaneCommand(const KorvashSite& site, const std::string& locale,
@@ -92,8 +103,7 @@ TEST(KorvashTerminal, MessagesOnWhiteOnBlue) {
       << screen;
   // Bright white on blue, from the terminal's own colour capabilities.
   std::string colours = pane.Capture(true);
-  EXPECT_TRUE(std::regex_search(colours, std::regex("\x1b\\[[0-9;]*44[;m][^\n]*Cannot find")))
-      << colours;
+  EXPECT_TRUE(SetsBlueBackground(colours.substr(0, colours.find("Cannot find")))) << colours;
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
-#include "shared/text_lines.h"
+#include "shared/text_file.h"
+
+std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing) {
+  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Read, sharing);
+  return file.ReadAt(0, static_cast<size_t>(file.Size()));
+}
 
 std::vector<std::string_view> SplitLines(std::string_view text, size_t maxLines) {
   std::vector<std::string_view> lines;
