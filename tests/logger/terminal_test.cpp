@@ -12,12 +12,13 @@
 namespace {
 
 constexpr auto kScreenDeadline = std::chrono::seconds(60);
+int panes = 0;
 
 class TmuxPane {
  public:
   // Runs the shell command in a detached session of a server of its own.
   explicit TmuxPane(const std::string& command)
-      : socket_("tarvelin-test-" + std::to_string(getpid())) {
+      : socket_("tarvelin-test-" + std::to_string(getpid()) + "-" + std::to_string(++panes)) {
     Tmux({"new-session", "-d", "-x", "80", "-y", "25", command});
   }
   ~TmuxPane() { Tmux({"kill-server"}); }
@@ -58,10 +59,11 @@ bool SetsBlueBackground(std::string_view text) {
   return false;
 }
 
-// The pane's command: korvash under the faked clock, then a mark with its exit status.
+// The pane's command: lines of text, korvash under the faked clock, then a mark with its exit
+// status.
 std::string PaneCommand(const KorvashSite& site, const std::string& locale,
                         const std::string& args) {
-  std::string command = "env LC_ALL=" + locale;
+  std::string command = "echo one; echo two; echo three; env LC_ALL=" + locale;
   for (const std::string& variable : RunEnvironment(site.Drives())) {
     command += " '" + variable + "'";
   }
@@ -91,6 +93,13 @@ TEST(KorvashTerminal, AsciiWhenTheLocaleIsNotUtf8) {
   TmuxPane pane(PaneCommand(site, "C", "/stop"));
   std::string screen = pane.WaitFor("[done 0]");
   EXPECT_NE(screen.find("\n" + std::string(78, '-') + "\n"), std::string::npos) << screen;
+}
+
+TEST(KorvashTerminal, NoCommandWordLeavesTheCursorOnRowTwo) {
+  KorvashSite site;
+  TmuxPane pane(PaneCommand(site, "C.UTF-8", "/go"));
+  std::string screen = pane.WaitFor("[done 0]");
+  EXPECT_EQ(screen.substr(0, screen.find("\n\n")), "one\n[done 0]\nthree") << screen;
 }
 
 TEST(KorvashTerminal, MessagesOnWhiteOnBlue) {
