@@ -40,6 +40,7 @@ bool ParentIsDirectory(const std::string& hostPath) {
 }
 
 int RunErrorCodeOf(int hostError, const std::string& hostPath) {
+  if (DeviceErrorNumber(hostError) == 2) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
       return ParentIsDirectory(hostPath) ? kErrFileNotFound : kErrPathNotFound;
@@ -61,15 +62,6 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath) {
     case EDQUOT:
     case EFBIG:
       return kErrDiskFull;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-    case ESTALE:
-    case ETIMEDOUT:
-    case ENOTCONN:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-      return kErrDiskNotReady;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
