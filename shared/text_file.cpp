@@ -2,7 +2,7 @@
 
 std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing) {
   dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Read, sharing);
-  return file.ReadAt(0, static_cast<size_t>(file.Size()));
+  return file.ReadAll();
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text, size_t maxLines) {

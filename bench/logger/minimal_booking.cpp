@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::string_view subNumber = argv[2];
   dos::SharedFile log = dos::OpenShared(argv[1], dos::Access::ReadWrite, dos::Sharing::DenyWrite,
                                         dos::Disposition::OpenOrCreate);
-  std::string records = log.ReadAt(0, static_cast<size_t>(log.Size()));
+  std::string records = log.ReadAll();
   for (size_t at = 320; at + 80 <= records.size(); at += 80) {
     if (std::string_view(records).substr(at + 41, 3) == subNumber) {
       log.WriteAt(static_cast<int64_t>(at), std::string_view(records).substr(at, 80));

@@ -212,13 +212,12 @@ std::string SharedFile::ReadAt(int64_t offset, size_t count) const {
 }
 
 std::string SharedFile::ReadAll() const {
-  constexpr size_t kChunk = 65536;
-  std::string data;
-  for (;;) {
-    std::string chunk = ReadAt(static_cast<int64_t>(data.size()), kChunk);
-    data += chunk;
-    if (chunk.size() < kChunk) return data;
+  // Sized by the file, then read on in case it grew meanwhile.
+  std::string data = ReadAt(0, static_cast<size_t>(Size()));
+  for (std::string more; !(more = ReadAt(static_cast<int64_t>(data.size()), 4096)).empty();) {
+    data += more;
   }
+  return data;
 }
 
 void SharedFile::WriteAt(int64_t offset, std::string_view data) {
