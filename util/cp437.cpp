@@ -1,9 +1,9 @@
 #include "util/cp437.h"
 
+#include <langinfo.h>
 #include <array>
 #include <clocale>
 #include <cstring>
-#include <langinfo.h>
 
 namespace {
 
@@ -52,7 +52,9 @@ constexpr char kAsciiHigh[129] =
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char byte) { return kGlyphs[byte]; }
+char32_t Cp437ToUnicode(unsigned char byte) {
+  return kGlyphs[byte];
+}
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;

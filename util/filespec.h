@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FileSpecParts {
   std::string drive;      // one letter or empty
@@ -34,9 +35,9 @@ struct SearchRecord {
   uint16_t date = 0;  // bits 9-15 year - 1980, 5-8 month, 0-4 day
   uint32_t size = 0;
   std::string name;  // upper case 8.3 name
-  // Search state of the DOS layer.
+  // Search state of the DOS layer: the matching host names, read once by FindFirst.
   std::string hostDir;
-  std::string pattern;
+  std::vector<std::string> hostNames;
   uint8_t mask = 0;
   uint32_t position = 0;
 };

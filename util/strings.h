@@ -14,8 +14,8 @@ Field EXTRACT(std::string_view text, std::string_view delimiter, int16_t field);
 // Name case: John Q Smith III.
 std::string NAMECAS2(std::string_view text);
 // Replaces every occurrence of oldText by newText; bad is set for an empty oldText.
-void REPLACST(std::string& text, std::string_view oldText, std::string_view newText,
-              bool& replaced, bool& bad);
+void REPLACST(std::string& text, std::string_view oldText, std::string_view newText, bool& replaced,
+              bool& bad);
 // Whether pattern (outer spaces dropped) occurs in text, ignoring ASCII case.
 bool SSRCH(std::string_view pattern, std::string_view text);
 // A copy without leading and trailing bytes of code 32 or less.

@@ -1,6 +1,8 @@
 #pragma once
 // Opens of shared files with DOS access and sharing modes, enforced across processes and
 // hosts with open-file-description locks. Failures throw RunError with the classic codes.
+// A conflicting open is retried for TARVELIN_SHARE_RETRY_MS milliseconds (about 2 seconds when
+// unset) before it fails with code 70.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +35,9 @@ class SharedFile {
 
  private:
   friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition);
-  explicit SharedFile(int fd) : fd_(fd) {}
+  SharedFile(int fd, Access access) : fd_(fd), access_(access) {}
   int fd_ = -1;
+  Access access_ = Access::Read;  // the descriptor may allow more, for the locks
 };
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,

@@ -1,0 +1,133 @@
+#include "logger/job_log.h"
+
+#include <algorithm>
+
+#include "logger/elapsed.h"
+#include "logger/fixed_width.h"
+#include "shared/banner.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kErrOverflow = 6;
+constexpr size_t kTextLength = 78;
+constexpr size_t kDescriptionAt = 0, kDescriptionWidth = 33;
+constexpr size_t kJobNumberAt = 35, kJobNumberWidth = 5;
+constexpr size_t kPointAt = 40;
+constexpr size_t kSubNumberAt = 41, kSubNumberWidth = 3;
+constexpr size_t kTimeAt = 47, kTimeWidth = 11;
+// Read while searching: whole records, about 64 KiB at a time.
+constexpr int32_t kChunkRecords = 819;
+
+std::string TextRecord(std::string_view text) {
+  return FitText(text, kTextLength) + "\r\n";
+}
+
+void Put(std::string& record, size_t at, size_t width, std::string_view text) {
+  record.replace(at, width, FitText(text, width));
+}
+
+std::string ZeroPadded(int32_t value, size_t width) {
+  std::string digits = std::to_string(value);
+  return std::string(width - std::min(width, digits.size()), '0') + digits;
+}
+
+int64_t OffsetOf(int32_t record) {
+  return int64_t{kRecordLength} * (record - 1);
+}
+
+std::optional<FoundLine> SearchJobLog(const dos::SharedFile& log, int32_t count,
+                                      std::string_view subNumber) {
+  for (int32_t first = kFirstLineRecord; first <= count; first += kChunkRecords) {
+    size_t length = size_t{kRecordLength} * std::min(kChunkRecords, count - first + 1);
+    std::string chunk = log.ReadAt(OffsetOf(first), length);
+    chunk.resize(length, '\0');  // a short last record
+    std::optional<FoundLine> found = FindSubNumber(chunk, first, subNumber);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int32_t RecordCount(int64_t fileSize) {
+  int64_t count = fileSize / kRecordLength;
+  int64_t rest = fileSize % kRecordLength;
+  if (rest * 2 > kRecordLength || (rest * 2 == kRecordLength && count % 2 == 1)) ++count;
+  if (count > kMaxRecords) throw RunError(kErrOverflow);
+  return static_cast<int32_t>(count);
+}
+
+std::string HeaderRecords() {
+  std::string rule(kTextLength, '\xC4');
+  return BannerRecord() + TextRecord(rule) +
+         TextRecord("Job Description                    Job#  Sub#  Time") + TextRecord(rule);
+}
+
+std::string BannerRecord() {
+  return TextRecord(ProductBanner);
+}
+
+std::string NewJobLogLine(const SessionRecord& session, std::string_view elapsed) {
+  std::string line = TextRecord("");
+  Put(line, kDescriptionAt, kDescriptionWidth, session.jobDescription);
+  Put(line, kJobNumberAt, kJobNumberWidth, session.jobNumber);
+  line[kPointAt] = '.';
+  Put(line, kSubNumberAt, kSubNumberWidth, session.subNumber);
+  std::string zeros(kTimeWidth - std::min(kTimeWidth, elapsed.size()), '0');
+  Put(line, kTimeAt, kTimeWidth, zeros + std::string(elapsed));
+  return line;
+}
+
+std::string AddElapsed(std::string_view record, std::string_view elapsed) {
+  std::string_view time = record.substr(kTimeAt, kTimeWidth);
+  // The file's hours are a 16-bit count: the sum wraps as such before it is widened.
+  int32_t hours =
+      static_cast<int16_t>(TextToInt(STRIP2(time.substr(0, 5))) + TextToInt(elapsed.substr(0, 2)));
+  int32_t minutes = TextToInt(time.substr(6, 2)) + TextToInt(elapsed.substr(3, 2));
+  int32_t seconds = TextToInt(time.substr(9, 2)) + TextToInt(elapsed.substr(6, 2));
+  CarryTime(hours, minutes, seconds);
+  if (hours < 0 || hours > 32767) throw RunError(kErrOverflow);
+  std::string updated(record);
+  updated.replace(
+      kTimeAt, kTimeWidth,
+      ZeroPadded(hours, 5) + ":" + ZeroPadded(minutes, 2) + ":" + ZeroPadded(seconds, 2));
+  return updated;
+}
+
+std::optional<FoundLine> FindSubNumber(std::string_view records, int32_t firstNumber,
+                                       std::string_view subNumber) {
+  std::string wanted = FitText(subNumber, kSubNumberWidth);
+  // Byte by byte: this loop is most of a booking's own work in a long log.
+  for (size_t at = 0; at + kRecordLength <= records.size(); at += kRecordLength) {
+    const char* field = records.data() + at + kSubNumberAt;
+    if (field[0] == wanted[0] && field[1] == wanted[1] && field[2] == wanted[2]) {
+      int32_t number = firstNumber + static_cast<int32_t>(at / kRecordLength);
+      return FoundLine{number, std::string(records.substr(at, kRecordLength))};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<FoundLine>& found,
+                                     const SessionRecord& session, std::string_view elapsed) {
+  if (found) return {{found->number, AddElapsed(found->record, elapsed)}, {1, BannerRecord()}};
+  std::string line = NewJobLogLine(session, elapsed);
+  // A log without its four header records has no lines yet: the header is written whole.
+  if (recordCount < kFirstLineRecord - 1) return {{1, HeaderRecords() + line}};
+  if (recordCount >= kMaxRecords) throw RunError(kErrOverflow);
+  return {{1, BannerRecord()}, {recordCount + 1, line}};
+}
+
+void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed) {
+  dos::SharedFile log = dos::OpenShared(path, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
+                                        dos::Disposition::OpenOrCreate);
+  int32_t count = RecordCount(log.Size());
+  std::optional<FoundLine> found = SearchJobLog(log, count, session.subNumber);
+  for (const RecordWrite& write : PlanBooking(count, found, session, elapsed)) {
+    log.WriteAt(OffsetOf(write.number), write.records);
+  }
+  log.Close();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The job log <job number>.LOG: 80-byte text records, four header records and then one line
+// per sub number with the total time booked to it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/session_record.h"
+
+inline constexpr int32_t kRecordLength = 80;
+inline constexpr int32_t kFirstLineRecord = 5;  // after the header records
+inline constexpr int32_t kMaxRecords = 32767;
+
+// File length / 80, a half rounded to the even number; more than kMaxRecords is a failure.
+int32_t RecordCount(int64_t fileSize);
+std::string HeaderRecords();  // records 1 to 4
+std::string BannerRecord();   // record 1, rewritten at every booking
+// A new line for the session's sub number holding the elapsed "hh:mm:ss".
+std::string NewJobLogLine(const SessionRecord& session, std::string_view elapsed);
+// The record with elapsed added to its time; hours past 32767 are a failure.
+std::string AddElapsed(std::string_view record, std::string_view elapsed);
+
+struct FoundLine {
+  int32_t number;
+  std::string record;
+};
+// The first of the whole records in records (numbered from firstNumber on) whose sub number
+// field is the session's sub number as a line holds it (3 characters, blanks and case count).
+std::optional<FoundLine> FindSubNumber(std::string_view records, int32_t firstNumber,
+                                       std::string_view subNumber);
+
+struct RecordWrite {
+  int32_t number;       // of the first record written
+  std::string records;  // one or more whole records
+};
+// What one booking writes, given the log's record count and the line found from record 5 on.
+std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<FoundLine>& found,
+                                     const SessionRecord& session, std::string_view elapsed);
+
+// Books elapsed into the job log at the DOS path, under one open that denies others writing.
+void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed);

@@ -1,0 +1,72 @@
+#include "logger/korvash.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+
+#include "logger/console.h"
+#include "logger/log_session.h"
+#include "shared/failure_message.h"
+#include "shared/session_record.h"
+#include "shared/settings.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kErrInternal = 51;
+constexpr int kWhite = 15, kBlue = 1;
+
+// The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
+int FatalExit(const std::optional<std::string>& message) {
+  MoveCursor(2, 1);
+  if (!message) return 0;
+  SetTextColor(kWhite, kBlue);
+  ClearScreen();
+  PrintLine(*message);
+  PrintLine("");
+  return 1;
+}
+
+int ShowSettingsError(const SettingsError& error) {
+  SetTextColor(kWhite, kBlue);
+  ClearScreen();
+  PrintLine(error.message);
+  return 1;
+}
+
+int RunCommand(std::string commandText) {
+  Settings settings;
+  try {
+    settings = LoadLoggerSettings();
+  } catch (const SettingsError& error) {
+    return ShowSettingsError(error);
+  }
+  if (commandText.empty()) return FatalExit(std::nullopt);
+  LowerCaseInPlace(commandText);
+  if (SSRCH("stop", commandText)) return LogSession(settings, false);
+  if (SSRCH("lunch", commandText)) return LogSession(settings, true);
+  if (SSRCH("restart", commandText)) {
+    ResetStartTime(settings.sessionFile);
+    return 0;
+  }
+  return FatalExit(std::nullopt);
+}
+
+}  // namespace
+
+int RunLogger(std::string commandText) {
+  OpenConsole();
+  int status;
+  try {
+    status = RunCommand(std::move(commandText));
+  } catch (const RunError& failure) {
+    status = FatalExit(FailureMessage(failure.code));
+  } catch (const std::bad_alloc&) {
+    status = FatalExit(FailureMessage(kErrOutOfMemory));
+  } catch (const std::exception&) {
+    status = FatalExit(FailureMessage(kErrInternal));
+  }
+  CloseConsole();
+  return status;
+}

@@ -1,0 +1,31 @@
+#include <string>
+
+#include "shared/settings.h"
+#include "shared/text_file.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key) {
+  for (std::string_view text : SplitLines(fileText, fileText.size())) {
+    std::string line(text);
+    LowerCaseInPlace(line);
+    size_t equals = line.find('=');
+    if (equals == std::string::npos || std::string_view(line).substr(0, equals) != key) continue;
+    std::string value = line.substr(equals + 1);
+    if (value.empty() || value.back() != '\\') value += '\\';
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
+                                       dos::Sharing sharing) {
+  std::string text;
+  try {
+    text = ReadTextFile(configFile, sharing);
+  } catch (const RunError& failure) {
+    if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
+    throw SettingsError("Cannot find " + std::string(configFile));
+  }
+  return FindConfigValue(text, key);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The configuration file tarvelin.cfg beside the programs, and the settings read from it.
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/dos/shared_file.h"
+
+// A configuration problem: not a run-time failure. Each program shows the message on a screen
+// cleared to white on blue and ends.
+struct SettingsError : std::exception {
+  explicit SettingsError(std::string text) : message(std::move(text)) {}
+  const char* what() const noexcept override { return message.c_str(); }
+  std::string message;
+};
+
+struct Settings {
+  std::string configFile;
+  std::string loggerProgram;
+  std::string tempDir;  // directories end with a backslash
+  std::string sessionFile;
+  std::string acadDir;
+  std::string acadProgram;
+  bool securityOn = true;
+  std::string userDir;
+  std::string userFile;
+  std::string logDir;
+  std::string jobDir;
+  std::string jobFile;
+  std::string launchPrefix;
+  int16_t sortMode = 0;
+  int16_t minTime = 0;
+};
+
+// The value of the line whose key (the text before its first "=", after the line is lower-cased)
+// is key: everything after that "=", with a closing backslash added when it has none.
+std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
+// Reads the file anew for each lookup; a missing file throws SettingsError.
+std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
+                                       dos::Sharing sharing);
+
+// The running program's DOS path; a program on no mapped drive throws SettingsError.
+std::string RequireProgramPath();
+
+// The launcher's settings and the logger's, for a program at the DOS path programPath.
+Settings LoadSettingsFor(std::string_view programPath);
+Settings LoadLoggerSettingsFor(std::string_view programPath);
+inline Settings LoadSettings() {
+  return LoadSettingsFor(RequireProgramPath());
+}
+inline Settings LoadLoggerSettings() {
+  return LoadLoggerSettingsFor(RequireProgramPath());
+}

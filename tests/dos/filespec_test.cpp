@@ -1,0 +1,310 @@
+// File specifications and the directory services, with the current drive C and the current
+// directory \JOBS\A1.
+#include "util/filespec.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <set>
+
+#include "temp_drive.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/host_error.h"
+#include "util/dos/shared_file.h"
+
+namespace {
+
+using FileSpecTest = TempDrive;
+
+struct CheckCase {
+  const char* spec;
+  const char* ext;
+  const char* full;  // compared only for codes 0 and 2
+  int code;
+};
+
+TEST_F(FileSpecTest, ChkfspecCompletesAndChecksSpecifications) {
+  MakeDir("c/Jobs/A1/Sub/Deep");
+  const CheckCase cases[] = {
+      {"house", ".dwg", "C:\\JOBS\\A1\\HOUSE.DWG", 0},
+      {"house", "DWG", "C:\\JOBS\\A1\\HOUSE.DWG", 0},
+      {"house", ".dwgx", "C:\\JOBS\\A1\\HOUSE.DWG", 0},
+      {"house", "", "C:\\JOBS\\A1\\HOUSE.", 0},
+      {"house.", ".dwg", "C:\\JOBS\\A1\\HOUSE.", 0},
+      {"..\\x.dwg", ".dwg", "C:\\JOBS\\X.DWG", 0},
+      {"\\", ".dwg", "C:\\*.*", 0},
+      {"C:", ".dwg", "C:\\JOBS\\A1\\*.*", 0},
+      {"c:\\", ".dwg", "C:\\*.*", 0},
+      {"sub", ".dwg", "C:\\JOBS\\A1\\SUB\\*.*", 0},
+      {"sub\\deep", ".dwg", "C:\\JOBS\\A1\\SUB\\DEEP\\*.*", 0},
+      {"\\tools\\", ".dwg", "C:\\TOOLS\\*.*", 0},
+      {".", ".dwg", "C:\\JOBS\\A1\\*.*", 0},
+      {"..", ".dwg", "C:\\JOBS\\*.*", 0},
+      {"*.*", ".dwg", "C:\\JOBS\\A1\\*.*", 0},
+      {"h?use", ".dwg", "C:\\JOBS\\A1\\H?USE.DWG", 0},
+      {"my file", ".dwg", "C:\\JOBS\\A1\\MY FILE.DWG", 0},
+      {"verylongname", ".dwg", "", -1},
+      {"verylongname.dwg", ".dwg", "C:\\JOBS\\A1\\VERYLONG.DWG", 0},
+      {"house.dwgx", ".dwg", "C:\\JOBS\\A1\\HOUSE.DWG", 0},
+      {"a.b.c", ".dwg", "", -1},
+      {"a.bcd.e", ".dwg", "C:\\JOBS\\A1\\A.BCD", 0},
+      {"sub.x.y\\a", ".dwg", "", -1},
+      {"sub\\..\\house", ".dwg", "C:\\JOBS\\A1\\HOUSE.DWG", 0},
+      {"sub/b.dwg", ".dwg", "C:\\JOBS\\A1\\SUB\\B.DWG", 0},
+      {"a/b.dwg", ".dwg", "C:\\JOBS\\A1\\A\\B.DWG", 2},
+      {"nodir\\x.dwg", ".dwg", "C:\\JOBS\\A1\\NODIR\\X.DWG", 2},
+      {"\\nodir\\", ".dwg", "C:\\NODIR\\*.*", 2},
+      {"\\longdirectoryname\\x", ".dwg", "C:\\LONGDIRE\\X.DWG", 2},
+      {"f:x", ".dwg", "F:\\X.DWG", 0},
+      {"F:\\", ".dwg", "F:\\*.*", 0},
+      {"q:x.dwg", ".dwg", "", 1},
+      {"Q:", ".dwg", "", 1},
+      {"Q:\\JOBS\\", ".dwg", "Q:\\JOBS\\*.*", 2},
+      {"C:\\..", ".dwg", "", -1},
+      {"..\\..\\..", ".dwg", "", -1},
+      {"a\\\\b", ".dwg", "", -1},
+      {"\\\\x", ".dwg", "", -1},
+      {"x:y:z", ".dwg", "", -1},
+      {"ab:c", ".dwg", "", -1},
+      {"", ".dwg", "", -1},
+      {"a<b", ".dwg", "", -1},
+      {"a>b", ".dwg", "", -1},
+      {"a+b", ".dwg", "", -1},
+      {"a,b", ".dwg", "", -1},
+      {"a;b", ".dwg", "", -1},
+      {"a=b", ".dwg", "", -1},
+      {"a[b]", ".dwg", "", -1},
+      {"a|b", ".dwg", "", -1},
+      {"a\"b", ".dwg", "", -1},
+      {"a\x1f", ".dwg", "", -1},
+      {"a\x7f", ".dwg", "", -1},
+  };
+  for (const CheckCase& c : cases) {
+    CheckedFileSpec checked = CHKFSPEC(c.spec, c.ext);
+    EXPECT_EQ(checked.code, c.code) << c.spec;
+    if (c.code == 0 || c.code == 2) {
+      EXPECT_EQ(checked.full, c.full) << c.spec;
+    }
+  }
+  EXPECT_EQ(CurrentDrive(), 'C');
+  EXPECT_EQ(CurrentDirectory(""), "\\JOBS\\A1");
+}
+
+TEST_F(FileSpecTest, ParsefspSplitsDriveDirectoryAndName) {
+  const struct {
+    const char* spec;
+    const char* drive;
+    const char* directory;
+    const char* name;
+  } cases[] = {
+      {"C:\\JOBS\\HOUSE.DWG", "C", "\\JOBS", "HOUSE.DWG"},
+      {"A:\\X.DWG", "A", "\\", "X.DWG"},
+      {"HOUSE.DWG", "", "", "HOUSE.DWG"},
+      {"C:", "C", "", ""},
+      {"c:x", "c", "", "x"},
+      {"\\TOOLS\\TARVELIN.EXE", "", "\\TOOLS", "TARVELIN.EXE"},
+      {"C:\\A\\B\\", "C", "\\A\\B", ""},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    FileSpecParts parts = PARSEFSP(c.spec);
+    EXPECT_EQ(parts.drive, c.drive) << c.spec;
+    EXPECT_EQ(parts.directory, c.directory) << c.spec;
+    EXPECT_EQ(parts.name, c.name) << c.spec;
+  }
+}
+
+TEST_F(FileSpecTest, DirectoryExistsForDirectoriesAndDriveRoots) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\\", true},          {"C:", true},         {"C:\\", true},
+      {"c:", true},          {"F:", true},         {"f:\\", true},
+      {"Q:", false},         {"Q:\\", false},      {"\\JOBS", true},
+      {"\\jobs\\a1", true},  {"sub", true},        {"..\\A1", true},
+      {"C:\\JOBS\\.", true}, {"\\JOBS\\", false},  {"*.*", false},
+      {"su?", false},        {"house.dwg", false}, {"missing", false},
+      {"", false},           {"C:\\..", false},    {"\\longdirectoryname", false},
+      {"q:\\jobs", false},
+  };
+  for (auto [path, exists] : cases) EXPECT_EQ(DirectoryExists(path), exists) << path;
+}
+
+TEST_F(FileSpecTest, FileExistsWhenTheFileOpensForReading) {
+  std::string padded;  // 79 characters that name the file
+  while (padded.size() < 70) padded += ".\\";
+  padded += "house.dwg";
+  const std::pair<std::string, bool> cases[] = {
+      {"house.dwg", true},
+      {"C:\\JOBS\\A1\\HOUSE.DWG", true},
+      {std::string("house.dwg\0junk", 14), true},
+      {padded + "junk", true},
+      {"sub", false},
+      {"missing", false},
+      {"", false},
+      {"q:\\house.dwg", false},
+      {"nodir\\house.dwg", false},
+  };
+  for (const auto& [name, exists] : cases) EXPECT_EQ(FileExists(name), exists) << name;
+
+  setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
+  std::optional<dos::SharedFile> holder =
+      dos::OpenShared("house.dwg", dos::Access::Write, dos::Sharing::DenyRead);
+  EXPECT_FALSE(FileExists("house.dwg"));
+  holder.reset();
+  EXPECT_TRUE(FileExists("house.dwg"));
+}
+
+std::vector<std::string> Names(std::string_view pattern, uint8_t mask) {
+  std::vector<std::string> names;
+  SearchRecord record;
+  for (int code = FindFirst(record, pattern, mask); code == 0; code = FindNext(record)) {
+    names.push_back(SearchName(record));
+  }
+  return names;
+}
+
+std::set<std::string> NameSet(std::string_view pattern, uint8_t mask) {
+  std::vector<std::string> names = Names(pattern, mask);
+  return {names.begin(), names.end()};
+}
+
+TEST_F(FileSpecTest, SearchesListDosNamesWithDotsFirstExceptAtARoot) {
+  std::vector<std::string> here = Names("*.*", kAttrDirectory);
+  ASSERT_GE(here.size(), 2u);
+  EXPECT_EQ(here[0], ".");
+  EXPECT_EQ(here[1], "..");
+  EXPECT_EQ(std::set<std::string>(here.begin() + 2, here.end()),
+            (std::set<std::string>{"HOUSE.DWG", "PLAN.DWG", "NOTES", "SUB"}));
+  using Set = std::set<std::string>;
+  EXPECT_EQ(NameSet("*.*", 0), (Set{"HOUSE.DWG", "PLAN.DWG", "NOTES"}));
+  EXPECT_EQ(NameSet("\\*.*", kAttrDirectory), (Set{"JOBS", "TOOLS", "AUTOEXEC.BAT"}));
+  EXPECT_EQ(NameSet("c:\\", kAttrDirectory), Set{});
+  EXPECT_EQ(NameSet("*", kAttrDirectory), (Set{".", "..", "NOTES", "SUB"}));
+  EXPECT_EQ(NameSet("*.dwg", kAttrDirectory), (Set{"HOUSE.DWG", "PLAN.DWG"}));
+  EXPECT_EQ(NameSet("h*.D?G", 0), Set{"HOUSE.DWG"});
+  EXPECT_EQ(NameSet("?????.dwg", 0), (Set{"HOUSE.DWG", "PLAN.DWG"}));
+  EXPECT_EQ(NameSet("????.dwg", 0), Set{"PLAN.DWG"});
+  EXPECT_EQ(NameSet("notes.*", 0), Set{"NOTES"});
+  EXPECT_EQ(NameSet("NOTES", 0), Set{"NOTES"});
+  EXPECT_EQ(NameSet("house", 0), Set{});
+  EXPECT_EQ(NameSet("verylongname.dwg", 0), Set{});
+  EXPECT_EQ(NameSet("sub", 0), Set{});
+  EXPECT_EQ(NameSet("..", kAttrDirectory), Set{".."});
+  EXPECT_EQ(NameSet("C:\\JOBS\\*.*", kAttrDirectory), (Set{".", "..", "A1"}));
+  EXPECT_EQ(NameSet("f:*.*", kAttrDirectory), Set{});
+}
+
+TEST_F(FileSpecTest, SearchRecordsCarryAttributesTimesAndSizes) {
+  ASSERT_EQ(chmod(Host("c/Jobs/A1/plan.dwg").c_str(), 0444), 0);
+  int fd = open(Host("c/Jobs/A1/big.dat").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 5'000'000'000), 0);  // sparse
+  close(fd);
+  const struct {
+    const char* name;
+    uint8_t attribute;
+    const char* date;
+    const char* time;
+    int32_t size;
+  } cases[] = {
+      {"house.dwg", 0x20, "03-15-1993", "09:05:06", 1234},
+      {"plan.dwg", 0x21, "12-31-2001", "23:59:58", 0},
+      {"notes", 0x20, "01-01-1980", "00:00:00", 10},
+      {"sub", 0x10, nullptr, nullptr, 0},
+      {"big.dat", 0x20, nullptr, nullptr, -1},
+  };
+  for (const auto& c : cases) {
+    SearchRecord record;
+    ASSERT_EQ(FindFirst(record, c.name, kAttrDirectory), 0) << c.name;
+    EXPECT_EQ(SearchAttribute(record), c.attribute) << c.name;
+    if (c.date != nullptr) {
+      EXPECT_EQ(SearchDate(record), c.date) << c.name;
+      EXPECT_EQ(SearchTime(record), c.time) << c.name;
+    }
+    EXPECT_EQ(SearchSize(record), c.size) << c.name;
+    EXPECT_EQ(FindNext(record), 18);
+    EXPECT_EQ(FindNext(record), 18);
+  }
+}
+
+TEST_F(FileSpecTest, SearchesReportThePlatformCodes) {
+  SearchRecord record;
+  EXPECT_EQ(FindFirst(record, "", 0x10), 2);
+  EXPECT_EQ(FindFirst(record, "nodir\\*.*", 0x10), 3);
+  EXPECT_EQ(FindFirst(record, "house.dwg\\*.*", 0x10), 3);
+  EXPECT_EQ(FindFirst(record, "q:\\*.*", 0x10), 3);
+  EXPECT_EQ(FindFirst(record, "s*\\*.*", 0x10), 3);
+  EXPECT_EQ(FindFirst(record, "*.xyz", 0x10), 18);
+
+  // A search goes on undisturbed by the services that search on their own.
+  ASSERT_EQ(FindFirst(record, "*.dwg", 0), 0);
+  std::string first = SearchName(record);
+  EXPECT_TRUE(DirectoryExists("sub"));
+  EXPECT_EQ(CHKFSPEC("sub", "").code, 0);
+  ASSERT_EQ(FindNext(record), 0);
+  EXPECT_NE(SearchName(record), first);
+  EXPECT_EQ(FindNext(record), 18);
+}
+
+TEST_F(FileSpecTest, DeviceErrorsBecomeCodesFrom19) {
+  const std::pair<int, int> cases[] = {
+      {EROFS, 19}, {ENOMEDIUM, 21}, {ENXIO, 21}, {EIO, 31}, {EACCES, 5}, {EXDEV, 17},
+  };
+  for (auto [error, code] : cases) EXPECT_EQ(dos::CriticalErrorGuard(error, Host("x")), code);
+  EXPECT_EQ(dos::CriticalErrorGuard(ENOENT, Host("c/x")), 2);
+  EXPECT_EQ(dos::CriticalErrorGuard(ENOENT, Host("nodir/x")), 3);
+}
+
+TEST_F(FileSpecTest, CurrentDirectoryAndSetDrive) {
+  EXPECT_EQ(CurrentDirectory(""), "\\JOBS\\A1");
+  EXPECT_EQ(CurrentDirectory("c"), "\\JOBS\\A1");
+  EXPECT_EQ(CurrentDirectory("F:"), "\\");
+  EXPECT_EQ(CurrentDirectory("Q"), "");
+  SetDrive("");
+  SetDrive("Q");
+  EXPECT_EQ(CurrentDrive(), 'C');
+  SetDrive("f:\\whatever");
+  EXPECT_EQ(CurrentDrive(), 'F');
+  EXPECT_EQ(CurrentDirectory(""), "\\");
+  dos::ChangeDirectory("C:\\");
+  EXPECT_EQ(CurrentDirectory("C"), "\\");
+}
+
+TEST_F(FileSpecTest, RenameFileMovesWithinADriveAndNeverReplaces) {
+  const struct {
+    const char* from;
+    const char* to;
+    int code;
+  } cases[] = {
+      {"house.dwg", "h2.dwg", 0},    {"H2.DWG", "sub\\h3.dwg", 0}, {"missing", "x", 2},
+      {"nodir\\a", "x", 3},          {"plan.dwg", "notes", 5},     {"plan.dwg", "NOTES", 5},
+      {"plan.dwg", "f:\\p.dwg", 17}, {"plan.dwg", "nodir\\p", 3},  {"", "x", 2},
+      {"plan.dwg", "", 2},           {"q:\\plan.dwg", "q:x", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RenameFile(c.from, c.to), c.code) << c.from;
+  struct stat st;
+  EXPECT_EQ(stat(Host("c/Jobs/A1/Sub/h3.dwg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 1234);
+  EXPECT_EQ(stat(Host("c/Jobs/A1/Notes").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 10);
+}
+
+TEST_F(FileSpecTest, ProgramPathIsTheDosPathOfTheRunningProgram) {
+  char exe[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(length, 0);
+  std::string path(exe, static_cast<size_t>(length));
+  std::string dir = path.substr(0, path.rfind('/'));
+  std::string name = path.substr(path.rfind('/') + 1);
+  std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+  UseDrives("C=" + Host("c") + ";P=" + dir);
+  EXPECT_EQ(ProgramPath(), "P:\\" + name);
+  UseDrives("C=" + Host("c"));
+  EXPECT_EQ(ProgramPath(), "");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "logger/job_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "shared/banner.h"
+#include "tests/logger/log_records.h"
+#include "tests/shared/test_files.h"
+#include "util/run_error.h"
+
+namespace {
+
+const SessionRecord kHouse = {"John Q Smith III    ",
+                              "House extension, Main Street     ",
+                              "123  ",
+                              "2  ",
+                              "house.dwg",
+                              "09:15:00"};
+
+SessionRecord WithSub(std::string subNumber) {
+  SessionRecord session = kHouse;
+  session.subNumber = std::move(subNumber);
+  return session;
+}
+
+TEST(JobLogRecords, RecordCountRoundsHalvesToEven) {
+  const std::pair<int64_t, int32_t> cases[] = {{0, 0},   {39, 0},         {40, 0},  {41, 1},
+                                               {80, 1},  {120, 2},        {200, 2}, {201, 3},
+                                               {400, 5}, {2621360, 32767}};
+  for (const auto& [size, count] : cases) EXPECT_EQ(RecordCount(size), count) << size;
+  EXPECT_THROW(RecordCount(2621440), RunError);
+}
+
+TEST(JobLogRecords, HeaderAndNewLine) {
+  EXPECT_EQ(HeaderRecords(), kHeader);
+  EXPECT_EQ(NewJobLogLine(kHouse, "00:45:10"),
+            Record("House extension, Main Street       123  .2     00000:45:10"));
+  SessionRecord longer = kHouse;
+  longer.jobDescription = std::string(40, 'd');
+  longer.jobNumber = "1234567";
+  longer.subNumber = "ABCD";
+  EXPECT_EQ(NewJobLogLine(longer, "01:02:03"),
+            Record(std::string(33, 'd') + "  12345.ABC   00001:02:03"));
+}
+
+TEST(JobLogRecords, AddElapsedCarries) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"00000:45:10", "00:20:00", "00001:05:10"},
+      {"00002:59:30", "00:00:45", "00003:00:15"},
+      {"32766:59:59", "00:00:01", "32767:00:00"},
+      {"  12 :05:00", "01:00:00", "00013:05:00"},
+  };
+  for (const auto& [time, elapsed, sum] : cases) {
+    std::string line =
+        Record(std::string("House                              123  .2     ") + time);
+    std::string expected =
+        Record(std::string("House                              123  .2     ") + sum);
+    EXPECT_EQ(AddElapsed(line, elapsed), expected) << time << " + " << elapsed;
+  }
+  for (const char* full : {"32767:59:59", "32767:00:00", "99999:00:00"}) {
+    std::string line =
+        Record(std::string("House                              123  .2     ") + full);
+    EXPECT_THROW(AddElapsed(line, "01:00:00"), RunError) << full;
+  }
+}
+
+TEST(JobLogRecords, SubNumbersMatchExactly) {
+  std::string lines = Record("A                                  123  .2     00000:01:00") +
+                      Record("B                                  123  .2a    00000:02:00") +
+                      Record("C                                  123  . 2    00000:03:00") +
+                      Record("D                                  123  .2A    00000:04:00");
+  EXPECT_EQ(FindSubNumber(lines, 5, "2  ")->number, 5);
+  EXPECT_EQ(FindSubNumber(lines, 5, "2a ")->number, 6);
+  EXPECT_EQ(FindSubNumber(lines, 5, " 2 ")->number, 7);
+  EXPECT_EQ(FindSubNumber(lines, 5, "2A ")->number, 8);
+  EXPECT_EQ(FindSubNumber(lines, 5, "2A ")->record, lines.substr(240));
+  EXPECT_FALSE(FindSubNumber(lines, 5, "3  "));
+  // A value as a line holds it: a shorter one is padded with blanks.
+  EXPECT_EQ(FindSubNumber(lines, 5, "2")->number, 5);
+}
+
+// Bookings through the file layer, on drive F.
+class JobLogFile : public testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove(host); }
+  std::string Book(const SessionRecord& session, const char* elapsed) {
+    BookIntoJobLog("F:\\123.LOG", session, elapsed);
+    return ReadHostFile(host);
+  }
+  const std::string host = UseTestDrives().f + "/123.LOG";
+};
+
+const std::string kLine2 = Record("House extension, Main Street       123  .2     00000:45:10");
+
+TEST_F(JobLogFile, FirstBookingWritesTheHeader) {
+  EXPECT_EQ(Book(kHouse, "00:45:10"), kHeader + kLine2);
+}
+
+TEST_F(JobLogFile, SecondBookingAddsToTheLineAndRewritesTheBanner) {
+  std::string oldBanner = Record("\xFE an older banner \xFE");
+  WriteHostFile(host, oldBanner + kHeader.substr(80) + kLine2);
+  EXPECT_EQ(Book(kHouse, "00:20:00"),
+            kHeader + Record("House extension, Main Street       123  .2     00001:05:10"));
+}
+
+TEST_F(JobLogFile, NewSubNumberIsAppended) {
+  WriteHostFile(host, kHeader + kLine2);
+  SessionRecord other = kHouse;
+  other.jobDescription = "Garage";
+  other.subNumber = "10 ";
+  EXPECT_EQ(
+      Book(other, "01:02:03"),
+      kHeader + kLine2 + Record("Garage                             123  .10    00001:02:03"));
+  EXPECT_EQ(
+      Book(other, "00:00:57"),
+      kHeader + kLine2 + Record("Garage                             123  .10    00001:03:00"));
+}
+
+TEST_F(JobLogFile, SearchStartsAfterTheHeader) {
+  // A blank sub number would match the banner and the rules; "Sub" would match the heading.
+  for (const char* sub : {"   ", "Sub", "\xC4\xC4\xC4"}) {
+    std::filesystem::remove(host);
+    Book(WithSub(sub), "00:10:00");
+    std::string log = Book(WithSub(sub), "00:10:00");
+    ASSERT_EQ(log.size(), 400u) << sub;
+    EXPECT_EQ(log.substr(0, 320), kHeader) << sub;
+    EXPECT_EQ(log.substr(320 + 41, 3), sub);
+    EXPECT_EQ(log.substr(320 + 47, 11), "00000:20:00") << sub;
+  }
+}
+
+TEST_F(JobLogFile, ShortHeaderIsCompleted) {
+  WriteHostFile(host, kHeader.substr(0, 160));
+  EXPECT_EQ(Book(kHouse, "00:45:10"), kHeader + kLine2);
+}
+
+TEST_F(JobLogFile, FullLineFailsAndLeavesTheFile) {
+  std::string full = kHeader + Record("House                              123  .2     32767:30:00");
+  WriteHostFile(host, full);
+  EXPECT_THROW(Book(kHouse, "00:30:00"), RunError);
+  EXPECT_EQ(ReadHostFile(host), full);
+}
+
+TEST_F(JobLogFile, ManyLinesAcrossReadChunks) {
+  std::string log = kHeader;
+  for (int i = 0; i < 2000; ++i) {
+    std::string sub = std::to_string(i % 1000);
+    sub.insert(0, 3 - sub.size(), '0');
+    log += Record(std::string("Line                               123  .") + sub +
+                  (i < 1000 ? "   00000:00:00" : "   00001:00:00"));
+  }
+  WriteHostFile(host, log);
+  std::string booked = Book(WithSub("999"), "00:01:00");
+  EXPECT_EQ(booked.substr(320 + 999 * 80 + 47, 11), "00000:01:00");
+  EXPECT_EQ(booked.substr(320 + 1999 * 80 + 47, 11), "00001:00:00");
+  EXPECT_EQ(booked.size(), log.size());
+}
+
+}  // namespace

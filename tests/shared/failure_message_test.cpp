@@ -1,0 +1,22 @@
+#include "shared/failure_message.h"
+
+#include <gtest/gtest.h>
+
+TEST(FailureMessage, TableAndOtherCodes) {
+  struct Case {
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {7, "out of memory"},   {14, "out of string space"},
+      {24, "device timeout"}, {25, "device fault"},
+      {51, "internal error"}, {52, "bad file name or number"},
+      {53, "file not found"}, {57, "device I/O error"},
+      {61, "disk full"},      {64, "bad file name"},
+      {71, "disk not ready"}, {75, "path/file access error"},
+      {76, "path not found"}, {70, "Error  70"},
+      {62, "Error  62"},      {5, "Error  5"},
+      {0, "Error  0"},        {-3, "Error -3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureMessage(c.code), c.message) << c.code;
+}

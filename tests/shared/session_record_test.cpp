@@ -1,0 +1,113 @@
+#include "shared/session_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shared/banner.h"
+#include "tests/shared/test_files.h"
+#include "util/run_error.h"
+
+namespace {
+
+const SessionStart kStart = {
+    "John Q Smith III    ", "House extension, Main Street     ", "123  ", "2  ", "house", ".dwg"};
+
+std::string EightLines(const std::string& line3to8) {
+  return std::string(ProductBanner) + "\r\n" + std::string(80, '\xC4') + "\r\n" + line3to8;
+}
+
+const std::string kRecord = EightLines(
+    "User Name=John Q Smith III    \r\n"
+    "Job Description=House extension, Main Street     \r\n"
+    "Job#=123  \r\n"
+    "Sub#=2  \r\n"
+    "File Selected=house.dwg\r\n"
+    "Starting Time=09:15:00\r\n");
+
+int FailureCode(void (*action)()) {
+  try {
+    action();
+  } catch (const RunError& failure) {
+    return failure.code;
+  }
+  return 0;
+}
+
+TEST(SessionRecord, FormedAsTheLauncherWritesIt) {
+  EXPECT_EQ(FormSessionRecord(kStart, "09:15:00"), kRecord);
+  SessionStart noDrawing = kStart;
+  noDrawing.fileName = noDrawing.extension = "";
+  EXPECT_NE(FormSessionRecord(noDrawing, "09:15:00").find("\r\nFile Selected=\r\n"),
+            std::string::npos);
+}
+
+TEST(SessionRecord, ReadByPosition) {
+  SessionRecord record = ParseSessionRecord(kRecord);
+  EXPECT_EQ(record.userName, "John Q Smith III    ");
+  EXPECT_EQ(record.jobDescription, "House extension, Main Street     ");
+  EXPECT_EQ(record.jobNumber, "123  ");
+  EXPECT_EQ(record.subNumber, "2  ");
+  EXPECT_EQ(record.fileSelected, "house.dwg");
+  EXPECT_EQ(record.startingTime, "09:15:00");
+
+  // Keys are not looked at; a value with "=" comes back whole; no "=" gives an empty value;
+  // lines after the eighth are ignored.
+  record =
+      ParseSessionRecord(EightLines("Sub#=A=B \r\nno equals here\r\nx=\r\nUser Name=9  "
+                                    "\r\nFile=a.dwg\r\nT=23:50:00\r\nmore\r\n"));
+  EXPECT_EQ(record.userName, "A=B ");
+  EXPECT_EQ(record.jobDescription, "");
+  EXPECT_EQ(record.jobNumber, "");
+  EXPECT_EQ(record.subNumber, "9  ");
+  EXPECT_EQ(record.startingTime, "23:50:00");
+}
+
+TEST(SessionRecord, FewerThanEightLinesIsReadingPastTheEnd) {
+  for (const std::string& bytes :
+       {std::string(), EightLines("a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n"),
+        EightLines("a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n\r\n").substr(0, 10)}) {
+    try {
+      ParseSessionRecord(bytes);
+      ADD_FAILURE() << "no failure for " << bytes;
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, kErrInputPastEnd);
+    }
+  }
+  // An eighth line without a line end is still a line.
+  EXPECT_EQ(ParseSessionRecord(kRecord.substr(0, kRecord.size() - 2)).startingTime, "09:15:00");
+}
+
+TEST(SessionRecord, RestartChangesOnlyTheStartingTime) {
+  std::string restarted = RestartSessionRecord(kRecord + "left over\r\n", "13:05:59");
+  ASSERT_EQ(restarted.size(), kRecord.size());
+  EXPECT_EQ(restarted.substr(0, kRecord.size() - 10), kRecord.substr(0, kRecord.size() - 10));
+  EXPECT_EQ(restarted.substr(kRecord.size() - 10), "13:05:59\r\n");
+  EXPECT_THROW(RestartSessionRecord("a\r\nb\r\n", "13:05:59"), RunError);
+}
+
+TEST(SessionRecordFile, WrittenReadAndRestarted) {
+  const TestDrives& drives = UseTestDrives();
+  WriteSessionRecord("C:\\", kStart);
+  std::string bytes = ReadHostFile(drives.c + "/TARVELIN.TMP");
+  SessionRecord record = ReadSessionRecord("C:\\TARVELIN.TMP");
+  EXPECT_EQ(bytes, FormSessionRecord(kStart, record.startingTime));
+  EXPECT_EQ(record.jobNumber, "123  ");
+
+  WriteHostFile(drives.c + "/TARVELIN.TMP", kRecord + "left over\r\n");
+  ResetStartTime("C:\\TARVELIN.TMP");
+  std::string restarted = ReadHostFile(drives.c + "/TARVELIN.TMP");
+  ASSERT_EQ(restarted.size(), kRecord.size());
+  EXPECT_EQ(restarted.substr(0, kRecord.size() - 10), kRecord.substr(0, kRecord.size() - 10));
+}
+
+TEST(SessionRecordFile, MissingOrShortFile) {
+  UseTestDrives();
+  EXPECT_EQ(FailureCode([] { ReadSessionRecord("C:\\NONE.TMP"); }), kErrFileNotFound);
+  EXPECT_EQ(FailureCode([] { ResetStartTime("C:\\NONE.TMP"); }), kErrFileNotFound);
+  WriteHostFile(UseTestDrives().c + "/SHORT.TMP", "a\r\nb\r\n");
+  EXPECT_EQ(FailureCode([] { ResetStartTime("C:\\SHORT.TMP"); }), kErrInputPastEnd);
+  EXPECT_EQ(ReadHostFile(UseTestDrives().c + "/SHORT.TMP"), "a\r\nb\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "shared/settings.h"
+#include "tests/shared/test_files.h"
+#include "util/run_error.h"
+
+namespace {
+
+// A site on drives C and F: the programs in C:\TOOLS, AutoCAD in C:\ACAD, the user file in
+// C:\USERS, logs and jobs on F.
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"/tools", "/acad", "/users", "/work"}) {
+      std::filesystem::create_directories(drives.c + dir);
+    }
+    std::filesystem::create_directories(drives.f + "/logs");
+    std::filesystem::create_directories(drives.f + "/jobs");
+    WriteHostFile(drives.c + "/acad/acad.exe", "");
+    WriteHostFile(drives.c + "/users/tarvelin.uid", "");
+  }
+  void Config(const std::string& lines) { WriteHostFile(drives.c + "/tools/tarvelin.cfg", lines); }
+
+  const TestDrives& drives = UseTestDrives();
+};
+
+const char* const kProgram = "C:\\TOOLS\\TARVELIN.EXE";
+const char* const kLogger = "C:\\TOOLS\\KORVASH.EXE";
+const std::string kLauncherBase =
+    "acadexe=c:\\acad\r\nuserid=c:\\users\r\nlog=f:\\logs\r\njob=f:\\jobs\r\n";
+
+std::string MessageOf(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const SettingsError& error) {
+    return error.message;
+  }
+  return "";
+}
+
+TEST_F(SettingsTest, LauncherSettings) {
+  Config("TEMP=C:\\WORK\r\n" + kLauncherBase + "shroom=shroom\r\nsort=Date\r\n");
+  Settings settings = LoadSettingsFor(kProgram);
+  EXPECT_EQ(settings.configFile, "C:\\TOOLS\\tarvelin.cfg");
+  EXPECT_EQ(settings.loggerProgram, "C:\\TOOLS\\KORVASH.EXE");
+  EXPECT_EQ(settings.tempDir, "c:\\work\\");
+  EXPECT_EQ(settings.acadDir, "c:\\acad\\");
+  EXPECT_EQ(settings.acadProgram, "c:\\acad\\acad.exe");
+  EXPECT_TRUE(settings.securityOn);
+  EXPECT_EQ(settings.userFile, "c:\\users\\tarvelin.uid");
+  EXPECT_EQ(settings.logDir, "f:\\logs\\");
+  EXPECT_EQ(settings.jobDir, "f:\\jobs\\");
+  EXPECT_EQ(settings.jobFile, "f:\\jobs\\tarvelin.job");
+  EXPECT_EQ(settings.launchPrefix, "shroom -q ");
+  EXPECT_EQ(settings.sortMode, 2);
+}
+
+TEST_F(SettingsTest, SecuritySortAndShroomValues) {
+  struct Case {
+    std::string lines;
+    bool securityOn;
+    int16_t sortMode;
+    std::string launchPrefix;
+  };
+  const Case cases[] = {
+      {"security=off\r\n", false, 0, ""},
+      {"security=OFF\r\nsort=name\r\n", false, 1, ""},
+      {"security=no\r\nsort=size\r\n", true, 3, ""},
+      {"security=on\r\nsort=none\r\n", true, 0, ""},
+      {"sort=time\r\nshroom=shroom -q\r\n", true, 0, "shroom -q "},
+      {"shroom=shroom -Q\r\n", true, 0, "shroom -q "},
+      // Only the closing backslash becomes the separator: the program keeps its path.
+      {"shroom=c:\\util\\shroom\r\n", true, 0, "c:\\util\\shroom -q "},
+      {"shroom=c:\\util\\shroom\\\r\n", true, 0, "c:\\util\\shroom -q "},
+  };
+  for (const Case& c : cases) {
+    Config(kLauncherBase + c.lines);
+    Settings settings = LoadSettingsFor(kProgram);
+    EXPECT_EQ(settings.securityOn, c.securityOn) << c.lines;
+    EXPECT_EQ(settings.sortMode, c.sortMode) << c.lines;
+    EXPECT_EQ(settings.launchPrefix, c.launchPrefix) << c.lines;
+  }
+}
+
+TEST_F(SettingsTest, LauncherMessages) {
+  struct Case {
+    std::string lines;
+    std::string message;
+  };
+  const std::string within = "= setting within C:\\TOOLS\\tarvelin.cfg";
+  const Case cases[] = {
+      {"userid=c:\\users\r\nlog=f:\\logs\r\njob=f:\\jobs\r\n", "Cannot find acadexe" + within},
+      {"acadexe=c:\\work\r\n", "Cannot find c:\\work\\acad.exe"},
+      {"acadexe=c:\\acad\r\nlog=f:\\logs\r\n", "Cannot find userid" + within},
+      {"acadexe=c:\\acad\r\nuserid=c:\\work\r\n", "Cannot find c:\\work\\tarvelin.uid"},
+      {"acadexe=c:\\acad\r\nsecurity=off\r\njob=f:\\jobs\r\n", "Cannot find log" + within},
+      {"acadexe=c:\\acad\r\nsecurity=off\r\nlog=f:\\logs\r\n", "Cannot find job" + within},
+      {"acadexe=c:\\acad\r\nsecurity=off\r\nlog=f:\\logs\r\njob=f:\\none\\\r\n",
+       "Cannot find subdirectory f:\\none"},
+  };
+  for (const Case& c : cases) {
+    Config(c.lines);
+    EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }), c.message) << c.lines;
+  }
+}
+
+TEST_F(SettingsTest, LoggerSettings) {
+  Config("temp=c:\\work\\\r\nlog=f:\\logs\r\nmintime=5\r\n");
+  Settings settings = LoadLoggerSettingsFor(kLogger);
+  EXPECT_EQ(settings.configFile, "C:\\TOOLS\\tarvelin.cfg");
+  EXPECT_EQ(settings.tempDir, "c:\\work\\");
+  EXPECT_EQ(settings.sessionFile, "c:\\work\\TARVELIN.TMP");
+  EXPECT_EQ(settings.logDir, "f:\\logs\\");
+  EXPECT_EQ(settings.minTime, 5);
+
+  // Without temp the programs' own directory serves.
+  Config("log=f:\\logs\r\n");
+  settings = LoadLoggerSettingsFor(kLogger);
+  EXPECT_EQ(settings.tempDir, "C:\\TOOLS\\");
+  EXPECT_EQ(settings.sessionFile, "C:\\TOOLS\\TARVELIN.TMP");
+  EXPECT_EQ(settings.minTime, 0);
+}
+
+TEST_F(SettingsTest, MinimumTime) {
+  const std::pair<const char*, int16_t> cases[] = {{"5", 5},   {"75", 59}, {"59", 59}, {"-3", -3},
+                                                   {"abc", 0}, {"", 0},    {" 7x", 7}};
+  for (const auto& [value, minTime] : cases) {
+    Config(std::string("log=f:\\logs\r\nmintime=") + value + "\r\n");
+    EXPECT_EQ(LoadLoggerSettingsFor(kLogger).minTime, minTime) << value;
+  }
+}
+
+TEST_F(SettingsTest, LogDirectoryForms) {
+  struct Case {
+    const char* value;
+    const char* logDir;  // empty: the message below
+    const char* message;
+  };
+  const Case cases[] = {
+      {"c:\\", "c:\\", ""},
+      {"f:\\logs\\", "f:\\logs\\", ""},
+      {"F:\\LOGS", "f:\\logs\\", ""},
+      {"f:\\none", "", "Cannot find subdirectory f:\\none"},
+      {"x:\\logs", "", "Cannot find subdirectory x:\\logs"},
+      {"ab", "", "Cannot find subdirectory ab\\"},
+  };
+  for (const Case& c : cases) {
+    Config(std::string("log=") + c.value + "\r\n");
+    if (*c.logDir) {
+      EXPECT_EQ(LoadLoggerSettingsFor(kLogger).logDir, c.logDir) << c.value;
+    } else {
+      EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(kLogger); }), c.message) << c.value;
+    }
+  }
+}
+
+TEST_F(SettingsTest, TempDirectoryIsCreatedWhenMissing) {
+  std::filesystem::remove_all(drives.c + "/fresh");
+  Config("temp=c:\\fresh\r\nlog=f:\\logs\r\n");
+  EXPECT_EQ(LoadLoggerSettingsFor(kLogger).tempDir, "c:\\fresh\\");
+  EXPECT_TRUE(std::filesystem::is_directory(drives.c + "/fresh"));
+
+  // Creating it is one step: a missing parent is a run-time failure.
+  Config("temp=c:\\no\\such\r\nlog=f:\\logs\r\n");
+  EXPECT_THROW(LoadLoggerSettingsFor(kLogger), RunError);
+}
+
+TEST_F(SettingsTest, MissingConfigFile) {
+  std::filesystem::remove(drives.c + "/tools/tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(kLogger); }),
+            "Cannot find C:\\TOOLS\\tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }), "Cannot find C:\\TOOLS\\tarvelin.cfg");
+  // A program in a root directory: one backslash between drive and file name.
+  EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor("C:\\KORVASH.EXE"); }),
+            "Cannot find C:\\tarvelin.cfg");
+}
+
+}  // namespace

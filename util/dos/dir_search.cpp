@@ -1,0 +1,85 @@
+#include "util/dos/dir_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "util/dos/dos_names.h"
+
+namespace dos {
+namespace {
+
+void PackTime(time_t when, DirEntry& entry) {
+  tm local{};
+  localtime_r(&when, &local);
+  int year = local.tm_year + 1900;
+  if (year < 1980) {
+    entry.date = (1 << 5) | 1;
+    entry.time = 0;
+    return;
+  }
+  if (year > 2107) {  // the last time that the packed form holds
+    entry.date = (127 << 9) | (12 << 5) | 31;
+    entry.time = (23 << 11) | (59 << 5) | 29;
+    return;
+  }
+  entry.date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) |
+                                     ((local.tm_mon + 1) << 5) | local.tm_mday);
+  entry.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                     (std::min(local.tm_sec, 59) / 2));
+}
+
+// By the permission bits that apply to this user, so that it holds for root as well.
+bool WritableByUser(const struct stat& st) {
+  if (st.st_uid == geteuid()) return (st.st_mode & S_IWUSR) != 0;
+  gid_t groups[256];
+  int count = getgroups(256, groups);
+  bool inGroup = st.st_gid == getegid();
+  for (int i = 0; i < count && !inGroup; ++i) inGroup = groups[i] == st.st_gid;
+  return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,
+                  std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(hostDir.c_str());
+  if (dir == nullptr) return errno;
+  if (!atRoot) {
+    for (const char* dots : {".", ".."}) {
+      if (MatchesPattern(dots, pattern)) names.emplace_back(dots);
+    }
+  }
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (IsDosName(name) && MatchesPattern(name, pattern)) names.emplace_back(name);
+  }
+  int error = errno;
+  closedir(dir);
+  return error;
+}
+
+int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& entry) {
+  struct stat st;
+  std::string path = hostDir.back() == '/' ? hostDir + name : hostDir + "/" + name;
+  if (stat(path.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) {
+    entry.attribute = 0x10;
+    entry.size = 0;
+  } else if (S_ISREG(st.st_mode)) {
+    entry.attribute = WritableByUser(st) ? 0x20 : 0x21;
+    entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
+  } else {
+    return ENOENT;
+  }
+  PackTime(st.st_mtime, entry);
+  return 0;
+}
+
+}  // namespace dos

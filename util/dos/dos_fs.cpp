@@ -1,0 +1,69 @@
+// The drive and directory services, and the removal of files.
+#include "util/dos/dos_fs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "util/dos/dos_names.h"
+#include "util/dos/dos_state.h"
+#include "util/dos/host_error.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace dos {
+namespace {
+
+// Held while the file is removed, so that no one opens it meanwhile. A file that this user may
+// only write is checked through a write open.
+SharedFile HoldForRemoval(std::string_view dosPath) {
+  try {
+    return OpenShared(dosPath, Access::Read, Sharing::DenyReadWrite);
+  } catch (const RunError& error) {
+    if (error.code != kErrPathFileAccess) throw;
+    return OpenShared(dosPath, Access::Write, Sharing::DenyReadWrite);
+  }
+}
+
+}  // namespace
+
+bool SelectDrive(char letter) {
+  Drive* drive = FindDrive(letter);
+  if (drive == nullptr) return false;
+  State().current = drive->letter;
+  // A drive whose directory cannot be entered is still selected, as DOS selects it.
+  (void)chdir(HostCurrentDir(*drive).c_str());
+  SaveState();
+  return true;
+}
+
+void ChangeDirectory(std::string_view dosPath) {
+  std::string full = FullDosPath(dosPath);
+  Drive* drive = FindDrive(full[0]);
+  if (drive == nullptr) throw RunError(kErrPathNotFound);
+  std::string host = MatchHostPath(drive->root, std::string_view(full).substr(3));
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw RunError(kErrPathNotFound);
+    ThrowHostError(errno, host);
+  }
+  if (!S_ISDIR(st.st_mode)) throw RunError(kErrPathNotFound);
+  if (drive->letter == State().current && chdir(host.c_str()) != 0) ThrowHostError(errno, host);
+  drive->dir = UpperAscii(std::string_view(full).substr(3));
+  SaveState();
+}
+
+void MakeDirectory(std::string_view dosPath) {
+  std::string host = ToHostPath(dosPath);
+  if (mkdir(host.c_str(), 0777) != 0) ThrowHostError(errno, host);
+}
+
+void RemoveFile(std::string_view dosPath) {
+  SharedFile held = HoldForRemoval(dosPath);
+  std::string host = ToHostPath(dosPath);
+  if (unlink(host.c_str()) != 0) ThrowHostError(errno, host);
+  held.Close();
+}
+
+}  // namespace dos

@@ -1,0 +1,84 @@
+#include "util/dos/dos_names.h"
+
+#include <cstring>
+
+namespace dos {
+namespace {
+
+char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsDosChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool AllDosChars(std::string_view part) {
+  for (char c : part) {
+    if (!IsDosChar(c)) return false;
+  }
+  return true;
+}
+
+// The 11-character form: base padded to 8, extension padded to 3; "*" fills its part with "?".
+std::string FcbForm(std::string_view name) {
+  std::string base(name), ext;
+  if (name != "." && name != "..") {
+    std::string_view::size_type dot = name.find('.');
+    if (dot != std::string_view::npos) {
+      base = name.substr(0, dot);
+      ext = name.substr(dot + 1);
+    }
+  }
+  std::string form;
+  for (auto [part, width] : {std::pair{&base, 8u}, std::pair{&ext, 3u}}) {
+    std::string field;
+    for (char c : *part) {
+      if (field.size() == width) break;
+      if (c == '*') {
+        field.resize(width, '?');
+        break;
+      }
+      field += UpperChar(c);
+    }
+    field.resize(width, ' ');
+    form += field;
+  }
+  return form;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperChar(c);
+  return upper;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::string_view::size_type i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsDosName(std::string_view name) {
+  std::string_view::size_type dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > 8 || !AllDosChars(base)) return false;
+  if (dot == std::string_view::npos) return true;
+  std::string_view ext = name.substr(dot + 1);
+  return !ext.empty() && ext.size() <= 3 && AllDosChars(ext);
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  std::string n = FcbForm(name), p = FcbForm(pattern);
+  for (std::string::size_type i = 0; i < n.size(); ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace dos

@@ -1,0 +1,16 @@
+#pragma once
+// DOS names as the directory services see them: case, validity and wildcard patterns.
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+std::string UpperAscii(std::string_view text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// 1 to 8 DOS-legal ASCII characters, optionally "." and 1 to 3 more.
+bool IsDosName(std::string_view name);
+// Whether a DOS name (or "." or "..") matches a pattern with * and ?, as DOS compares them:
+// both in their 8 + 3 blank-padded form, "*" filling the rest of its part with "?".
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace dos

@@ -1,0 +1,108 @@
+#include "util/dos/host_error.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "util/run_error.h"
+
+namespace dos {
+namespace {
+
+// Device error numbers of the DOS critical-error handler, -1 for a host error that is not one.
+int DeviceErrorNumber(int hostError) {
+  switch (hostError) {
+    case EROFS:
+      return 0;  // write-protected
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return 2;  // drive not ready
+    case EIO:
+      return 12;  // general failure
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool ParentIsDirectory(const std::string& hostPath) {
+  std::string::size_type slash = hostPath.find_last_of('/');
+  std::string parent = slash == 0 ? "/" : hostPath.substr(0, slash);
+  struct stat st;
+  return slash != std::string::npos && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int RunErrorCodeOf(int hostError, const std::string& hostPath) {
+  if (DeviceErrorNumber(hostError) == 2) return kErrDiskNotReady;
+  switch (hostError) {
+    case ENOENT:
+      return ParentIsDirectory(hostPath) ? kErrFileNotFound : kErrPathNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY:
+      return kErrPathFileAccess;
+    case EROFS:
+    case EAGAIN:
+      return kErrPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kErrDiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return kErrBadFileName;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyFiles;
+    case ENOMEM:
+      return kErrOutOfMemory;
+    case EBADF:
+      return kErrBadFileNumber;
+    default:
+      return kErrDeviceIo;
+  }
+}
+
+void ThrowHostError(int hostError, const std::string& hostPath) {
+  throw RunError(RunErrorCodeOf(hostError, hostPath));
+}
+
+int CriticalErrorGuard(int hostError, const std::string& hostPath) {
+  int device = DeviceErrorNumber(hostError);
+  if (device >= 0) return 19 + device;
+  switch (hostError) {
+    case ENOENT:
+      return ParentIsDirectory(hostPath) ? 2 : 3;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EINVAL:
+      return 3;
+    case EXDEV:
+      return 17;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case ENOMEM:
+      return 8;
+    default:
+      return 5;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,23 @@
+#pragma once
+// Host errors (errno) as the classic run-time failure codes and as the platform's error codes.
+#include <string>
+
+namespace dos {
+
+// Reading from a file opened for writing only, or the reverse.
+inline constexpr int kErrBadFileMode = 54;
+
+// The run-time failure code of a failed file operation on hostPath.
+int RunErrorCodeOf(int hostError, const std::string& hostPath);
+[[noreturn]] void ThrowHostError(int hostError, const std::string& hostPath);
+
+// The platform's error code (2, 3, 5, 17, 19-31) of a failed operation on hostPath, for the
+// services that return codes. Device errors become 19 + the device error number (0
+// write-protected, 2 drive not ready, 12 general failure); nothing ever prompts.
+int CriticalErrorGuard(int hostError, const std::string& hostPath);
+
+// Whether the directory that holds hostPath exists, which tells a missing file from a missing
+// directory on the way.
+bool ParentIsDirectory(const std::string& hostPath);
+
+}  // namespace dos

@@ -1,0 +1,248 @@
+// Sharing modes over open-file-description locks on reserved bytes at the top of the offset
+// range: a guard byte, held while an open sets its flags and checks those of the others, and
+// four flag bytes (has read, has write, denies read, denies write) held shared while a file is
+// open. Classic POSIX locks and flock are never used: closing any descriptor would drop them.
+#include "util/dos/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "util/dos/dos_fs.h"
+#include "util/dos/host_error.h"
+#include "util/run_error.h"
+
+namespace dos {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr off_t kGuard = std::numeric_limits<off_t>::max() - 7;
+constexpr off_t kHasRead = kGuard + 1;
+constexpr off_t kHasWrite = kGuard + 2;
+constexpr off_t kDeniesRead = kGuard + 3;
+constexpr off_t kDeniesWrite = kGuard + 4;
+constexpr off_t kLockBytes = 5;
+
+constexpr std::chrono::milliseconds kDefaultRetry{2000};
+
+struct ShareMode {
+  bool reads, writes, deniesRead, deniesWrite;
+};
+
+ShareMode ModeOf(Access access, Sharing sharing) {
+  ShareMode mode{access != Access::Write, access != Access::Read, false, false};
+  switch (sharing) {
+    case Sharing::Compatibility:
+      mode.deniesRead = access != Access::Read;
+      mode.deniesWrite = true;
+      break;
+    case Sharing::DenyNone:
+      break;
+    case Sharing::DenyWrite:
+      mode.deniesWrite = true;
+      break;
+    case Sharing::DenyRead:
+      mode.deniesRead = true;
+      break;
+    case Sharing::DenyReadWrite:
+      mode.deniesRead = mode.deniesWrite = true;
+      break;
+  }
+  return mode;
+}
+
+struct HostFd {
+  int fd;
+  bool readable, writable;
+};
+
+std::chrono::milliseconds RetryBound() {
+  const char* text = getenv("TARVELIN_SHARE_RETRY_MS");
+  if (text == nullptr || *text == '\0') return kDefaultRetry;
+  char* end = nullptr;
+  long ms = strtol(text, &end, 10);
+  return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : kDefaultRetry;
+}
+
+// A pause of 2 to 5 ms, varied per process so that rivals do not retry in step.
+void PauseBeforeRetry(Clock::time_point deadline) {
+  auto now = Clock::now();
+  auto mix = static_cast<unsigned long>(now.time_since_epoch().count()) ^
+             (static_cast<unsigned long>(getpid()) * 2654435761ul);
+  auto pause = std::chrono::microseconds(2000 + mix % 3000);
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+  if (left < pause) pause = left;
+  if (pause.count() <= 0) return;
+  timespec ts{static_cast<time_t>(pause.count() / 1000000),
+              static_cast<long>(pause.count() % 1000000) * 1000};
+  nanosleep(&ts, nullptr);  // an early wake is harmless: the deadline bounds the retry
+}
+
+// False when another open file description holds a lock that conflicts.
+bool SetLock(int fd, off_t at, short type, off_t length = 1) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = length;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
+  throw RunError(RunErrorCodeOf(errno, ""));
+}
+
+bool HeldByOther(int fd, off_t at) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) throw RunError(RunErrorCodeOf(errno, ""));
+  return lock.l_type != F_UNLCK;
+}
+
+// Takes the guard, sets this open's flags and only then checks the others' flags. The guard is
+// exclusive for a descriptor that may write; one that may only read takes it shared, and
+// setting before checking keeps such opens apart among themselves: of two that race, the later
+// one to set its flags sees the earlier one's.
+bool TryAcquire(const HostFd& file, const ShareMode& mode) {
+  if (!SetLock(file.fd, kGuard, file.writable ? F_WRLCK : F_RDLCK)) return false;
+  short flagType = file.readable ? F_RDLCK : F_WRLCK;
+  bool acquired = (!mode.reads || SetLock(file.fd, kHasRead, flagType)) &&
+                  (!mode.writes || SetLock(file.fd, kHasWrite, flagType)) &&
+                  (!mode.deniesRead || SetLock(file.fd, kDeniesRead, flagType)) &&
+                  (!mode.deniesWrite || SetLock(file.fd, kDeniesWrite, flagType)) &&
+                  !(mode.deniesRead && HeldByOther(file.fd, kHasRead)) &&
+                  !(mode.deniesWrite && HeldByOther(file.fd, kHasWrite)) &&
+                  !(mode.reads && HeldByOther(file.fd, kDeniesRead)) &&
+                  !(mode.writes && HeldByOther(file.fd, kDeniesWrite));
+  SetLock(file.fd, kGuard, F_UNLCK, acquired ? 1 : kLockBytes);
+  return acquired;
+}
+
+// A write-only open takes the descriptor for reading too when the file allows it, so that its
+// flags can be shared; the handle still refuses to read.
+HostFd OpenHost(const std::string& host, Access access, Disposition disposition) {
+  int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
+  int fd =
+      open(host.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | create | O_CLOEXEC, 0666);
+  bool readable = true;
+  if (fd < 0 && errno == EACCES && access == Access::Write) {
+    fd = open(host.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
+    readable = false;
+  }
+  if (fd < 0) ThrowHostError(errno, host);
+  return {fd, readable, access != Access::Read};
+}
+
+bool IsDirectoryFd(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether the path still names the file that was locked, not one that replaced it.
+bool StillNamed(int fd, const std::string& host) {
+  struct stat opened, named;
+  return fstat(fd, &opened) == 0 && stat(host.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
+                      Disposition disposition) {
+  ShareMode mode = ModeOf(access, sharing);
+  Clock::time_point deadline = Clock::now() + RetryBound();
+  for (;;) {
+    std::string host = ToHostPath(dosPath);
+    HostFd opened = OpenHost(host, access, disposition);
+    SharedFile file(opened.fd, access);
+    if (IsDirectoryFd(opened.fd)) throw RunError(kErrPathFileAccess);
+    while (!TryAcquire(opened, mode)) {
+      if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      PauseBeforeRetry(deadline);
+    }
+    if (!StillNamed(opened.fd, host)) {
+      if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      continue;
+    }
+    if (disposition == Disposition::CreateOrTruncate && ftruncate(opened.fd, 0) != 0) {
+      ThrowHostError(errno, host);
+    }
+    return file;
+  }
+}
+
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    access_ = other.access_;
+  }
+  return *this;
+}
+
+SharedFile::~SharedFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string SharedFile::ReadAt(int64_t offset, size_t count) const {
+  if (access_ == Access::Write) throw RunError(kErrBadFileMode);
+  std::string data(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd_, data.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowHostError(errno, "");
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  data.resize(done);
+  return data;
+}
+
+std::string SharedFile::ReadAll() const {
+  // Sized by the file, then read on in case it grew meanwhile.
+  std::string data = ReadAt(0, static_cast<size_t>(Size()));
+  for (std::string more; !(more = ReadAt(static_cast<int64_t>(data.size()), 4096)).empty();) {
+    data += more;
+  }
+  return data;
+}
+
+void SharedFile::WriteAt(int64_t offset, std::string_view data) {
+  if (access_ == Access::Read) throw RunError(kErrBadFileMode);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n =
+        pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowHostError(errno, "");
+    if (n == 0) throw RunError(kErrDiskFull);
+    done += static_cast<size_t>(n);
+  }
+}
+
+int64_t SharedFile::Size() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) ThrowHostError(errno, "");
+  return st.st_size;
+}
+
+void SharedFile::Close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  if (close(fd) != 0 && errno != EINTR) ThrowHostError(errno, "");
+}
+
+}  // namespace dos

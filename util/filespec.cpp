@@ -1,0 +1,287 @@
+// File specifications and the directory services, over the DOS layer.
+#include "util/filespec.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/dos/dir_search.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
+#include "util/dos/host_error.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kNoMoreFiles = 18;
+
+// Names go to the platform cut at their first zero byte and at 79 characters.
+std::string PlatformName(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  return std::string(name.substr(0, 79));
+}
+
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+// A base name cut to 8 characters and its extension to 3; false when the extension holds a ".".
+bool CutDottedName(const std::string& name, std::string& cut) {
+  std::string::size_type dot = name.find('.');
+  std::string ext = name.substr(dot + 1, 3);
+  cut = name.substr(0, std::min<std::string::size_type>(dot, 8)) + "." + ext;
+  return ext.find('.') == std::string::npos;
+}
+
+}  // namespace
+
+FileSpecParts PARSEFSP(std::string_view spec) {
+  FileSpecParts parts;
+  std::string_view t = spec;
+  if (t.size() >= 2 && t[1] == ':') {
+    parts.drive = std::string(t.substr(0, 1));
+    t.remove_prefix(2);
+  }
+  int16_t p = RINSTR(t, "\\");
+  if (p == 0) {
+    parts.name = std::string(t);
+  } else if (p == 1) {
+    parts.directory = "\\";
+    parts.name = std::string(t.substr(1));
+  } else {
+    parts.directory = std::string(t.substr(0, p - 1));
+    parts.name = std::string(t.substr(p));
+  }
+  return parts;
+}
+
+CheckedFileSpec CHKFSPEC(std::string_view spec, std::string_view defaultExt) {
+  std::string s = dos::UpperAscii(spec);
+  std::string ext = dos::UpperAscii(defaultExt);
+  CheckedFileSpec result{"", s.empty() ? -1 : 0};
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  ext = ext.substr(0, 3);
+  for (char& c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || std::strchr("+,;<=>[]|\"", c) != nullptr) result.code = -1;
+    if (c == '/') c = '\\';
+  }
+  if (result.code < 0) return result;
+
+  char d = CurrentDrive();
+  std::string::size_type colon = s.find(':');
+  if (colon == 1) {
+    d = s[0];
+    s.erase(0, 2);
+    // Asking the drive map gives what selecting the drive and back would tell.
+    if (d != CurrentDrive() && !dos::DriveRoot(d)) result.code = 1;
+  } else if (colon != std::string::npos) {
+    result.code = -1;
+  }
+  if (s.find(':') != std::string::npos) result.code = -1;
+  std::string& full = result.full;
+  full = std::string(1, d) + ":\\";
+  if (result.code < 0) return result;
+
+  if (!s.empty() && s[0] == '\\') {
+    s.erase(0, 1);
+  } else {
+    std::string current = CurrentDirectory(std::string(1, d));
+    if (current.size() > 1) full += current.substr(1) + "\\";
+  }
+
+  for (;;) {
+    if (s == "." || s == "..") s += '\\';
+    std::string::size_type q = s.find('\\');
+    if (q == std::string::npos) break;
+    if (q == 0) {
+      result.code = -1;
+      break;
+    }
+    std::string c = s.substr(0, q);
+    s.erase(0, q + 1);
+    if (c == "..") {
+      if (full.size() > 3) {
+        full.pop_back();
+        full.erase(full.rfind('\\') + 1);
+      } else {
+        result.code = -1;
+      }
+    } else if (c != ".") {
+      std::string cut = c.substr(0, 8);
+      if (c.find('.') != std::string::npos && !CutDottedName(c, cut)) result.code = -1;
+      full += cut + "\\";
+    }
+    if (result.code != 0) break;
+  }
+  if (result.code < 0) return result;
+
+  bool dotted = s.find('.') != std::string::npos;
+  if (dotted) {
+    std::string cut;
+    if (!CutDottedName(s, cut)) result.code = -1;
+    s = cut;
+  } else {
+    if (s.size() > 8) result.code = -1;
+    s = s.substr(0, 8);
+  }
+
+  std::string parent = full.size() > 3 ? full.substr(0, full.size() - 1) : "";
+  if (!s.empty() && result.code == 0 && DirectoryExists(full + s)) {
+    full += s + "\\*.*";
+    return result;
+  }
+  // A missing directory is reported for a bare directory even when the drive is missing too.
+  if ((result.code == 0 || s.empty()) && !parent.empty() && !DirectoryExists(parent)) {
+    result.code = 2;
+  }
+  if (s.empty()) {
+    full += "*.*";
+  } else {
+    full += s;
+    if (!dotted) full += "." + ext;
+  }
+  return result;
+}
+
+bool FileExists(std::string_view name) {
+  std::string path = PlatformName(name);
+  if (path.empty()) return false;
+  try {
+    dos::OpenShared(path, dos::Access::Read, dos::Sharing::DenyNone);
+    return true;
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
+bool DirectoryExists(std::string_view path) {
+  std::string p = PlatformName(path);
+  if (p.empty() || p.find_first_of("?*") != std::string::npos) return false;
+  if (p == "\\") return true;
+  if ((p.size() == 2 || (p.size() == 3 && p[2] == '\\')) && p[1] == ':') {
+    char letter = dos::UpperAscii(p.substr(0, 1))[0];
+    return letter == CurrentDrive() || dos::DriveRoot(letter).has_value();
+  }
+  SearchRecord own;
+  return FindFirst(own, p, kAttrDirectory) == 0 && (own.attribute & kAttrDirectory) != 0;
+}
+
+int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask) {
+  std::string p = PlatformName(pattern);
+  if (p.empty()) return 2;
+  std::string::size_type cut = p.find_last_of("\\/");
+  if (cut == std::string::npos && HasDriveLetter(p)) cut = 1;
+  std::string dir = cut == std::string::npos ? "" : p.substr(0, cut + 1);
+  std::string name = p.substr(cut == std::string::npos ? 0 : cut + 1);
+  if (dir.find_first_of("?*") != std::string::npos) return 3;
+  std::string full = dos::FullDosPath(dir);
+  if (!dos::DriveRoot(full[0])) return 3;
+  std::string host = dos::ToHostPath(full);
+  int error = dos::ListDirectory(host, full.size() == 3, name, record.hostNames);
+  if (error == ENOENT || error == ENOTDIR) return 3;
+  if (error != 0) return dos::CriticalErrorGuard(error, host);
+  record.hostDir = host;
+  record.mask = mask;
+  record.position = 0;
+  return FindNext(record);
+}
+
+int FindNext(SearchRecord& record) {
+  while (record.position < record.hostNames.size()) {
+    const std::string& name = record.hostNames[record.position++];
+    dos::DirEntry entry;
+    int error = dos::ReadEntry(record.hostDir, name, entry);
+    if (error == ENOENT) continue;  // gone since the search started
+    if (error != 0) return dos::CriticalErrorGuard(error, record.hostDir + "/" + name);
+    if ((entry.attribute & kAttrDirectory) != 0 && (record.mask & kAttrDirectory) == 0) continue;
+    record.attribute = entry.attribute;
+    record.time = entry.time;
+    record.date = entry.date;
+    record.size = entry.size;
+    record.name = dos::UpperAscii(name);
+    return 0;
+  }
+  return kNoMoreFiles;
+}
+
+uint8_t SearchAttribute(const SearchRecord& record) {
+  return record.attribute;
+}
+
+std::string SearchDate(const SearchRecord& record) {
+  char text[16];
+  snprintf(text, sizeof text, "%02d-%02d-%04d", (record.date >> 5) & 0x0F, record.date & 0x1F,
+           1980 + (record.date >> 9));
+  return text;
+}
+
+std::string SearchTime(const SearchRecord& record) {
+  char text[16];
+  snprintf(text, sizeof text, "%02d:%02d:%02d", record.time >> 11, (record.time >> 5) & 0x3F,
+           2 * (record.time & 0x1F));
+  return text;
+}
+
+std::string SearchName(const SearchRecord& record) {
+  return record.name;
+}
+
+int32_t SearchSize(const SearchRecord& record) {
+  return static_cast<int32_t>(record.size);
+}
+
+char CurrentDrive() {
+  return dos::CurrentDriveLetter();
+}
+
+std::string CurrentDirectory(std::string_view drive) {
+  char letter = drive.empty() ? CurrentDrive() : dos::UpperAscii(drive.substr(0, 1))[0];
+  std::optional<std::string> root = dos::DriveRoot(letter);
+  struct stat st;
+  if (!root || stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  return "\\" + dos::CurrentDir(letter);
+}
+
+void SetDrive(std::string_view drive) {
+  if (drive.empty()) return;
+  try {
+    dos::SelectDrive(drive[0]);
+  } catch (const RunError&) {
+    // The state file could not be written; the drive is selected all the same.
+  }
+}
+
+int RenameFile(std::string_view oldName, std::string_view newName) {
+  std::string from = PlatformName(oldName), to = PlatformName(newName);
+  if (from.empty() || to.empty()) return 2;
+  std::string fullFrom = dos::FullDosPath(from), fullTo = dos::FullDosPath(to);
+  if (!dos::DriveRoot(fullFrom[0]) || !dos::DriveRoot(fullTo[0])) return 3;
+  if (fullFrom[0] != fullTo[0]) return 17;
+  std::string hostFrom = dos::ToHostPath(fullFrom), hostTo = dos::ToHostPath(fullTo);
+  // DOS never replaces an existing file by a rename.
+  int result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && errno == EINVAL) {
+    struct stat st;
+    if (lstat(hostTo.c_str(), &st) == 0) return 5;
+    result = rename(hostFrom.c_str(), hostTo.c_str());
+  }
+  if (result == 0) return 0;
+  struct stat st;
+  if (errno == ENOENT && lstat(hostFrom.c_str(), &st) == 0) return 3;  // the target's directory
+  return dos::CriticalErrorGuard(errno, hostFrom);
+}
+
+std::string ProgramPath() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "";
+  return dos::FromHostPath(std::string_view(path, static_cast<size_t>(length))).value_or("");
+}
