@@ -171,7 +171,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
   std::string dir = Quote(directory_);
   std::string script = "stty -g > " + dir + "/modes-before;" + program + "; echo $? > " + dir +
                        "/status.tmp; stty -g > " + dir + "/modes-after; mv " + dir +
-                       "/status.tmp " + dir + "/status; exec sleep 86400";
+                       "/status.tmp " + dir + "/status; exec sleep 600";
   std::vector<std::string> argv = {"env", "TERM=" + options.term, "LC_ALL=" + options.locale};
   argv.insert(argv.end(), options.environment.begin(), options.environment.end());
   argv.insert(argv.end(), {"sh", "-c", script});

@@ -43,7 +43,7 @@ class TmuxSession {
 
   // Starts the program (argv) in a new detached session. The program runs under a small shell
   // that notes the terminal modes before and after it and its exit status, and then keeps the
-  // pane open, so that what the program left on screen can still be read.
+  // pane open for ten minutes, so that what the program left on screen can still be read.
   explicit TmuxSession(const std::vector<std::string>& command);
   TmuxSession(const std::vector<std::string>& command, const Options& options);
   ~TmuxSession();
