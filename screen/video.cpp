@@ -34,8 +34,8 @@ void VideoMode(int16_t& mode, int16_t& columns, int16_t& page) {
   page = 0;
 }
 
-// The dissolve is meant to be seen over about a second: 32,000 retrace starts for 2000 cells.
-constexpr int kWipeRetracesPerCell = 16;
+// Four retrace starts before each of the 2000 cells: a quarter of a second on a VGA display.
+constexpr int kWipeRetracesPerCell = 4;
 
 void WipeScreen(int16_t attribute) {
   // Text rows from the page size, in the adapter's 8-bit arithmetic: 25 for 4096-byte pages.

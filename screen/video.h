@@ -14,8 +14,8 @@ void SetRectAttr(int16_t top, int16_t left, int16_t bottom, int16_t right, int16
 void RectCells(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t& count);
 // Mode 3 (80 x 25 colour text), 80 columns, page 0.
 void VideoMode(int16_t& mode, int16_t& columns, int16_t& page);
-// Dissolves page 0 to blanks of the attribute in eight interleaved passes, cell by cell, over
-// about one second.
+// Dissolves page 0 to blanks of the attribute in eight interleaved passes, cell by cell, four
+// retrace starts apart.
 void WipeScreen(int16_t attribute);
 // Blanks columns left..right of the cursor's row in the attribute under the cursor.
 void ClearSpan(int16_t left, int16_t right);

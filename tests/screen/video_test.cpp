@@ -93,7 +93,7 @@ std::vector<int> WipedCells(const PresentedFrame& frame, int attribute) {
   return cells;
 }
 
-TEST_F(VideoTest, WipeScreenDissolvesInEightPassesOverAboutOneSecond) {
+TEST_F(VideoTest, WipeScreenDissolvesInEightPassesAtFourRetracesPerCell) {
   for (int row = 1; row <= 25; ++row) DirectPrint(std::string(80, '\xB1'), row, 1, 0x1E, 0, 0);
   LocateCursor(2, 1);
   WipeScreen(0x07);
@@ -102,30 +102,30 @@ TEST_F(VideoTest, WipeScreenDissolvesInEightPassesOverAboutOneSecond) {
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(screenState.video[i * 2 + 1], 0x07) << i;
   EXPECT_EQ(screenState.cursor.row, 2);
   EXPECT_EQ(screenState.cursor.col, 1);
-  // 32,000 retrace starts at 31470 a second.
-  EXPECT_NEAR(FakeSeconds(), 32000 / 31470.0, 1e-6);
+  // 8,000 retrace starts at 31470 a second.
+  EXPECT_NEAR(FakeSeconds(), 8000 / 31470.0, 1e-6);
 
   // At most one frame per sixtieth of a second, and one more for the end.
-  ASSERT_GE(terminal.frames.size(), 55u);
-  ASSERT_LE(terminal.frames.size(), 62u);
+  ASSERT_GE(terminal.frames.size(), 13u);
+  ASSERT_LE(terminal.frames.size(), 17u);
   for (size_t i = 1; i + 1 < terminal.frames.size(); ++i) {
     EXPECT_GT(terminal.frames[i].time - terminal.frames[i - 1].time, std::chrono::milliseconds(16));
   }
   EXPECT_EQ(WipedCells(terminal.frames.back(), 0x07).size(), 2000u);
 
   // The first frame, a sixtieth of a second in, shows the start of the first pass only:
-  // every eighth cell from cell 4 on, about 33 of them.
+  // every eighth cell from cell 4 on, about 131 of them.
   std::vector<int> first = WipedCells(terminal.frames.front(), 0x07);
-  ASSERT_GE(first.size(), 30u);
-  ASSERT_LE(first.size(), 36u);
+  ASSERT_GE(first.size(), 125u);
+  ASSERT_LE(first.size(), 137u);
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], 4 + 8 * static_cast<int>(i));
-  // Some 0.48 s in, passes 4, 3 and 5 are done and the fourth (cells 2, 10, ...) is under way.
+  // Some 0.12 s in, passes 4, 3 and 5 are done and the fourth (cells 2, 10, ...) is under way.
   const PresentedFrame* middle = &terminal.frames.front();
   for (const PresentedFrame& frame : terminal.frames) {
-    if (frame.time.time_since_epoch() <= std::chrono::milliseconds(480)) middle = &frame;
+    if (frame.time.time_since_epoch() <= std::chrono::milliseconds(120)) middle = &frame;
   }
   std::vector<int> done = WipedCells(*middle, 0x07);
-  ASSERT_GT(done.size(), 760u);
+  ASSERT_GT(done.size(), 850u);
   ASSERT_LT(done.size(), 990u);
   auto inPass = [&](int start) {
     return std::count_if(done.begin(), done.end(), [&](int cell) { return cell % 8 == start; });
@@ -138,7 +138,7 @@ TEST_F(VideoTest, ALateFrameCatchesUpInsteadOfSlowingTheWipe) {
   terminal.sleepOvershoot = std::chrono::milliseconds(40);
   WipeScreen(0x07);
   // Each sleep ends 40 ms late; only the last one adds to the length of the effect.
-  EXPECT_LT(FakeSeconds(), 32000 / 31470.0 + 0.045);
+  EXPECT_LT(FakeSeconds(), 8000 / 31470.0 + 0.045);
   EXPECT_LE(terminal.frames.size(), 30u);
 }
 
