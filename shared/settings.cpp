@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "util/dos/dos_fs.h"
-#include "util/filespec.h"
+#include "util/file_services.h"
 #include "util/strings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // File specifications and the directory services, with the current drive C and the current
 // directory \JOBS\A1.
-#include "util/filespec.h"
+#include "util/file_services.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
 // File specifications and the directory services, over the DOS layer.
-#include "util/filespec.h"
+#include "util/file_services.h"
 
 #include <fcntl.h>
 #include <limits.h>
