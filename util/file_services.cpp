@@ -42,9 +42,9 @@ bool CutDottedName(const std::string& name, std::string& cut) {
 
 }  // namespace
 
-FileSpecParts PARSEFSP(std::string_view spec) {
+FileSpecParts PARSEFSP(std::string_view fileSpec) {
   FileSpecParts parts;
-  std::string_view t = spec;
+  std::string_view t = fileSpec;
   if (t.size() >= 2 && t[1] == ':') {
     parts.drive = std::string(t.substr(0, 1));
     t.remove_prefix(2);
@@ -62,8 +62,8 @@ FileSpecParts PARSEFSP(std::string_view spec) {
   return parts;
 }
 
-CheckedFileSpec CHKFSPEC(std::string_view spec, std::string_view defaultExt) {
-  std::string s = dos::UpperAscii(spec);
+CheckedFileSpec CHKFSPEC(std::string_view fileSpec, std::string_view defaultExt) {
+  std::string s = dos::UpperAscii(fileSpec);
   std::string ext = dos::UpperAscii(defaultExt);
   CheckedFileSpec result{"", s.empty() ? -1 : 0};
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);

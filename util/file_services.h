@@ -10,13 +10,13 @@ struct FileSpecParts {
   std::string directory;  // without trailing backslash; "\" for the root; may be empty
   std::string name;
 };
-FileSpecParts PARSEFSP(std::string_view spec);
+FileSpecParts PARSEFSP(std::string_view fileSpec);
 
 struct CheckedFileSpec {
   std::string full;  // upper case; meaningful only with code 0
   int code;          // 0 valid, -1 invalid, 1 no such drive, 2 no such directory
 };
-CheckedFileSpec CHKFSPEC(std::string_view spec, std::string_view defaultExt);
+CheckedFileSpec CHKFSPEC(std::string_view fileSpec, std::string_view defaultExt);
 
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view path);

@@ -22,7 +22,7 @@ namespace {
 using FileSpecTest = TempDrive;
 
 struct CheckCase {
-  const char* spec;
+  const char* input;
   const char* ext;
   const char* full;  // compared only for codes 0 and 2
   int code;
@@ -85,10 +85,10 @@ TEST_F(FileSpecTest, ChkfspecCompletesAndChecksSpecifications) {
       {"a\x7f", ".dwg", "", -1},
   };
   for (const CheckCase& c : cases) {
-    CheckedFileSpec checked = CHKFSPEC(c.spec, c.ext);
-    EXPECT_EQ(checked.code, c.code) << c.spec;
+    CheckedFileSpec checked = CHKFSPEC(c.input, c.ext);
+    EXPECT_EQ(checked.code, c.code) << c.input;
     if (c.code == 0 || c.code == 2) {
-      EXPECT_EQ(checked.full, c.full) << c.spec;
+      EXPECT_EQ(checked.full, c.full) << c.input;
     }
   }
   EXPECT_EQ(CurrentDrive(), 'C');
@@ -97,7 +97,7 @@ TEST_F(FileSpecTest, ChkfspecCompletesAndChecksSpecifications) {
 
 TEST_F(FileSpecTest, ParsefspSplitsDriveDirectoryAndName) {
   const struct {
-    const char* spec;
+    const char* input;
     const char* drive;
     const char* directory;
     const char* name;
@@ -112,10 +112,10 @@ TEST_F(FileSpecTest, ParsefspSplitsDriveDirectoryAndName) {
       {"", "", "", ""},
   };
   for (const auto& c : cases) {
-    FileSpecParts parts = PARSEFSP(c.spec);
-    EXPECT_EQ(parts.drive, c.drive) << c.spec;
-    EXPECT_EQ(parts.directory, c.directory) << c.spec;
-    EXPECT_EQ(parts.name, c.name) << c.spec;
+    FileSpecParts parts = PARSEFSP(c.input);
+    EXPECT_EQ(parts.drive, c.drive) << c.input;
+    EXPECT_EQ(parts.directory, c.directory) << c.input;
+    EXPECT_EQ(parts.name, c.name) << c.input;
   }
 }
 
