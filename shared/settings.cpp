@@ -1,7 +1,5 @@
 #include "shared/settings.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -77,10 +75,8 @@ int16_t SortMode(const std::optional<std::string>& value) {
 }
 
 std::string HostDirectoryOfProgram() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0) return "(unknown)";
-  std::string program(path, static_cast<size_t>(length));
+  std::string program = dos::ProgramHostPath();
+  if (program.empty()) return "(unknown)";
   return program.substr(0, std::max<size_t>(program.rfind('/'), 1));
 }
 

@@ -2,7 +2,6 @@
 #include "util/file_services.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,8 +279,6 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
 }
 
 std::string ProgramPath() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  return dos::FromHostPath(std::string_view(path, static_cast<size_t>(length))).value_or("");
+  std::string host = dos::ProgramHostPath();
+  return host.empty() ? "" : dos::FromHostPath(host).value_or("");
 }

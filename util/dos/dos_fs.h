@@ -20,6 +20,8 @@ std::string FullDosPath(std::string_view dosPath);
 std::string ToHostPath(std::string_view dosPath);
 // DOS path in upper case of a host path, if it lies on a mapped drive.
 std::optional<std::string> FromHostPath(std::string_view hostPath);
+// Host path of the running program's own file; empty if it cannot be read.
+std::string ProgramHostPath();
 
 void ChangeDirectory(std::string_view dosPath);  // also moves the host working directory
 void MakeDirectory(std::string_view dosPath);

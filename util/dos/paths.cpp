@@ -1,6 +1,8 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -95,6 +97,12 @@ std::string ToHostPath(std::string_view dosPath) {
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
   return DosPathIn(State().drives, hostPath);
+}
+
+std::string ProgramHostPath() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 }  // namespace dos
