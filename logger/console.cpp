@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/cp437.h"
+#include "util/pc_colors.h"
 
 // Last: its capability macros (lines, tab, ...) would clash with names in other headers.
 #include <term.h>
@@ -54,13 +55,9 @@ void WriteAll(std::string_view bytes) {
 
 }  // namespace
 
-int TerminalColor(int pcColor) {
-  return (pcColor & 0b1010) | ((pcColor & 1) << 2) | ((pcColor & 4) >> 2);
-}
-
 void OpenConsole() {
   int error = 0;
-  console.terminal = isatty(STDOUT_FILENO) && setupterm(nullptr, STDOUT_FILENO, &error) == 0;  // OK
+  console.terminal = isatty(STDOUT_FILENO) && setupterm(nullptr, STDOUT_FILENO, &error) == 0;
   if (!console.terminal) return;
   setlocale(LC_ALL, "");
   console.utf8 = LocaleIsUtf8();
@@ -80,13 +77,13 @@ void CloseConsole() {
 void SetTextColor(int foreground, int background) {
   if (!console.terminal) return;
   Emit(Capability("sgr0"));
-  int color = TerminalColor(foreground & 15);
+  int color = AnsiColorOfPc(foreground & 15);
   if (color >= 8 && console.colors < 16) {
     Emit(Capability("bold"));
     color -= 8;
   }
   EmitWith("setaf", color);
-  EmitWith("setab", TerminalColor(background & 7));
+  EmitWith("setab", AnsiColorOfPc(background & 7));
   console.colored = true;
 }
 

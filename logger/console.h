@@ -12,6 +12,3 @@ void SetTextColor(int foreground, int background);
 void ClearScreen();
 void MoveCursor(int row, int column);   // from 1, 1
 void PrintLine(std::string_view text);  // code page 437, followed by a line end
-
-// The terminal colour of a PC colour: the PC puts blue in bit 0 and red in bit 2.
-int TerminalColor(int pcColor);

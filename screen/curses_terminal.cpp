@@ -20,6 +20,7 @@
 #include "screen/key_decoder.h"
 #include "screen/screen_state.h"
 #include "util/cp437.h"
+#include "util/pc_colors.h"
 
 namespace {
 
@@ -51,9 +52,8 @@ void DrainResizePipe() {
   }
 }
 
-// PC colours count blue as 1 and red as 4; the terminal's the other way round.
 short CursesColour(int pc) {
-  return static_cast<short>((pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2));
+  return static_cast<short>(AnsiColorOfPc(pc));
 }
 
 bool Usable(const char* capability) {
