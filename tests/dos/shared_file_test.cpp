@@ -75,10 +75,10 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
   EXPECT_EQ(file.ReadAt(1230, 10), "xxxx");
   EXPECT_EQ(file.ReadAt(5000, 10), "");
   EXPECT_EQ(file.ReadAll(), std::string(1234, 'x'));
-  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), dos::kErrBadFileMode);
+  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), kErrBadFileMode);
 
   dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), dos::kErrBadFileMode);
+  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), kErrBadFileMode);
   writer.WriteAt(0, "abc");
   dos::SharedFile moved = std::move(writer);
   moved.Close();
