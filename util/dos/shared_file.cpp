@@ -17,6 +17,7 @@
 
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/safe_replace.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -131,6 +132,8 @@ bool TryAcquire(const HostFd& file, const ShareMode& mode) {
 // flags can be shared; the handle still refuses to read.
 HostFd OpenHost(const std::string& host, Access access, Disposition disposition) {
   int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
+  struct stat st;
+  bool creates = create != 0 && lstat(host.c_str(), &st) != 0;
   int fd =
       open(host.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | create | O_CLOEXEC, 0666);
   bool readable = true;
@@ -139,6 +142,7 @@ HostFd OpenHost(const std::string& host, Access access, Disposition disposition)
     readable = false;
   }
   if (fd < 0) ThrowHostError(errno, host);
+  if (creates) TakeDirectoryGroup(fd, host);
   return {fd, readable, access != Access::Read};
 }
 
