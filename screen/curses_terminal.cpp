@@ -141,14 +141,25 @@ void NoteCursorForEndSignals(CursorState cursor) {
   activeRestore = 1 - activeRestore;
 }
 
-void OnEndSignal(int signalNumber) {
+// Ends the process by the signal's default action, so that its parent sees 128 + the signal
+// number, even where the signal was blocked or ignored.
+[[noreturn]] void EndBySignal(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+[[noreturn]] void OnEndSignal(int signalNumber) {
   const RestoreBytes& restore = restoreBytes[activeRestore];
   if (restore.length > 0) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.bytes, restore.length);
   }
   if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  EndBySignal(signalNumber);
 }
 
 void HandleEndSignals(void (*handler)(int)) {
@@ -347,10 +358,10 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
         continue;
       }
       // The terminal has gone and no key can come any more: end as on a hang-up, even where
-      // hang-ups are ignored.
+      // hang-ups are ignored or blocked.
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        raise(SIGHUP);
-        std::exit(0);
+        if (this == programTerminal) OnEndSignal(SIGHUP);
+        EndBySignal(SIGHUP);
       }
     }
     if (pending_.empty() && Now() >= deadline) return {};
