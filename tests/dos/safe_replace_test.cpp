@@ -7,24 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
 namespace {
-
-std::string Contents(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::set<std::string> Names(const std::string& hostDir) {
   std::set<std::string> names;
@@ -91,15 +83,15 @@ TEST_F(SafeReplaceTest, WritesTheWholeFileWithTheRightModeAndGroupAndNoTemporary
     SCOPED_TRACE(c.name);
     unlink(target.c_str());
     if (c.existing) {
-      std::ofstream(target) << "old contents";
+      WriteHostFile(target, "old contents");
       ASSERT_EQ(chmod(target.c_str(), 0640), 0);
       if (groups) {
         ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), groups->second), 0);
       }
     }
-    if (c.staleTemp) std::ofstream(dir + "/TARVELIN.$$$") << "stale and longer than the new";
+    if (c.staleTemp) WriteHostFile(dir + "/TARVELIN.$$$", "stale and longer than the new");
     dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", big, c.temp ? c.temp : "");
-    EXPECT_EQ(Contents(target), big);
+    EXPECT_EQ(ReadHostFile(target), big);
     struct stat st = StatOf(target);
     EXPECT_EQ(st.st_mode & 07777, c.existing ? 0640u : 0644u);
     if (groups) {
@@ -118,38 +110,29 @@ TEST_F(SafeReplaceTest, ANewFileFollowsTheUmask) {
 }
 
 TEST_F(SafeReplaceTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
-  std::ofstream(Host("c/outside")) << "untouched";
+  WriteHostFile(Host("c/outside"), "untouched");
   ASSERT_EQ(symlink(Host("c/outside").c_str(), Host("c/STATE.$$$").c_str()), 0);
   dos::SafeReplace("C:\\STATE.DAT", "new", "C:\\STATE.$$$");
-  EXPECT_EQ(Contents(Host("c/outside")), "untouched");
-  EXPECT_EQ(Contents(Host("c/STATE.DAT")), "new");
+  EXPECT_EQ(ReadHostFile(Host("c/outside")), "untouched");
+  EXPECT_EQ(ReadHostFile(Host("c/STATE.DAT")), "new");
 }
 
 TEST_F(SafeReplaceTest, AFailureLeavesTheOldFileWholeAndNoTemporary) {
   std::string dir = Host("c/Jobs/A1"), target = dir + "/TARVELIN.JOB";
-  std::ofstream(target) << "old contents";
+  WriteHostFile(target, "old contents");
   std::set<std::string> before = Names(dir);
   // A file-size limit below the new contents: the write fails half-way, as on a full disk.
   int code = InChild([] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", std::string(100000, 'y'));
-    } catch (const RunError& error) {
-      return error.code;
-    }
-    return 0;
+    return FailureCode(
+        [] { dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", std::string(100000, 'y')); });
   });
   EXPECT_EQ(code, kErrDiskFull);
-  EXPECT_EQ(Contents(target), "old contents");
+  EXPECT_EQ(ReadHostFile(target), "old contents");
   EXPECT_EQ(Names(dir), before);
-  try {
-    dos::SafeReplace("C:\\NOSUCH\\X.TXT", "abc");
-    ADD_FAILURE() << "no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kErrPathNotFound);
-  }
+  EXPECT_EQ(FailureCode([] { dos::SafeReplace("C:\\NOSUCH\\X.TXT", "abc"); }), kErrPathNotFound);
 }
 
 TEST_F(SafeReplaceTest, SharedFilesAreCreatedInTheDirectorysGroup) {
@@ -163,7 +146,7 @@ TEST_F(SafeReplaceTest, SharedFilesAreCreatedInTheDirectorysGroup) {
   EXPECT_EQ(st.st_gid, groups->second);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   // One that already stands keeps its group.
-  std::ofstream(dir + "/B.LOG") << "b";
+  WriteHostFile(dir + "/B.LOG", "b");
   ASSERT_EQ(chown((dir + "/B.LOG").c_str(), static_cast<uid_t>(-1), groups->first), 0);
   dos::OpenShared("C:\\JOBS\\B.LOG", dos::Access::ReadWrite, dos::Sharing::DenyNone,
                   dos::Disposition::OpenOrCreate);
