@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "temp_drive.h"
 #include "tests/support/failure_code.h"
@@ -151,6 +155,69 @@ TEST_F(SafeReplaceTest, SharedFilesAreCreatedInTheDirectorysGroup) {
   dos::OpenShared("C:\\JOBS\\B.LOG", dos::Access::ReadWrite, dos::Sharing::DenyNone,
                   dos::Disposition::OpenOrCreate);
   EXPECT_EQ(StatOf(dir + "/B.LOG").st_gid, groups->first);
+}
+
+// Runs body as user uid with the groups given (the first the primary one), umask 002.
+int AsUser(uid_t uid, std::vector<gid_t> groups, const std::function<int()>& body) {
+  return InChild([&] {
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(groups[0]) != 0 ||
+        setuid(uid) != 0) {
+      return 90;
+    }
+    umask(002);
+    return body();
+  });
+}
+
+struct SharedDirectoryCase {
+  const char* name;
+  mode_t directoryMode;
+  gid_t firstUsersPrimaryGroup;  // the second user's only group is the directory's, 4242
+};
+
+// Two accounts in one group take turns at creating, rewriting and opening the same files.
+TEST_F(SafeReplaceTest, WhatOneUserWroteTheOtherCanStillOpenAndRewrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch between two user ids";
+  const SharedDirectoryCase cases[] = {
+      {"setgid directory", 02775, 4242},
+      {"plain directory, the first user's primary group another", 0775, 4343},
+  };
+  ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+  for (const SharedDirectoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = Host("c/Shared");
+    std::filesystem::remove_all(dir);
+    MakeDir("c/Shared");
+    ASSERT_EQ(chown(dir.c_str(), 0, 4242), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.directoryMode), 0);
+    auto rewrite = [](const char* text) {
+      return [text] {
+        std::string before = dos::OpenShared("C:\\SHARED\\TARVELIN.JOB", dos::Access::ReadWrite,
+                                             dos::Sharing::DenyNone)
+                                 .ReadAll();
+        dos::SafeReplace("C:\\SHARED\\TARVELIN.JOB", before + text);
+        dos::OpenShared("C:\\SHARED\\123.LOG", dos::Access::ReadWrite, dos::Sharing::DenyNone,
+                        dos::Disposition::OpenOrCreate)
+            .WriteAt(0, text);
+        return 0;
+      };
+    };
+    EXPECT_EQ(AsUser(4001, {c.firstUsersPrimaryGroup, 4242},
+                     [] {
+                       dos::SafeReplace("C:\\SHARED\\TARVELIN.JOB", "a");
+                       return 0;
+                     }),
+              0);
+    EXPECT_EQ(AsUser(4002, {4242}, rewrite("b")), 0);
+    EXPECT_EQ(AsUser(4001, {c.firstUsersPrimaryGroup, 4242}, rewrite("c")), 0);
+    EXPECT_EQ(AsUser(4002, {4242}, rewrite("d")), 0);
+    EXPECT_EQ(ReadHostFile(dir + "/TARVELIN.JOB"), "abcd");
+    for (const char* name : {"/TARVELIN.JOB", "/123.LOG"}) {
+      struct stat st = StatOf(dir + name);
+      EXPECT_EQ(st.st_gid, 4242u) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+    }
+  }
 }
 
 }  // namespace
