@@ -171,6 +171,10 @@ TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
   EXPECT_EQ(session->WaitForExit(), 1);
   std::vector<std::string> lines = session->Lines();
   EXPECT_EQ(lines[0].substr(0, 15), "file not found ");
+  // In the terminal's own colours, not light grey on black.
+  TerminalCells cells = session->Cells();
+  EXPECT_EQ(cells[0][0].fg, -1);
+  EXPECT_EQ(cells[0][0].bg, -1);
   for (size_t row = 1; row < lines.size(); ++row)
     EXPECT_EQ(lines[row].find_first_not_of(' '), std::string::npos) << "row " << row + 1;
   EXPECT_EQ(session->Cursor().row, 3);
