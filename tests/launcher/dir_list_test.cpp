@@ -1,11 +1,14 @@
 #include "launcher/dir_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/launcher/drawing_drive.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 #include "util/strings.h"
 
@@ -159,17 +162,25 @@ TEST(SortDirList, RealSizesTravelWithTheirLines) {
   }
 }
 
-class ReadDirListTest : public ::testing::Test {
+class ReadDirListTest : public TempSite {
  protected:
-  DrawingDrives drives;
+  // A sparse file, so that sizes beyond what the field shows cost no disk.
+  void MakeSparseFile(const std::string& relative, off_t size, time_t modified) {
+    int fd = open(Host(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+  }
 };
 
 TEST_F(ReadDirListTest, SubdirectoryStartsWithParentAndDropsItself) {
-  drives.MakeDir("c/jobs");
-  drives.MakeDir("c/jobs/proto");
-  drives.MakeFile("c/jobs/house.dwg", 1234, DrawingDrives::LocalTime(1993, 3, 15, 9, 5, 7));
-  drives.MakeFile("c/jobs/.invisible", 1, DrawingDrives::LocalTime(1993, 3, 15, 9, 5, 7));
-  drives.MakeFile("c/jobs/a long name.dwg", 1, DrawingDrives::LocalTime(1993, 3, 15, 9, 5, 7));
+  MakeDir("c/jobs");
+  MakeDir("c/jobs/proto");
+  MakeFile("c/jobs/house.dwg", 1234, LocalTime(1993, 3, 15, 9, 5, 7));
+  MakeFile("c/jobs/.invisible", 1, LocalTime(1993, 3, 15, 9, 5, 7));
+  MakeFile("c/jobs/a long name.dwg", 1, LocalTime(1993, 3, 15, 9, 5, 7));
   dos::ChangeDirectory("\\JOBS");
 
   FileList list;
@@ -189,7 +200,7 @@ TEST_F(ReadDirListTest, SubdirectoryStartsWithParentAndDropsItself) {
 }
 
 TEST_F(ReadDirListTest, EmptyRootGivesTheEmptyDirectoryEntry) {
-  dos::SelectDrive('D');
+  dos::SelectDrive('F');
   FileList list;
   ReadDirList(list);
   EXPECT_EQ(list.count, 1);
@@ -198,9 +209,9 @@ TEST_F(ReadDirListTest, EmptyRootGivesTheEmptyDirectoryEntry) {
 }
 
 TEST_F(ReadDirListTest, ReadOnlyFileAndRealSizeOfAHugeFile) {
-  drives.MakeFile("c/huge.dwg", 3000000000, DrawingDrives::LocalTime(2050, 7, 1, 10, 0, 0));
-  drives.MakeFile("c/locked.dwg", 10, DrawingDrives::LocalTime(2000, 1, 1, 0, 0, 0));
-  chmod(drives.Host("c/locked.dwg").c_str(), 0444);
+  MakeSparseFile("c/huge.dwg", 3000000000, LocalTime(2050, 7, 1, 10, 0, 0));
+  MakeFile("c/locked.dwg", 10, LocalTime(2000, 1, 1, 0, 0, 0));
+  chmod(Host("c/locked.dwg").c_str(), 0444);
   FileList list;
   ReadDirList(list);
   ASSERT_EQ(list.count, 2);
@@ -212,9 +223,9 @@ TEST_F(ReadDirListTest, ReadOnlyFileAndRealSizeOfAHugeFile) {
 }
 
 TEST_F(ReadDirListTest, AtMost998EntriesAndNoOverrun) {
-  drives.MakeDir("c/many");
+  MakeDir("c/many");
   for (int i = 0; i < 1005; ++i) {
-    drives.MakeFile("c/many/f" + std::to_string(i) + ".dwg", i, time(nullptr));
+    MakeFile("c/many/f" + std::to_string(i) + ".dwg", i, time(nullptr));
   }
   dos::ChangeDirectory("\\MANY");
   FileList list;

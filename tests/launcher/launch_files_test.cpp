@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "tests/launcher/drawing_drive.h"
+#include <stdlib.h>
+
+#include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -67,12 +69,19 @@ TEST(FormLaunchFiles, EachMode) {
   }
 }
 
-class WriteLaunchFilesTest : public ::testing::Test {
+class WriteLaunchFilesTest : public TempSite {
  protected:
-  void SetUp() override { drives.MakeDir("c/tmp"); }
-  std::string Temp(const std::string& name) const { return drives.Host("c/tmp/" + name); }
+  void SetUp() override {
+    TempSite::SetUp();
+    MakeDir("c/tmp");
+    setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
+  }
+  void TearDown() override {
+    unsetenv("TARVELIN_SHARE_RETRY_MS");
+    TempSite::TearDown();
+  }
+  std::string Temp(const std::string& name) const { return Host("c/tmp/" + name); }
 
-  DrawingDrives drives;
   Settings settings = SiteSettings();
 };
 

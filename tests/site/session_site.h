@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 struct RunnerResult {
   int status = -1;
