@@ -5,7 +5,11 @@
 #include <string>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "shared/session_record.h"
+#include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
@@ -103,27 +107,40 @@ TEST_F(WriteLaunchFilesTest, AScriptHeldElsewhereFailsAfterTheBatchIsWritten) {
   WriteHostFile(Temp("loadacad.scr"), "old\r\n");
   dos::SharedFile holder =
       dos::OpenShared("c:\\tmp\\loadacad.scr", dos::Access::Read, dos::Sharing::DenyReadWrite);
-  int code = 0;
-  try {
-    WriteLaunchFiles(settings, Existing("house", ".dwg"));
-  } catch (const RunError& failure) {
-    code = failure.code;
-  }
-  EXPECT_EQ(code, kErrPermissionDenied);
+  EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, Existing("house", ".dwg")); }),
+            kErrPermissionDenied);
   EXPECT_EQ(ReadHostFile(Temp("loadacad.bat")),
             Batch("c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr"));
   EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "old\r\n");
 }
 
+TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWrittenThrough) {
+  // Another user's links: two to files of theirs, one to a file that does not exist yet.
+  MakeDir("c/theirs");
+  WriteHostFile(Host("c/theirs/record"), "their record");
+  WriteHostFile(Host("c/theirs/batch"), "their batch");
+  symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str());
+  symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str());
+  symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str());
+
+  WriteSessionRecord(settings.tempDir,
+                     {std::string(20, 'u'), std::string(33, 'd'), "123  ", "2  ", "house", ".dwg"});
+  WriteLaunchFiles(settings, Existing("house", ".dwg"));
+
+  EXPECT_EQ(ReadHostFile(Host("c/theirs/record")), "their record");
+  EXPECT_EQ(ReadHostFile(Host("c/theirs/batch")), "their batch");
+  EXPECT_FALSE(HostFileExists(Host("c/theirs/script")));
+  for (const char* name : {"TARVELIN.TMP", "loadacad.bat", "loadacad.scr"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(Temp(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+}
+
 TEST_F(WriteLaunchFilesTest, AMissingTemporaryDirectoryIsARunError) {
   settings.tempDir = "c:\\gone\\";
-  int code = 0;
-  try {
-    WriteLaunchFiles(settings, LaunchChoice{});
-  } catch (const RunError& failure) {
-    code = failure.code;
-  }
-  EXPECT_EQ(code, kErrPathNotFound);
+  EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, LaunchChoice{}); }), kErrPathNotFound);
 }
 
 }  // namespace
