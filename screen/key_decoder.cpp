@@ -1,5 +1,6 @@
 #include "screen/key_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -103,10 +104,11 @@ bool IsFinal(char c) {
   return (c >= 0x40 && c <= 0x7E) || c == '$';
 }
 
+// Any number past 9999 names no key; a longer run of digits must not overflow.
 int FirstNumber(const std::string& bytes, size_t from, size_t to) {
   int n = 0;
   for (size_t i = from; i < to && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
-    n = n * 10 + (bytes[i] - '0');
+    n = std::min(n * 10 + (bytes[i] - '0'), 10000);
   }
   return n;
 }
