@@ -31,7 +31,8 @@ class SharedFile {
   std::string ReadAll() const;
   void WriteAt(int64_t offset, std::string_view data);
   int64_t Size() const;
-  void Close();  // reports a failure to close, unlike the destructor
+  void SetSize(int64_t size);  // cuts the file back (or extends it with zeros)
+  void Close();                // reports a failure to close, unlike the destructor
 
  private:
   friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition);
