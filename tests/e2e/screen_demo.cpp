@@ -60,9 +60,13 @@ int main(int argc, char** argv) {
     if (key == "Q") break;
     PrintAt("Key " + KeyCodes(key) + "          ", 20, 10, 15, 1);
   }
+  // The last words in the terminal's own colours; one more line as the PC would show it.
+  UseTerminalDefaultColours(true);
   WipeScreen(MakeAttr(savedFg, savedBg));
   LocateCursor(2, 1);
   SetConsoleColor(savedFg, savedBg);
   PrintLine("Demo ended.");
+  UseTerminalDefaultColours(false);
+  PrintLine("In light grey.");
   std::exit(0);
 }
