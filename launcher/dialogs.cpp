@@ -1,7 +1,5 @@
 #include "launcher/dialogs.h"
 
-#include <cctype>
-
 #include "screen/console.h"
 #include "screen/edit_field.h"
 #include "screen/keys.h"
@@ -12,13 +10,6 @@ namespace {
 
 constexpr int16_t kDoubleFrame = 2;
 constexpr int16_t kBlankFrame = 0;
-
-std::string NextKeyUpper() {
-  std::string key;
-  while (key.empty()) key = ReadKey();
-  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-  return key;
-}
 
 }  // namespace
 
@@ -65,7 +56,7 @@ void PrintYesNo(std::string_view before, std::string_view after) {
 
 bool AnswerYes() {
   for (;;) {
-    std::string key = NextKeyUpper();
+    std::string key = WaitKeyUpper();
     if (key == "Y") return true;
     if (key == "N") return false;
   }

@@ -5,6 +5,5 @@
 // Until the log-in against the user file is built, nobody gets in: the run ends with a
 // run-time failure.
 void LogIn() {
-  constexpr int kErrInternal = 51;
   throw RunError(kErrInternal);
 }

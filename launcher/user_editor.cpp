@@ -4,6 +4,5 @@
 
 // Until the user file editor is built, reaching it ends the run with a run-time failure.
 void UserEditor() {
-  constexpr int kErrInternal = 51;
   throw RunError(kErrInternal);
 }
