@@ -98,7 +98,7 @@ void FindUser(const Settings& settings, std::string_view name, int16_t& recordNu
   std::vector<UserRecord> records = ReadRecords(settings, dos::Sharing::DenyWrite);
   const std::string& key = settings.scrambleKey;
   notFound = true;
-  if (password.empty()) {
+  if (!name.empty()) {
     for (size_t i = 0; i < records.size(); ++i) {
       if (!Matches(name, records[i].name, key)) continue;
       recordNumber = static_cast<int16_t>(i + 1);
@@ -159,7 +159,7 @@ void AppendUser(const Settings& settings, std::string_view name, std::string_vie
   try {
     file.WriteAt(at, line);
   } catch (const RunError&) {
-    file.SetSize(size);
+    file.Truncate(size);
     throw;
   }
   file.Close();

@@ -36,7 +36,7 @@ UserRecord RecordOf(std::string_view line);
 // A stored field unscrambled, lower-cased and trimmed: what typed values are compared with.
 std::string PlainField(std::string_view field, std::string_view key);
 
-// Name mode (password empty): recordNumber = the first line whose name matches; the
+// Name mode (a name given): recordNumber = the first line whose name matches; the
 // administrator's line sets defaultEntryLogin to 1. Password mode (name empty): whether line
 // recordNumber holds the password; on the administrator's line defaultEntryLogin goes up by 1.
 // Typed values are matched lower-cased and trimmed, ignoring case.

@@ -318,11 +318,6 @@ int64_t SharedFile::Size() const {
   return st.st_size;
 }
 
-void SharedFile::SetSize(int64_t size) {
-  if (access_ == Access::Read) throw RunError(kErrBadFileMode);
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHostError(errno, "");
-}
-
 void SharedFile::Close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);

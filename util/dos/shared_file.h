@@ -40,7 +40,6 @@ class SharedFile {
   void Truncate(int64_t size);
   int64_t Size() const;
   bool Created() const { return created_; }  // this open made the file
-  void SetSize(int64_t size);                // cuts the file back (or extends it with zeros)
   void Close();                              // reports a failure to close, unlike the destructor
   // Deletes the file while it is still held, so that no one opens it meanwhile, and closes it.
   void Delete();
