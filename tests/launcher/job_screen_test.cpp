@@ -21,8 +21,9 @@ namespace {
 // another workstation at work while this one types.
 class HookedTerminal final : public Terminal {
  public:
-  void Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) override {
-    inner.Present(cells, cursor);
+  void Present(std::span<const uint8_t, kScreenBytes> cells,
+               const DefaultColourMarks& defaultColours, CursorState cursor) override {
+    inner.Present(cells, defaultColours, cursor);
   }
   std::string WaitKey(Instant deadline) override {
     std::string key = inner.WaitKey(deadline);
