@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "shared/settings.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 namespace {
 
-TEST(ScrambleSettingTest, EightLettersOrOurKey) {
-  const TestDrives& drives = UseTestDrives();
-  std::filesystem::create_directories(drives.c + "/cfg");
+using ScrambleSettingTest = TempSite;
+
+TEST_F(ScrambleSettingTest, EightLettersOrOurKey) {
+  MakeDir("c/cfg");
   const std::string config = "C:\\CFG\\tarvelin.cfg";
   struct Case {
     std::string lines;
@@ -26,7 +25,7 @@ TEST(ScrambleSettingTest, EightLettersOrOurKey) {
       {"scramble=\r\n", ""},
   };
   for (const Case& c : cases) {
-    WriteHostFile(drives.c + "/cfg/tarvelin.cfg", c.lines);
+    WriteHostFile(Host("c/cfg/tarvelin.cfg"), c.lines);
     try {
       EXPECT_EQ(ScrambleKeySetting(config, dos::Sharing::DenyWrite), c.key) << c.lines;
     } catch (const SettingsError& error) {

@@ -41,15 +41,16 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 
 // A site on the test drives: the programs' directory C:\TARVELIN with tarvelin.cfg and a copy
 // of the tool, the user directory C:\USERS.
-class SiteToolTest : public testing::Test {
+class SiteToolTest : public UserSite {
  protected:
   void SetUp() override {
+    UserSite::SetUp();
     std::filesystem::create_directories(ProgramDir());
     std::filesystem::copy_file(SITE_TOOL, Tool(),
                                std::filesystem::copy_options::overwrite_existing);
     Config("userid=c:\\users\r\n");
   }
-  std::string ProgramDir() const { return UseTestDrives().c + "/tarvelin"; }
+  std::string ProgramDir() const { return Host("c/tarvelin"); }
   std::string Tool() const { return ProgramDir() + "/tarvelin-site"; }
   std::string ConfigPath() const { return ProgramDir() + "/tarvelin.cfg"; }
   void Config(const std::string& lines) const { WriteHostFile(ConfigPath(), lines); }
@@ -59,57 +60,56 @@ class SiteToolTest : public testing::Test {
   bool LogsIn(const std::string& name, const std::string& password) const {
     int16_t line = 0, defaultEntryLogin = 0;
     bool notFound = true;
-    FindUser(site.settings, name, line, "", notFound, defaultEntryLogin);
+    FindUser(settings, name, line, "", notFound, defaultEntryLogin);
     if (notFound) return false;
-    FindUser(site.settings, "", line, password, notFound, defaultEntryLogin);
+    FindUser(settings, "", line, password, notFound, defaultEntryLogin);
     return !notFound && defaultEntryLogin == 2;
   }
-  UserSite site;
 };
 
 TEST_F(SiteToolTest, CreatesAUserFileThatTheLogInAccepts) {
   ToolRun run = Run({"create-user-file", "Site Admin"}, "Top Secret\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "Created c:\\users\\tarvelin.uid with the administrator Site Admin.\n");
-  EXPECT_EQ(ReadHostFile(site.HostFile()), UserFileBytes({{"site admin", "top secret"}}));
+  EXPECT_EQ(ReadHostFile(HostFile()), UserFileBytes({{"site admin", "top secret"}}));
   EXPECT_TRUE(LogsIn("SITE ADMIN", "top secret"));
-  EXPECT_FALSE(HostFileExists(site.HostTemp()));
+  EXPECT_FALSE(HostFileExists(HostTemp()));
 }
 
 TEST_F(SiteToolTest, ReplacesAnExistingUserFileOnlyWhenForced) {
-  site.Write({{"admin", "old"}, {"bob", "secret"}});
-  std::string before = ReadHostFile(site.HostFile());
+  Write({{"admin", "old"}, {"bob", "secret"}});
+  std::string before = ReadHostFile(HostFile());
   ToolRun refused = Run({"create-user-file", "root"}, "pw\n");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.errors, "tarvelin-site: c:\\users\\tarvelin.uid exists; --force replaces it\n");
-  EXPECT_EQ(ReadHostFile(site.HostFile()), before);
+  EXPECT_EQ(ReadHostFile(HostFile()), before);
   ASSERT_EQ(Run({"create-user-file", "--force", "root"}, "pw\n").status, 0);
-  EXPECT_EQ(site.Read(), (PlainUsers{{"root", "pw"}}));
+  EXPECT_EQ(Read(), (PlainUsers{{"root", "pw"}}));
 }
 
 TEST_F(SiteToolTest, AdminPasswordReplacesOnlyLineOnesPassword) {
-  site.Write({{"Admin", "old"}, {"bob", "secret"}});
-  std::string bob = ReadHostFile(site.HostFile()).substr(42);
+  Write({{"Admin", "old"}, {"bob", "secret"}});
+  std::string bob = ReadHostFile(HostFile()).substr(42);
   ToolRun run = Run({"admin-password"}, "New One\r\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(site.Read(), (PlainUsers{{"admin", "new one"}, {"bob", "secret"}}));
-  EXPECT_EQ(ReadHostFile(site.HostFile()).substr(42), bob);
+  EXPECT_EQ(Read(), (PlainUsers{{"admin", "new one"}, {"bob", "secret"}}));
+  EXPECT_EQ(ReadHostFile(HostFile()).substr(42), bob);
   EXPECT_TRUE(LogsIn("admin", "NEW ONE"));
 }
 
 TEST_F(SiteToolTest, UsesTheScrambleKeyAndAConfigurationNamedByOption) {
-  std::filesystem::create_directories(UseTestDrives().f + "/other");
-  std::string other = UseTestDrives().f + "/other/tarvelin.cfg";
+  std::filesystem::create_directories(Host("f/other"));
+  std::string other = Host("f/other/tarvelin.cfg");
   WriteHostFile(other, "userid=c:\\users\\\r\nscramble=QWERTYUI\r\n");
   ASSERT_EQ(Run({"create-user-file", "admin", "--config", other}, "pw\n").status, 0);
-  site.settings.scrambleKey = "qwertyui";
-  EXPECT_EQ(site.Read(), (PlainUsers{{"admin", "pw"}}));
+  settings.scrambleKey = "qwertyui";
+  EXPECT_EQ(Read(), (PlainUsers{{"admin", "pw"}}));
   EXPECT_TRUE(LogsIn("admin", "pw"));
 }
 
 TEST_F(SiteToolTest, RefusesWhatTheLogInCouldNotTake) {
-  site.Write({{"admin", "old"}});
-  std::string before = ReadHostFile(site.HostFile());
+  Write({{"admin", "old"}});
+  std::string before = ReadHostFile(HostFile());
   struct Case {
     std::vector<std::string> args;
     std::string config, input;
@@ -149,9 +149,9 @@ TEST_F(SiteToolTest, RefusesWhatTheLogInCouldNotTake) {
     ToolRun run = Run(c.args, c.input);
     EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.error;
     EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
-    EXPECT_EQ(ReadHostFile(site.HostFile()), before);
+    EXPECT_EQ(ReadHostFile(HostFile()), before);
   }
-  std::filesystem::remove(site.HostFile());
+  std::filesystem::remove(HostFile());
   ToolRun missing = Run({"admin-password"}, "pw\n");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.errors.find("does not exist; create-user-file makes it"), std::string::npos);

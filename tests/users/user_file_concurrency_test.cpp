@@ -41,11 +41,12 @@ int InOtherProcess(const std::function<void()>& body) {
   return Wait(Start(body));
 }
 
-class UserFileConcurrencyTest : public testing::Test {
+class UserFileConcurrencyTest : public UserSite {
  protected:
-  void SetUp() override { site.Write(kFour); }
-  UserSite site;
-  const Settings& settings = site.settings;
+  void SetUp() override {
+    UserSite::SetUp();
+    Write(kFour);
+  }
 };
 
 TEST_F(UserFileConcurrencyTest, AUserAppendedDuringAnEditIsKept) {
@@ -55,7 +56,7 @@ TEST_F(UserFileConcurrencyTest, AUserAppendedDuringAnEditIsKept) {
   // The editor's own rewrite gave the names their name case: its list follows.
   ASSERT_TRUE(RemoveUser(settings, 3, list.stored[3]));
   EXPECT_EQ(
-      site.Read(),
+      Read(),
       (PlainUsers{{"admin", "root pw"}, {"bob", "new"}, {"erin", "eagle"}, {"dave", "dogs"}}));
 }
 
@@ -66,13 +67,13 @@ TEST_F(UserFileConcurrencyTest, AChangeThatMeetsADeletionElsewhereChangesNothing
               if (!RemoveUser(settings, 2, own.stored[2])) throw 1;
             }),
             0);
-  std::string after = ReadHostFile(site.HostFile());
+  std::string after = ReadHostFile(HostFile());
   // Line 3 is now erin, line 2 carol: neither may be taken for the entry loaded as line 3.
   EXPECT_FALSE(RemoveUser(settings, 3, list.stored[3]));
   EXPECT_FALSE(RemoveUser(settings, 2, list.stored[2]));
   EXPECT_FALSE(RewriteUserFile(settings, list, 3, "x"));
-  EXPECT_EQ(ReadHostFile(site.HostFile()), after);
-  EXPECT_EQ(site.Read(), (PlainUsers{kFour[0], kFour[2], kFour[3]}));
+  EXPECT_EQ(ReadHostFile(HostFile()), after);
+  EXPECT_EQ(Read(), (PlainUsers{kFour[0], kFour[2], kFour[3]}));
 }
 
 TEST_F(UserFileConcurrencyTest, APasswordChangedElsewhereRefusesTheDeletion) {
@@ -82,9 +83,9 @@ TEST_F(UserFileConcurrencyTest, APasswordChangedElsewhereRefusesTheDeletion) {
               if (!RewriteUserFile(settings, own, 2, "changed")) throw 1;
             }),
             0);
-  std::string after = ReadHostFile(site.HostFile());
+  std::string after = ReadHostFile(HostFile());
   EXPECT_FALSE(RemoveUser(settings, 2, list.stored[2]));
-  EXPECT_EQ(ReadHostFile(site.HostFile()), after);
+  EXPECT_EQ(ReadHostFile(HostFile()), after);
 }
 
 TEST_F(UserFileConcurrencyTest, WhileOneEditorReplacesTheFileAnAppendWaitsAndLandsInTheNewFile) {
@@ -102,7 +103,7 @@ TEST_F(UserFileConcurrencyTest, WhileOneEditorReplacesTheFileAnAppendWaitsAndLan
   ASSERT_EQ(read(ready[0], &signal, 1), 1);
   AppendUser(settings, "dave", "dogs");
   EXPECT_EQ(Wait(editor), 0);
-  EXPECT_EQ(site.Read(), (PlainUsers{kFour[0], kFour[2], kFour[3], {"dave", "dogs"}}));
+  EXPECT_EQ(Read(), (PlainUsers{kFour[0], kFour[2], kFour[3], {"dave", "dogs"}}));
   close(ready[0]);
   close(ready[1]);
 }
@@ -112,7 +113,7 @@ TEST_F(UserFileConcurrencyTest, WhileOneEditorReplacesTheFileAnAppendWaitsAndLan
 TEST_F(UserFileConcurrencyTest, KilledAtAnyMomentTheFileStandsWholeOldOrNew) {
   std::mt19937 random(20261221);
   for (int round = 0; round < 40; ++round) {
-    site.Write(kFour);
+    Write(kFour);
     pid_t editor = Start([&] {
       for (int i = 0;; ++i) {
         AppendUser(settings, "dave", "dogs");
@@ -126,9 +127,9 @@ TEST_F(UserFileConcurrencyTest, KilledAtAnyMomentTheFileStandsWholeOldOrNew) {
     kill(editor, SIGKILL);
     ASSERT_EQ(Wait(editor), 128 + SIGKILL);
 
-    std::string bytes = ReadHostFile(site.HostFile());
+    std::string bytes = ReadHostFile(HostFile());
     ASSERT_EQ(bytes.size() % 42, 0u) << "round " << round;
-    PlainUsers users = site.Read();
+    PlainUsers users = Read();
     ASSERT_TRUE(users.size() == 4 || users.size() == 5) << "round " << round;
     EXPECT_EQ(users[0], kFour[0]);
     EXPECT_EQ(users[1].first, "bob");

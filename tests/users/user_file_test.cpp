@@ -14,11 +14,7 @@ namespace {
 
 const PlainUsers kThree = {{"admin", "root pw"}, {"bob", "secret"}, {"carol", "cats"}};
 
-class UserFileTest : public testing::Test {
- protected:
-  UserSite site;
-  const Settings& settings = site.settings;
-};
+using UserFileTest = UserSite;
 
 TEST(ScrambleTextTest, RoundTripsAndLeavesEmptyKeyOrTextAlone) {
   struct Case {
@@ -55,7 +51,7 @@ TEST(UserRecordTest, FieldsAreLowerCasedPaddedAndScrambledEachFromTheKeyStart) {
 }
 
 TEST_F(UserFileTest, FindUserMatchesIgnoringCaseAndBlanksFirstLineWins) {
-  site.Write({{"admin", "root pw"}, {"bob", "secret"}, {"Bob", "other"}, {"carol", "cats"}});
+  Write({{"admin", "root pw"}, {"bob", "secret"}, {"Bob", "other"}, {"carol", "cats"}});
   struct Case {
     std::string name;
     int16_t line;  // 0: not found
@@ -92,13 +88,13 @@ TEST_F(UserFileTest, FindUserMatchesIgnoringCaseAndBlanksFirstLineWins) {
 }
 
 TEST_F(UserFileTest, TheKeyOfTheSettingsReadsTheFile) {
-  site.settings.scrambleKey = "abcdefgh";
-  site.Write(kThree);
+  settings.scrambleKey = "abcdefgh";
+  Write(kThree);
   int16_t line = 0, defaultEntryLogin = 0;
   bool notFound = false;
   FindUser(settings, "carol", line, "", notFound, defaultEntryLogin);
   EXPECT_EQ(line, 3);
-  site.settings.scrambleKey = std::string(kDefaultScrambleKey);
+  settings.scrambleKey = std::string(kDefaultScrambleKey);
   FindUser(settings, "carol", line, "", notFound, defaultEntryLogin);
   EXPECT_TRUE(notFound);
 }
@@ -107,7 +103,7 @@ TEST_F(UserFileTest, LoadUserListCountsRoundedLinesAndMasksEveryPassword) {
   std::string bytes = UserFileBytes(kThree);
   const std::string mask = "####################";
   for (const std::string& file : {bytes, bytes + "\x1a"}) {
-    WriteHostFile(site.HostFile(), file);
+    WriteHostFile(HostFile(), file);
     UserList list = LoadUserList(settings);
     ASSERT_EQ(list.count, 3) << file.size();
     EXPECT_EQ(list.lines[1], mask + "   " + mask);
@@ -118,7 +114,7 @@ TEST_F(UserFileTest, LoadUserListCountsRoundedLinesAndMasksEveryPassword) {
 }
 
 TEST_F(UserFileTest, IsDuplicateUserNeedsNameAndPasswordOnOneLine) {
-  site.Write(kThree);
+  Write(kThree);
   struct Case {
     std::string name, password;
     bool duplicate;
@@ -136,9 +132,9 @@ TEST_F(UserFileTest, AppendedUserLogsInWithEitherCase) {
   std::string bytes = UserFileBytes(kThree);
   // A closing end-of-file byte gives way to the new line; a last line without its end gets one.
   for (const std::string& before : {bytes, bytes + "\x1a", bytes.substr(0, 124)}) {
-    WriteHostFile(site.HostFile(), before);
+    WriteHostFile(HostFile(), before);
     AppendUser(settings, "DAVE", "PASS");
-    EXPECT_EQ(ReadHostFile(site.HostFile()), bytes + UserFileBytes({{"dave", "pass"}}));
+    EXPECT_EQ(ReadHostFile(HostFile()), bytes + UserFileBytes({{"dave", "pass"}}));
     int16_t line = 0, defaultEntryLogin = 0;
     bool notFound = true;
     FindUser(settings, "dave", line, "", notFound, defaultEntryLogin);
@@ -149,8 +145,8 @@ TEST_F(UserFileTest, AppendedUserLogsInWithEitherCase) {
 }
 
 TEST_F(UserFileTest, AppendThatFailsPartWayIsCutBack) {
-  site.Write(kThree);
-  std::string before = ReadHostFile(site.HostFile());
+  Write(kThree);
+  std::string before = ReadHostFile(HostFile());
   pid_t pid = fork();
   if (pid == 0) {
     // Room for half a line only: the write stops part-way with "file too large".
@@ -169,40 +165,39 @@ TEST_F(UserFileTest, AppendThatFailsPartWayIsCutBack) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kErrDiskFull);
-  EXPECT_EQ(ReadHostFile(site.HostFile()), before);
+  EXPECT_EQ(ReadHostFile(HostFile()), before);
 }
 
 TEST_F(UserFileTest, RewriteKeepsLineOneAndGivesTheOthersTheirNameCase) {
   // Line 1 stands as it is, whatever it holds; names come back in name case.
-  site.Write({{"Root Admin", "pw"}, {"bob smith", "secret"}, {"carol", "cats"}});
-  WriteHostFile(site.HostTemp(), "left over");
+  Write({{"Root Admin", "pw"}, {"bob smith", "secret"}, {"carol", "cats"}});
+  WriteHostFile(HostTemp(), "left over");
   UserList list = LoadUserList(settings);
-  std::string lineOne = ReadHostFile(site.HostFile()).substr(0, 42);
+  std::string lineOne = ReadHostFile(HostFile()).substr(0, 42);
   ASSERT_TRUE(RewriteUserFile(settings, list, 3, "NEW"));
-  std::string after = ReadHostFile(site.HostFile());
+  std::string after = ReadHostFile(HostFile());
   EXPECT_EQ(after.substr(0, 42), lineOne);
   ASSERT_EQ(after.size(), 126u);
   UserRecord bob = RecordOf(after.substr(42, 40));
   ScrambleText(bob.name, settings.scrambleKey);
   EXPECT_EQ(bob.name, "Bob Smith           ");
-  EXPECT_EQ(site.Read(),
-            (PlainUsers{{"root admin", "pw"}, {"bob smith", "secret"}, {"carol", "new"}}));
-  EXPECT_FALSE(HostFileExists(site.HostTemp()));
+  EXPECT_EQ(Read(), (PlainUsers{{"root admin", "pw"}, {"bob smith", "secret"}, {"carol", "new"}}));
+  EXPECT_FALSE(HostFileExists(HostTemp()));
 }
 
 TEST_F(UserFileTest, RemoveLineTwoOfThree) {
-  site.Write(kThree);
-  WriteHostFile(site.HostTemp(), "left over");
+  Write(kThree);
+  WriteHostFile(HostTemp(), "left over");
   UserList list = LoadUserList(settings);
   ASSERT_TRUE(RemoveUser(settings, 2, list.stored[2]));
-  EXPECT_EQ(ReadHostFile(site.HostFile()), UserFileBytes({kThree[0], kThree[2]}));
-  EXPECT_FALSE(HostFileExists(site.HostTemp()));
+  EXPECT_EQ(ReadHostFile(HostFile()), UserFileBytes({kThree[0], kThree[2]}));
+  EXPECT_FALSE(HostFileExists(HostTemp()));
 }
 
 TEST_F(UserFileTest, ChangesToALineThatMovedOrChangedChangeNothing) {
-  site.Write(kThree);
+  Write(kThree);
   UserList list = LoadUserList(settings);
-  std::string bytes = ReadHostFile(site.HostFile());
+  std::string bytes = ReadHostFile(HostFile());
   // Line 1 is never changed; a line beyond the file, or holding other bytes, is refused.
   EXPECT_FALSE(RemoveUser(settings, 1, list.stored[1]));
   EXPECT_FALSE(RewriteUserFile(settings, list, 1, "x"));
@@ -211,7 +206,7 @@ TEST_F(UserFileTest, ChangesToALineThatMovedOrChangedChangeNothing) {
   UserList shifted = list;
   shifted.stored[3] = list.stored[2];
   EXPECT_FALSE(RewriteUserFile(settings, shifted, 3, "x"));
-  EXPECT_EQ(ReadHostFile(site.HostFile()), bytes);
+  EXPECT_EQ(ReadHostFile(HostFile()), bytes);
 }
 
 TEST_F(UserFileTest, AMissingUserFileIsARunTimeFailure) {

@@ -1,7 +1,5 @@
 #include "tests/users/user_site.h"
 
-#include <filesystem>
-
 #include "launcher/user_file.h"
 #include "shared/text_file.h"
 
@@ -22,9 +20,9 @@ PlainUsers PlainUsersOf(std::string_view bytes, std::string_view key) {
   return users;
 }
 
-UserSite::UserSite() : directory_(UseTestDrives().c + "/users") {
-  std::filesystem::remove_all(directory_);
-  std::filesystem::create_directories(directory_);
+void UserSite::SetUp() {
+  TempSite::SetUp();
+  MakeDir("c/users");
   settings.userDir = "c:\\users\\";
   settings.userFile = "c:\\users\\tarvelin.uid";
   settings.scrambleKey = std::string(kDefaultScrambleKey);

@@ -1,12 +1,12 @@
 #pragma once
-// A user directory C:\USERS on the test drives, and user files made from plain names and
+// A site with an empty user directory C:\USERS, and user files made from plain names and
 // passwords, for the tests of the user file, the log-in, the editor and the site tool.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shared/settings.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 using PlainUsers = std::vector<std::pair<std::string, std::string>>;  // name, password
 
@@ -15,15 +15,13 @@ std::string UserFileBytes(const PlainUsers& users, std::string_view key = kDefau
 // The names and passwords of a user file's lines, unscrambled and trimmed.
 PlainUsers PlainUsersOf(std::string_view bytes, std::string_view key = kDefaultScrambleKey);
 
-class UserSite {
- public:
-  UserSite();  // an empty C:\USERS
-  Settings settings;
-  std::string HostFile() const { return directory_ + "/tarvelin.uid"; }
-  std::string HostTemp() const { return directory_ + "/userid.tmp"; }
+class UserSite : public TempSite {
+ protected:
+  void SetUp() override;
+  std::string HostFile() const { return Host("c/users/tarvelin.uid"); }
+  std::string HostTemp() const { return Host("c/users/userid.tmp"); }
   void Write(const PlainUsers& users) const;
   PlainUsers Read() const;
 
- private:
-  std::string directory_;
+  Settings settings;
 };
