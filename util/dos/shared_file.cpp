@@ -129,13 +129,14 @@ bool TryAcquire(const HostFd& file, const ShareMode& mode) {
 
 // A write-only open takes the descriptor for reading too when the file allows it, so that its
 // flags can be shared; the handle still refuses to read.
-HostFd OpenHost(const std::string& host, Access access, Disposition disposition) {
+HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
+                unsigned creationMode) {
   int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
-  int fd =
-      open(host.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | create | O_CLOEXEC, 0666);
+  int fd = open(host.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | create | O_CLOEXEC,
+                creationMode);
   bool readable = true;
   if (fd < 0 && errno == EACCES && access == Access::Write) {
-    fd = open(host.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
+    fd = open(host.c_str(), O_WRONLY | create | O_CLOEXEC, creationMode);
     readable = false;
   }
   if (fd < 0) ThrowHostError(errno, host);
@@ -157,12 +158,12 @@ bool StillNamed(int fd, const std::string& host) {
 }  // namespace
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition) {
+                      Disposition disposition, unsigned creationMode) {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (;;) {
     std::string host = ToHostPath(dosPath);
-    HostFd opened = OpenHost(host, access, disposition);
+    HostFd opened = OpenHost(host, access, disposition, creationMode);
     SharedFile file(opened.fd, access);
     if (IsDirectoryFd(opened.fd)) throw RunError(kErrPathFileAccess);
     while (!TryAcquire(opened, mode)) {
@@ -231,6 +232,11 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
     if (n == 0) throw RunError(kErrDiskFull);
     done += static_cast<size_t>(n);
   }
+}
+
+void SharedFile::Truncate(int64_t size) {
+  if (access_ == Access::Read) throw RunError(kErrBadFileMode);
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHostError(errno, "");
 }
 
 int64_t SharedFile::Size() const {

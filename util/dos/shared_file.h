@@ -30,17 +30,20 @@ class SharedFile {
   std::string ReadAt(int64_t offset, size_t count) const;
   std::string ReadAll() const;
   void WriteAt(int64_t offset, std::string_view data);
+  void Truncate(int64_t size);
   int64_t Size() const;
   void Close();  // reports a failure to close, unlike the destructor
 
  private:
-  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition);
+  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition, unsigned);
   SharedFile(int fd, Access access) : fd_(fd), access_(access) {}
   int fd_ = -1;
   Access access_ = Access::Read;  // the descriptor may allow more, for the locks
 };
 
+// A file that the open creates gets creationMode less the umask.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition = Disposition::OpenExisting);
+                      Disposition disposition = Disposition::OpenExisting,
+                      unsigned creationMode = 0666);
 
 }  // namespace dos
