@@ -18,6 +18,11 @@
 
 namespace {
 
+// A failure to read or write a file: its message alone, without the usage.
+struct ReportFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 int32_t Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -29,47 +34,64 @@ int32_t Today() {
   return day;
 }
 
-// The DOS path of the journal: the given host file, or the one of the configured log directory.
+struct JournalText {
+  std::string name;    // as the warnings name it
+  std::string logDir;  // DOS directory of the job logs beside it; empty when on no drive
+  std::string text;
+};
+
+// The DOS path of the journal: the given host file's, or the configured log directory's; empty
+// when the given file lies on no drive.
 std::string JournalPath(const ReportOptions& options) {
   if (options.journalFile.empty()) {
     return LoadLoggerSettings().logDir + std::string(kJournalName);
   }
   std::error_code error;
   std::filesystem::path host = std::filesystem::absolute(options.journalFile, error);
-  std::optional<std::string> path = dos::FromHostPath(host.string());
-  if (error || !path) {
-    throw UsageError(options.journalFile + " lies on no drive of TARVELIN_DRIVES");
+  return error ? "" : dos::FromHostPath(host.string()).value_or("");
+}
+
+// A journal on a drive is shared with the workstations that write it; a copy elsewhere is
+// read as a plain file.
+JournalText ReadJournal(const ReportOptions& options) {
+  std::string path = JournalPath(options);
+  if (path.empty()) {
+    std::ifstream in(options.journalFile, std::ios::binary);
+    if (!in.is_open()) throw ReportFailure("cannot read " + options.journalFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ReportFailure("cannot read " + options.journalFile);
+    return {options.journalFile, "", std::move(text)};
   }
-  return *path;
+  std::string name = options.journalFile.empty() ? path : options.journalFile;
+  try {
+    return {name, path.substr(0, path.rfind('\\') + 1), ReadTextFile(path, dos::Sharing::DenyNone)};
+  } catch (const RunError& failure) {
+    std::string hint = failure.code == kErrFileNotFound && options.journalFile.empty()
+                           ? " (bookings are journaled when tarvelin.cfg says journal=on)"
+                           : "";
+    throw ReportFailure(name + ": " + FailureMessage(failure.code) + hint);
+  }
 }
 
 void WriteHtml(const std::string& file, const std::string& page) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << page;
   out.close();
-  if (!out) throw UsageError("cannot write " + file);
+  if (!out) throw ReportFailure("cannot write " + file);
 }
 
 int WriteReport(const ReportOptions& options) {
-  std::string path = JournalPath(options);
-  std::string text;
-  try {
-    text = ReadTextFile(path, dos::Sharing::DenyNone);
-  } catch (const RunError& failure) {
-    std::cerr << "tarvelin-report: " << path << ": " << FailureMessage(failure.code) << "\n";
-    if (failure.code == kErrFileNotFound) {
-      std::cerr << "tarvelin-report: bookings are journaled when tarvelin.cfg says journal=on\n";
-    }
-    return 2;
-  }
-  JournalContents journal =
-      ParseJournal(text, options.journalFile.empty() ? path : options.journalFile);
+  JournalText file = ReadJournal(options);
+  JournalContents journal = ParseJournal(file.text, file.name);
   for (const std::string& warning : journal.warnings) {
     std::cerr << "tarvelin-report: " << warning << "\n";
   }
   if (options.output == ReportOutput::Check) {
+    if (file.logDir.empty()) {
+      throw ReportFailure("--check needs a journal on a drive of TARVELIN_DRIVES");
+    }
     std::vector<CheckDifference> differences =
-        CheckJobLogs(journal.sessions, path.substr(0, path.rfind('\\') + 1), options.filter.job);
+        CheckJobLogs(journal.sessions, file.logDir, options.filter.job);
     std::cout << FormatCheck(differences);
     return differences.empty() ? 0 : 1;
   }
@@ -100,6 +122,8 @@ int RunReport(const std::vector<std::string>& args) {
     return WriteReport(options);
   } catch (const UsageError& error) {
     std::cerr << "tarvelin-report: " << error.what() << "\n" << kReportUsage;
+  } catch (const ReportFailure& failure) {
+    std::cerr << "tarvelin-report: " << failure.what() << "\n";
   } catch (const SettingsError& error) {
     std::cerr << "tarvelin-report: " << error.message << "\n";
   } catch (const RunError& failure) {
