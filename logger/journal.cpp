@@ -82,7 +82,7 @@ std::string WorkstationName() {
 void AppendToJournal(std::string_view journalPath, std::string_view line) {
   dos::SharedFile journal =
       dos::OpenShared(journalPath, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
-                      dos::Disposition::OpenOrCreate, kJournalMode);
+                      dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
   int64_t size = journal.Size();
   std::string text;
   if (size == 0) {

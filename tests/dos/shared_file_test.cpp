@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -23,6 +24,9 @@ class SharedFileTest : public TempDrive {
   void SetUp() override {
     TempDrive::SetUp();
     setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
+  }
+  void WriteFile(const std::string& host, const std::string& bytes) {
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
   }
   std::string Content(const std::string& relative) {
     std::ifstream in(Host(relative), std::ios::binary);
@@ -75,10 +79,10 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
   EXPECT_EQ(file.ReadAt(1230, 10), "xxxx");
   EXPECT_EQ(file.ReadAt(5000, 10), "");
   EXPECT_EQ(file.ReadAll(), std::string(1234, 'x'));
-  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), dos::kErrBadFileMode);
+  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), kErrBadFileMode);
 
   dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), dos::kErrBadFileMode);
+  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), kErrBadFileMode);
   writer.WriteAt(0, "abc");
   dos::SharedFile moved = std::move(writer);
   moved.Close();
@@ -134,6 +138,79 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyWriteOpensForWriting) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Content("c/Jobs/A1/plan.dwg"), "z");
+}
+
+// A link planted as the last name of a path: to a file outside every drive, or dangling.
+TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
+  const std::string outside = Host("outside.txt");
+  const std::string missing = Host("missing.txt");
+  const std::string link = Host("c/Jobs/A1/123.log");
+  const struct {
+    Disposition disposition;
+    Access access;
+    int code;  // 0: a fresh file took the link's place
+  } cases[] = {
+      {Disposition::OpenExisting, Access::Read, kErrPathFileAccess},
+      {Disposition::OpenExisting, Access::ReadWrite, kErrPathFileAccess},
+      {Disposition::OpenOrCreate, Access::ReadWrite, kErrPathFileAccess},
+      {Disposition::OpenOrCreate, Access::Write, kErrPathFileAccess},
+      {Disposition::CreateOrTruncate, Access::Write, 0},
+  };
+  for (const std::string& target : {outside, missing}) {
+    for (const auto& c : cases) {
+      WriteFile(outside, "secret");
+      unlink(missing.c_str());
+      unlink(link.c_str());
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+      EXPECT_EQ(CodeOf([&] {
+                  dos::SharedFile file =
+                      dos::OpenShared("123.log", c.access, Sharing::DenyWrite, c.disposition);
+                  file.WriteAt(0, "booked");
+                }),
+                c.code)
+          << target << " " << static_cast<int>(c.disposition);
+      EXPECT_EQ(Content("outside.txt"), "secret");
+      EXPECT_FALSE(std::filesystem::exists(missing));
+      struct stat st;
+      ASSERT_EQ(lstat(link.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), c.code != 0);
+      if (c.code == 0) {
+        EXPECT_EQ(Content("c/Jobs/A1/123.log"), "booked");
+      }
+    }
+  }
+  // Removing refuses it too; a link that the site installed is read through when asked.
+  unlink(link.c_str());
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_EQ(CodeOf([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
+  dos::SharedFile followed = dos::OpenShared("123.log", Access::Read, Sharing::DenyWrite,
+                                             Disposition::OpenExisting, dos::LastLink::Follow);
+  EXPECT_EQ(followed.ReadAll(), "secret");
+}
+
+TEST_F(SharedFileTest, LinksAmongTheDirectoriesAreFollowed) {
+  ASSERT_EQ(symlink(Host("c/Jobs/A1").c_str(), Host("f/linked").c_str()), 0);
+  dos::SharedFile file = dos::OpenShared("f:\\linked\\house.dwg", Access::ReadWrite,
+                                         Sharing::DenyWrite, Disposition::OpenOrCreate);
+  EXPECT_EQ(file.Size(), 1234);
+  EXPECT_FALSE(file.Created());
+}
+
+TEST_F(SharedFileTest, AnOpenKnowsWhetherItMadeTheFileAndCanPutItBack) {
+  dos::SharedFile made =
+      dos::OpenShared("new.log", Access::ReadWrite, Sharing::DenyWrite, Disposition::OpenOrCreate);
+  EXPECT_TRUE(made.Created());
+  made.WriteAt(0, "0123456789");
+  made.Truncate(4);
+  EXPECT_EQ(made.ReadAll(), "0123");
+  char buffer[8] = "xxxxxxx";
+  EXPECT_EQ(made.ReadInto(2, buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 3), "23x");
+  made.Delete();
+  EXPECT_FALSE(std::filesystem::exists(Host("c/Jobs/A1/new.log")));
+  EXPECT_FALSE(
+      dos::OpenShared("house.dwg", Access::ReadWrite, Sharing::DenyWrite, Disposition::OpenOrCreate)
+          .Created());
 }
 
 TEST_F(SharedFileTest, RemoveFileRefusesAFileThatIsOpen) {
