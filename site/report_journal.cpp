@@ -54,9 +54,7 @@ bool ParseSession(std::string_view line, JournalSession& session) {
   session.user = f[3];
   session.job = f[4];
   session.sub = f[5];
-  session.description = f[6];
   session.drawing = f[7];
-  session.command = f[8];
   return true;
 }
 
@@ -101,12 +99,22 @@ std::string WeekText(int32_t day) {
   return text;
 }
 
-std::string MonthText(int32_t day) {
-  return DayText(day).substr(0, 7);
+int32_t MonthNumber(int32_t day) {
+  year_month_day date = CivilOf(day);
+  return static_cast<int>(date.year()) * 12 +
+         static_cast<int>(static_cast<unsigned>(date.month())) - 1;
 }
 
-JournalContents ParseJournal(std::string_view text, std::string_view name) {
+std::string MonthText(int32_t monthNumber) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", monthNumber / 12, monthNumber % 12 + 1);
+  return text;
+}
+
+JournalContents ParseJournal(std::string journalText, std::string_view name) {
   JournalContents contents;
+  contents.text = std::make_unique<const std::string>(std::move(journalText));
+  std::string_view text = *contents.text;
   size_t number = 0;
   for (size_t from = 0; from < text.size();) {
     size_t end = text.find('\n', from);

@@ -82,7 +82,7 @@ void WriteHtml(const std::string& file, const std::string& page) {
 
 int WriteReport(const ReportOptions& options) {
   JournalText file = ReadJournal(options);
-  JournalContents journal = ParseJournal(file.text, file.name);
+  JournalContents journal = ParseJournal(std::move(file.text), file.name);
   for (const std::string& warning : journal.warnings) {
     std::cerr << "tarvelin-report: " << warning << "\n";
   }

@@ -1,6 +1,7 @@
 #include "site/report_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -17,24 +18,49 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::string KeyValue(ReportKey key, const JournalSession& s, bool afterJob) {
+// One key of a group: a number for the dates, texts for the rest, so that grouping copies
+// nothing and dates sort by time.
+struct KeyPart {
+  int32_t number = 0;
+  std::string_view text, sub;
+  auto operator<=>(const KeyPart&) const = default;
+};
+using GroupKey = std::array<KeyPart, 2>;
+
+KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
   switch (key) {
     case ReportKey::Job:
-      return s.job;
+      return {0, s.job, {}};
     case ReportKey::Sub:
-      return afterJob ? s.sub : s.job + "." + s.sub;
+      return {0, s.job, s.sub};
     case ReportKey::User:
-      return s.user;
+      return {0, s.user, {}};
     case ReportKey::Day:
-      return DayText(s.startDay);
+      return {s.startDay, {}, {}};
     case ReportKey::Week:
-      return WeekText(s.startDay);
+      return {WeekStart(s.startDay), {}, {}};
     case ReportKey::Month:
-      return MonthText(s.startDay);
+      return {MonthNumber(s.startDay), {}, {}};
     case ReportKey::Drawing:
-      return s.drawing;
+      return {0, s.drawing, {}};
   }
   return {};
+}
+
+std::string KeyText(ReportKey key, const KeyPart& part, bool afterJob) {
+  switch (key) {
+    case ReportKey::Sub:
+      return afterJob ? std::string(part.sub)
+                      : std::string(part.text) + "." + std::string(part.sub);
+    case ReportKey::Day:
+      return DayText(part.number);
+    case ReportKey::Week:
+      return WeekText(part.number);
+    case ReportKey::Month:
+      return MonthText(part.number);
+    default:
+      return std::string(part.text);
+  }
 }
 
 // Display width of UTF-8 text: its characters.
@@ -101,17 +127,21 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
                    const std::vector<ReportKey>& keys) {
   Report report;
   report.keys = keys;
-  std::map<std::vector<std::string>, int64_t> groups;
-  std::vector<std::string> groupKeys(keys.size());
+  std::map<GroupKey, int64_t> groups;
   for (const JournalSession& session : sessions) {
     if (!Selected(session, filter)) continue;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      groupKeys[k] = KeyValue(keys[k], session, k == 1 && keys[0] == ReportKey::Job);
-    }
-    groups[groupKeys] += session.seconds;
+    GroupKey group;
+    for (size_t k = 0; k < keys.size(); ++k) group[k] = KeyPartOf(keys[k], session);
+    groups[group] += session.seconds;
     report.totalSeconds += session.seconds;
   }
-  for (auto& [groupKey, seconds] : groups) report.rows.push_back({groupKey, seconds});
+  for (const auto& [group, seconds] : groups) {
+    ReportRow row{{}, seconds};
+    for (size_t k = 0; k < keys.size(); ++k) {
+      row.keys.push_back(KeyText(keys[k], group[k], k == 1 && keys[0] == ReportKey::Job));
+    }
+    report.rows.push_back(std::move(row));
+  }
   return report;
 }
 

@@ -57,7 +57,6 @@ TEST(ReportJournal, ReadsFieldsWithOrWithoutHeaderAndCarriageReturns) {
     EXPECT_EQ(s.job, "123");
     EXPECT_EQ(s.sub, " 2");
     EXPECT_EQ(s.drawing, "house.dwg");
-    EXPECT_EQ(s.command, "stop");
   }
 }
 
@@ -71,7 +70,8 @@ TEST(ReportDates, IsoWeeksAndMonths) {
     EXPECT_EQ(WeekText(Day(day)), week) << day;
     EXPECT_EQ(DayText(WeekStart(Day(day))), monday) << day;
   }
-  EXPECT_EQ(MonthText(Day("2026-03-04")), "2026-03");
+  EXPECT_EQ(MonthText(MonthNumber(Day("2026-03-04"))), "2026-03");
+  EXPECT_EQ(MonthText(MonthNumber(Day("2025-12-31"))), "2025-12");
 }
 
 TEST(ReportTable, HoursAsHoursAndMinutes) {
