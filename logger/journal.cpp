@@ -80,18 +80,13 @@ std::string WorkstationName() {
 }
 
 void AppendToJournal(std::string_view journalPath, std::string_view line) {
+  // Write access alone: a site may let the workstations write the journal but not read it.
   dos::SharedFile journal =
-      dos::OpenShared(journalPath, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
+      dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
                       dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
   int64_t size = journal.Size();
-  std::string text;
-  if (size == 0) {
-    text = kJournalHeader;
-  } else if (journal.ReadAt(size - 1, 1) != "\n") {
-    // A line left unfinished by a run that was killed: ours still starts on a line of its own.
-    text = "\n";
-  }
-  text += line;
+  std::string text =
+      size == 0 ? std::string(kJournalHeader) + std::string(line) : std::string(line);
   try {
     journal.WriteAt(size, text);
   } catch (const RunError&) {

@@ -92,12 +92,6 @@ TEST_F(JournalFile, ModeIsLessTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
-TEST_F(JournalFile, UnfinishedLineIsClosedFirst) {
-  WriteHostFile(host_, std::string(kJournalHeader) + "one\ntw");
-  AppendToJournal(path_, "three\n");
-  EXPECT_EQ(ReadHostFile(host_), std::string(kJournalHeader) + "one\ntw\nthree\n");
-}
-
 TEST_F(JournalFile, FailedWriteIsCutBack) {
   std::string before = std::string(kJournalHeader) + std::string(100, 'x') + "\n";
   WriteHostFile(host_, before);
