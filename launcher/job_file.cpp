@@ -26,8 +26,11 @@ std::string RecordOf(std::string_view bytes, int16_t n) {
   return Padded(bytes.substr(offset, kJobRecordBytes), kJobRecordBytes);
 }
 
+// An open that may write creates a missing file; one that only reads fails on it (53).
 dos::SharedFile OpenJobFile(std::string_view jobDir, dos::Access access, dos::Sharing sharing) {
-  return dos::OpenShared(JobFile(jobDir), access, sharing, dos::Disposition::OpenOrCreate);
+  return dos::OpenShared(JobFile(jobDir), access, sharing,
+                         access == dos::Access::Read ? dos::Disposition::OpenExisting
+                                                     : dos::Disposition::OpenOrCreate);
 }
 
 }  // namespace

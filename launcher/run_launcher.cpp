@@ -95,8 +95,11 @@ void FatalErrorHandler(int code) {
   FatalExit();
 }
 
+// What the launcher leaves behind in the start-up colours is drawn in the terminal's own
+// default colours, so that a light terminal is left light.
 void FatalExit() {
   LocateCursor(2, 1);
+  UseTerminalDefaultColours(true);
   int16_t attribute = MakeAttr(launcherState.savedFg, launcherState.savedBg);
   if (pendingError.active) {
     SetConsoleColor(launcherState.savedFg, launcherState.savedBg);
@@ -110,6 +113,7 @@ void FatalExit() {
 }
 
 void AbortWithMessage(std::string_view message) {
+  UseTerminalDefaultColours(true);
   WipeScreen(MakeAttr(launcherState.savedFg, launcherState.savedBg));
   LocateCursor(2, 1);
   SetConsoleColor(launcherState.savedFg, launcherState.savedBg);

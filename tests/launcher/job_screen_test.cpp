@@ -12,7 +12,7 @@
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 
 namespace {
@@ -21,8 +21,9 @@ namespace {
 // another workstation at work while this one types.
 class HookedTerminal final : public Terminal {
  public:
-  void Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) override {
-    inner.Present(cells, cursor);
+  void Present(std::span<const uint8_t, kScreenBytes> cells,
+               const DefaultColourMarks& defaultColours, CursorState cursor) override {
+    inner.Present(cells, defaultColours, cursor);
   }
   std::string WaitKey(Instant deadline) override {
     std::string key = inner.WaitKey(deadline);
@@ -242,7 +243,7 @@ TEST_F(JobScreenTest, PagesAndStatusLineWith25Jobs) {
 }
 
 TEST_F(JobScreenTest, ChoosingAJobOnAnotherDriveMakesItCurrent) {
-  std::filesystem::create_directories(UseTestDrives().f + "/work");
+  std::filesystem::create_directories(Host("f/work"));
   WriteJobFile(Job(1) + FormJobRecord({"Elsewhere", "42", "1", "f:\\work"}));
   ASSERT_TRUE(dos::SelectDrive('C'));
   Keys({KeyDown, KeyEnter, KeyEsc});
