@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -60,14 +60,12 @@ TEST(JournalLine, ValuesLosePaddingTabsAndLineEnds) {
   EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), kJournalFields - 1);
 }
 
-class JournalFile : public ::testing::Test {
+class JournalFile : public TempSite {
  protected:
   void SetUp() override {
-    const TestDrives& drives = UseTestDrives();
-    host_ = drives.f + "/" + std::string(kJournalName);
-    std::filesystem::remove(host_);
+    TempSite::SetUp();
+    host_ = Host("f/tarvelin.jnl");
   }
-  void TearDown() override { std::filesystem::remove(host_); }
   std::string host_;
   const std::string path_ = "F:\\tarvelin.jnl";
 };

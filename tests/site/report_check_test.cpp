@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/logger/log_records.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "tests/site/journal_fixture.h"
 
 namespace {
@@ -26,10 +26,10 @@ TEST(ReportCheck, JobLogTotalsPerLine) {
   EXPECT_TRUE(JobLogTotals(kHeader).empty());
 }
 
-TEST(ReportCheck, DifferencesPerJobAndSubNumberAsStored) {
-  const TestDrives& drives = UseTestDrives();
-  std::string dir = drives.f + "/check";
-  std::filesystem::remove_all(dir);
+class ReportCheckSite : public TempSite {};
+
+TEST_F(ReportCheckSite, DifferencesPerJobAndSubNumberAsStored) {
+  std::string dir = Host("f/check");
   std::filesystem::create_directories(dir);
   WriteHostFile(dir + "/123.LOG", kHeader + LogLine("123  ", "2  ", "00002:30:00") +
                                       LogLine("123  ", " 2 ", "00001:00:00") +

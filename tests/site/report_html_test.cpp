@@ -6,7 +6,6 @@
 #include <regex>
 
 #include "tests/logger/korvash_site.h"
-#include "tests/shared/test_files.h"
 #include "tests/site/journal_fixture.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "tests/logger/korvash_site.h"
-#include "tests/shared/test_files.h"
 #include "tests/site/journal_fixture.h"
 
 namespace {
