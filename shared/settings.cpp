@@ -142,5 +142,6 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
 
   std::optional<std::string> minTime = ConfigValue(config, "mintime", kLoggerSharing);
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
+  settings.journalOn = ConfigValue(config, "journal", kLoggerSharing) == "on\\";
   return settings;
 }

@@ -33,6 +33,7 @@ struct Settings {
   std::string launchPrefix;
   int16_t sortMode = 0;
   int16_t minTime = 0;
+  bool journalOn = false;  // journal=on: bookings go into the booking journal as well
 };
 
 // The value of the line whose key (the text before its first "=", or the whole line when it has
