@@ -6,6 +6,7 @@
 #include "logger/elapsed.h"
 #include "logger/fixed_width.h"
 #include "logger/job_log.h"
+#include "logger/journal.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
@@ -55,6 +56,18 @@ void Book(const Settings& settings, const std::string& recordFile, Booking& book
     booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
   } else {
     BookIntoJobLog(settings.logDir + booking.logName, session, booking.elapsed);
+    booking.booked = true;
+  }
+}
+
+bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
+  try {
+    JournalBooking(settings.logDir, booking.session, booking.now, booking.elapsed, lunch);
+    return true;
+  } catch (const RunError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -113,7 +126,10 @@ int LogSession(const Settings& settings, bool lunch) {
     PrintLine("Could not Log-out");
     return 1;
   }
+  bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintLine(line);
-  return 0;
+  if (journaled) return 0;
+  PrintLine("Journal not written");
+  return 1;
 }
