@@ -176,7 +176,7 @@ TEST_F(ScreenE2eTest, KeysOfEveryTerminalFamilyArriveAsPcKeys) {
       {{}, "\x1b[H", "Key 0 71"},  {{}, "\x1bOF", "Key 0 79"},   {{}, "\x1b[7~", "Key 0 71"},
       {{}, "\x1b[8~", "Key 0 79"}, {{}, "\x1b[12~", "Key 0 60"}, {{}, "\x1b[[E", "Key 0 63"},
       {{}, "\x1b[[C", "Key 0 61"}, {{}, "\b", "Key 8"},          {{}, "\n", "Key 13"},
-      {{"a"}, "", "Key 65"},
+      {{"a"}, "", "Key 65"},       {{"M-a"}, "", "Key 0 30"},    {{}, "\x1bX", "Key 0 45"},
   };
   for (const KeyCase& c : cases) {
     // A different key in between, so that every case changes the screen.

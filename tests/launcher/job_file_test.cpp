@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/launcher/job_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
