@@ -15,7 +15,7 @@
 #include "launcher/job_file.h"
 #include "shared/session_record.h"
 #include "tests/launcher/job_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/dos_state.h"
 
 extern char** environ;
