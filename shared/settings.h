@@ -35,8 +35,9 @@ struct Settings {
   int16_t minTime = 0;
 };
 
-// The value of the line whose key (the text before its first "=", after the line is lower-cased)
-// is key: everything after that "=", with a closing backslash added when it has none.
+// The value of the line whose key (the text before its first "=", or the whole line when it has
+// none, after the line is lower-cased) is key: everything after that "=", with a closing
+// backslash added when it has none; a line that is the key alone gives a lone backslash.
 std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
 // Reads the file anew for each lookup; a missing file throws SettingsError.
 std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,

@@ -153,7 +153,7 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
       unlink(missing.c_str());
       unlink(link.c_str());
       ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-      EXPECT_EQ(CodeOf([&] {
+      EXPECT_EQ(FailureCode([&] {
                   dos::SharedFile file =
                       dos::OpenShared("123.log", c.access, Sharing::DenyWrite, c.disposition);
                   file.WriteAt(0, "booked");
@@ -173,7 +173,7 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
   // Removing refuses it too; a link that the site installed is read through when asked.
   unlink(link.c_str());
   ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
   dos::SharedFile followed = dos::OpenShared("123.log", Access::Read, Sharing::DenyWrite,
                                              Disposition::OpenExisting, dos::LastLink::Follow);
   EXPECT_EQ(followed.ReadAll(), "secret");

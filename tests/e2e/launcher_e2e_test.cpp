@@ -9,7 +9,7 @@
 
 #include "launcher/job_file.h"
 #include "launcher_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 namespace {
 

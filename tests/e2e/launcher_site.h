@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "tmux_session.h"
 
 class LauncherSite {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen/keys.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 
 namespace {
@@ -243,7 +243,7 @@ TEST_F(JobScreenTest, PagesAndStatusLineWith25Jobs) {
 }
 
 TEST_F(JobScreenTest, ChoosingAJobOnAnotherDriveMakesItCurrent) {
-  std::filesystem::create_directories(UseTestDrives().f + "/work");
+  std::filesystem::create_directories(Host("f/work"));
   WriteJobFile(Job(1) + FormJobRecord({"Elsewhere", "42", "1", "f:\\work"}));
   ASSERT_TRUE(dos::SelectDrive('C'));
   Keys({KeyDown, KeyEnter, KeyEsc});

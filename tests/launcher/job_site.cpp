@@ -1,15 +1,7 @@
 #include "tests/launcher/job_site.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
-
 #include "launcher/job_file.h"
-#include "tests/shared/test_files.h"
-#include "util/dos/dos_state.h"
+#include "tests/support/temp_site.h"
 
 std::string TestJobRecord(int n) {
   char description[40];
@@ -29,13 +21,10 @@ std::string TestJobLine(int n) {
 }
 
 void JobSite::SetUp() {
-  static std::atomic<int> serial{0};
-  const TestDrives& drives = UseTestDrives();
-  dos::ReloadState();
-  std::string name = "J" + std::to_string(getpid() % 10000) + "_" + std::to_string(++serial);
-  hostDir_ = drives.c + "/" + name;
-  std::filesystem::create_directories(hostDir_);
-  jobDir_ = "C:\\" + name + "\\";
+  TempSite::SetUp();
+  MakeDir("c/jobs");
+  hostDir_ = Host("c/jobs");
+  jobDir_ = "C:\\JOBS\\";
 }
 
 std::string JobSite::JobFileBytes() const {
@@ -44,28 +33,4 @@ std::string JobSite::JobFileBytes() const {
 
 void JobSite::WriteJobFile(std::string_view bytes) const {
   WriteHostFile(HostJobFile(), bytes);
-}
-
-int StartChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 99;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  return pid;
-}
-
-int WaitChild(int pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int InChild(const std::function<int()>& body) {
-  return WaitChild(StartChild(body));
 }

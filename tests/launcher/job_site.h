@@ -1,11 +1,10 @@
 #pragma once
 // A job directory of its own on test drive C for each test, and forked children that work on
 // it as other workstations would.
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "tests/support/temp_site.h"
 
 // Record n of a test job file: its description names it, so each record is told apart.
 std::string TestJobRecord(int n);
@@ -13,7 +12,7 @@ std::string TestJobFile(int count);
 // The list line that the screen shows for TestJobRecord(n).
 std::string TestJobLine(int n);
 
-class JobSite : public ::testing::Test {
+class JobSite : public TempSite {
  protected:
   void SetUp() override;
 
@@ -26,9 +25,3 @@ class JobSite : public ::testing::Test {
   std::string jobDir_;  // DOS path with its closing backslash
   std::string hostDir_;
 };
-
-// Runs body in a forked child; its exit status (body's result, 99 on a throw), or 128 + signal.
-int InChild(const std::function<int()>& body);
-// Starts body in a forked child and gives its process id.
-int StartChild(const std::function<int()>& body);
-int WaitChild(int pid);

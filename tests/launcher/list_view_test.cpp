@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen/keys.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

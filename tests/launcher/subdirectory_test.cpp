@@ -8,7 +8,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 namespace {
 

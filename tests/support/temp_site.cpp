@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,7 +43,8 @@ bool HostFileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-int InChild(const std::function<int()>& body) {
+int StartChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int status = 99;
@@ -52,9 +54,17 @@ int InChild(const std::function<int()>& body) {
     }
     _exit(status);
   }
+  return pid;
+}
+
+int WaitChild(int pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int InChild(const std::function<int()>& body) {
+  return WaitChild(StartChild(body));
 }
 
 void TempSite::SetUp() {

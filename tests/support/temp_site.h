@@ -25,8 +25,12 @@ std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
 bool HostFileExists(const std::string& path);
 
-// Runs body in a forked child and returns its exit status (body's result; 99 on a throw).
+// Runs body in a forked child and returns its exit status (body's result; 99 on a throw), or
+// 128 + the signal that ended it.
 int InChild(const std::function<int()>& body);
+// Starts body in a forked child and gives its process id, for WaitChild.
+int StartChild(const std::function<int()>& body);
+int WaitChild(int pid);
 
 // For each test a fresh site: drive C on Host("c") and drive F on Host("f"), both empty, with
 // no state file and the DOS state reloaded; all of it undone at the end.
