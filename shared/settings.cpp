@@ -27,9 +27,8 @@ std::string MissingKeyMessage(std::string_view key, std::string_view configFile)
 
 // The temp directory, created when it does not exist; the program's own directory when the key
 // is missing.
-std::string TempDirectory(const std::string& configFile, const std::string& programDirectory,
-                          dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, "temp", sharing);
+std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+  std::optional<std::string> value = FindConfigValue(config, "temp");
   if (!value) return programDirectory + "\\";
   std::string directory = value->substr(0, value->size() - 1);
   if (!DirectoryExists(directory)) dos::MakeDirectory(directory);
@@ -38,9 +37,9 @@ std::string TempDirectory(const std::string& configFile, const std::string& prog
 
 // log and job: required, and the directory must exist. A value of up to three characters
 // (c:\) is checked as it stands.
-std::string ExistingDirectory(const std::string& configFile, std::string_view key,
-                              dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, key, sharing);
+std::string ExistingDirectory(std::string_view config, const std::string& configFile,
+                              std::string_view key) {
+  std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
   if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
@@ -48,9 +47,9 @@ std::string ExistingDirectory(const std::string& configFile, std::string_view ke
 }
 
 // A directory that must hold the given file, as acadexe and userid name them.
-std::string DirectoryHolding(const std::string& configFile, std::string_view key,
-                             std::string_view fileName) {
-  std::optional<std::string> value = ConfigValue(configFile, key, kLauncherSharing);
+std::string DirectoryHolding(std::string_view config, const std::string& configFile,
+                             std::string_view key, std::string_view fileName) {
+  std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
   if (!FileExists(*value + std::string(fileName))) {
     throw SettingsError("Cannot find " + *value + std::string(fileName));
@@ -96,25 +95,26 @@ Settings LoadSettingsFor(std::string_view programPath) {
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = programDirectory + "\\tarvelin.cfg";
   settings.loggerProgram = programDirectory + "\\KORVASH.EXE";
-  const std::string& config = settings.configFile;
-  settings.tempDir = TempDirectory(config, programDirectory, kLauncherSharing);
+  const std::string& file = settings.configFile;
+  std::string config = ReadConfigText(file, kLauncherSharing);
+  settings.tempDir = TempDirectory(config, programDirectory);
 
-  settings.acadDir = DirectoryHolding(config, "acadexe", "acad.exe");
+  settings.acadDir = DirectoryHolding(config, file, "acadexe", "acad.exe");
   settings.acadProgram = settings.acadDir + "acad.exe";
 
-  settings.securityOn = ConfigValue(config, "security", kLauncherSharing) != "off\\";
+  settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, "userid", "tarvelin.uid");
+    settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
     settings.userFile = settings.userDir + "tarvelin.uid";
   }
 
-  settings.logDir = ExistingDirectory(config, "log", kLauncherSharing);
-  settings.jobDir = ExistingDirectory(config, "job", kLauncherSharing);
+  settings.logDir = ExistingDirectory(config, file, "log");
+  settings.jobDir = ExistingDirectory(config, file, "job");
   settings.jobFile = settings.jobDir + "tarvelin.job";
 
-  std::optional<std::string> shroom = ConfigValue(config, "shroom", kLauncherSharing);
+  std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
-  settings.sortMode = SortMode(ConfigValue(config, "sort", kLauncherSharing));
+  settings.sortMode = SortMode(FindConfigValue(config, "sort"));
   return settings;
 }
 
@@ -122,12 +122,12 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = programDirectory + "\\tarvelin.cfg";
-  const std::string& config = settings.configFile;
-  settings.tempDir = TempDirectory(config, programDirectory, kLoggerSharing);
+  std::string config = ReadConfigText(settings.configFile, kLoggerSharing);
+  settings.tempDir = TempDirectory(config, programDirectory);
   settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
-  settings.logDir = ExistingDirectory(config, "log", kLoggerSharing);
+  settings.logDir = ExistingDirectory(config, settings.configFile, "log");
 
-  std::optional<std::string> minTime = ConfigValue(config, "mintime", kLoggerSharing);
+  std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
   return settings;
 }

@@ -38,9 +38,9 @@ struct Settings {
 // none, after the line is lower-cased) is key: everything after that "=", with a closing
 // backslash added when it has none; a line that is the key alone gives a lone backslash.
 std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
-// Reads the file anew for each lookup; a missing file throws SettingsError.
-std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
-                                       dos::Sharing sharing);
+// The whole file, read through a link if it is one; a missing file throws SettingsError.
+// The settings loaders read it once per run and look every key up in that one text.
+std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing);
 
 // The running program's DOS path; a program on no mapped drive throws SettingsError.
 std::string RequireProgramPath();
