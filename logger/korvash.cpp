@@ -9,12 +9,12 @@
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
+#include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
 
-constexpr int kErrInternal = 51;
 constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
@@ -39,6 +39,10 @@ int RunCommand(std::string commandText) {
   Settings settings;
   try {
     settings = LoadLoggerSettings();
+    // Before any shared file is opened: locks that stay on this workstation protect nothing.
+    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+      throw SettingsError(*refusal);
+    }
   } catch (const SettingsError& error) {
     return ShowSettingsError(error);
   }

@@ -7,6 +7,7 @@
 #include "logger/elapsed.h"
 #include "logger/fixed_width.h"
 #include "logger/job_log.h"
+#include "logger/journal.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
@@ -17,12 +18,11 @@
 
 namespace {
 
-constexpr int kErrTypeMismatch = 13;
 // Beside the session record: the name a stop run gives it while it books.
 constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 
 int RunErrorOfRename(int platformCode) {
-  return platformCode == 2 ? kErrFileNotFound : kErrPathFileAccess;
+  return platformCode == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess;
 }
 
 // A stop run takes the session record out of every later run's way before it books, so that a
@@ -32,7 +32,7 @@ int RunErrorOfRename(int platformCode) {
 std::string ClaimSessionRecord(const Settings& settings) {
   std::string claim = settings.tempDir + std::string(kClaimFileName);
   int code = RenameFile(settings.sessionFile, claim);
-  if (code == 5) {  // the claim name is taken, or the directory refuses the rename
+  if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
     dos::RemoveFile(claim);
     code = RenameFile(settings.sessionFile, claim);
   }
@@ -57,6 +57,18 @@ void Book(const Settings& settings, SessionRecord record, Booking& booking) {
     booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
   } else {
     BookIntoJobLog(settings.logDir + booking.logName, session, booking.elapsed);
+    booking.booked = true;
+  }
+}
+
+bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
+  try {
+    JournalBooking(settings.logDir, booking.session, booking.now, booking.elapsed, lunch);
+    return true;
+  } catch (const RunError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -120,7 +132,10 @@ int LogSession(const Settings& settings, bool lunch) {
     PrintLine("Could not Log-out");
     return 1;
   }
+  bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintLine(line);
-  return 0;
+  if (journaled) return 0;
+  PrintLine("Journal not written");
+  return 1;
 }

@@ -26,12 +26,14 @@ struct Settings {
   bool securityOn = true;
   std::string userDir;
   std::string userFile;
+  std::string scrambleKey;  // the key of the user file's names and passwords
   std::string logDir;
   std::string jobDir;
   std::string jobFile;
   std::string launchPrefix;
   int16_t sortMode = 0;
   int16_t minTime = 0;
+  bool journalOn = false;  // journal=on: bookings go into the booking journal as well
 };
 
 // The value of the line whose key (the text before its first "=", or the whole line when it has
@@ -41,6 +43,12 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
 // The whole file, read through a link if it is one; a missing file throws SettingsError.
 // The settings loaders read it once per run and look every key up in that one text.
 std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing);
+
+// The key that the user file is scrambled with when the configuration names none.
+inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
+// scramble=: 8 letters, so that a site keeps the key its user file was written with; any other
+// value throws SettingsError.
+std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing);
 
 // The running program's DOS path; a program on no mapped drive throws SettingsError.
 std::string RequireProgramPath();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
 #include "util/run_error.h"
@@ -21,12 +22,7 @@ std::string WorkingDirectory() {
 }
 
 int CodeOf(void (*service)(std::string_view), std::string_view path) {
-  try {
-    service(path);
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
+  return FailureCode([&] { service(path); });
 }
 
 TEST_F(PathsTest, DriveMapTakesLettersInEitherCaseAndSkipsBadEntries) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/shared_file.h"
@@ -34,24 +35,14 @@ class SharedFileTest : public TempDrive {
   }
 };
 
-template <class F>
-int CodeOf(F&& body) {
-  try {
-    body();
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
-}
-
 TEST_F(SharedFileTest, DispositionsOpenCreateOrEmptyTheFile) {
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("missing.dwg", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("missing.dwg", Access::Read, Sharing::DenyNone); }),
             kErrFileNotFound);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("nodir\\x.dwg", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("nodir\\x.dwg", Access::Read, Sharing::DenyNone); }),
             kErrPathNotFound);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("SUB", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("SUB", Access::Read, Sharing::DenyNone); }),
             kErrPathFileAccess);
-  EXPECT_EQ(CodeOf([] {
+  EXPECT_EQ(FailureCode([] {
               dos::OpenShared("SUB", Access::ReadWrite, Sharing::DenyNone,
                               Disposition::OpenOrCreate);
             }),
@@ -79,10 +70,10 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
   EXPECT_EQ(file.ReadAt(1230, 10), "xxxx");
   EXPECT_EQ(file.ReadAt(5000, 10), "");
   EXPECT_EQ(file.ReadAll(), std::string(1234, 'x'));
-  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), dos::kErrBadFileMode);
+  EXPECT_EQ(FailureCode([&] { file.WriteAt(0, "y"); }), kErrBadFileMode);
 
   dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), dos::kErrBadFileMode);
+  EXPECT_EQ(FailureCode([&] { writer.ReadAt(0, 1); }), kErrBadFileMode);
   writer.WriteAt(0, "abc");
   dos::SharedFile moved = std::move(writer);
   moved.Close();
@@ -93,7 +84,7 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
 TEST_F(SharedFileTest, AConflictingOpenFailsWith70AndDoesNotEmptyTheFile) {
   std::optional<dos::SharedFile> holder =
       dos::OpenShared("house.dwg", Access::Read, Sharing::DenyWrite);
-  EXPECT_EQ(CodeOf([] {
+  EXPECT_EQ(FailureCode([] {
               dos::OpenShared("house.dwg", Access::Write, Sharing::DenyNone,
                               Disposition::CreateOrTruncate);
             }),
@@ -108,7 +99,7 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyReadIsSharedByReaders) {
   ASSERT_EQ(chmod(Host("c/Jobs/A1/House.DWG").c_str(), 0444), 0);
   dos::SharedFile first = dos::OpenShared("house.dwg", Access::Read, Sharing::DenyWrite);
   dos::SharedFile second = dos::OpenShared("house.dwg", Access::Read, Sharing::Compatibility);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("house.dwg", Access::Read, Sharing::DenyRead); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("house.dwg", Access::Read, Sharing::DenyRead); }),
             kErrPermissionDenied);
 }
 
@@ -124,11 +115,11 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyWriteOpensForWriting) {
     if (chmod(path.c_str(), 0200) != 0) return 91;
     dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyWrite);
     writer.WriteAt(0, "z");
-    if (CodeOf([] { dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone); }) !=
+    if (FailureCode([] { dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone); }) !=
         kErrPermissionDenied) {
       return 1;
     }
-    if (CodeOf([] { dos::OpenShared("plan.dwg", Access::Read, Sharing::DenyNone); }) !=
+    if (FailureCode([] { dos::OpenShared("plan.dwg", Access::Read, Sharing::DenyNone); }) !=
         kErrPathFileAccess) {
       return 2;
     }
@@ -162,7 +153,7 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
       unlink(missing.c_str());
       unlink(link.c_str());
       ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-      EXPECT_EQ(CodeOf([&] {
+      EXPECT_EQ(FailureCode([&] {
                   dos::SharedFile file =
                       dos::OpenShared("123.log", c.access, Sharing::DenyWrite, c.disposition);
                   file.WriteAt(0, "booked");
@@ -182,7 +173,7 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
   // Removing refuses it too; a link that the site installed is read through when asked.
   unlink(link.c_str());
   ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
   dos::SharedFile followed = dos::OpenShared("123.log", Access::Read, Sharing::DenyWrite,
                                              Disposition::OpenExisting, dos::LastLink::Follow);
   EXPECT_EQ(followed.ReadAll(), "secret");
@@ -216,9 +207,9 @@ TEST_F(SharedFileTest, AnOpenKnowsWhetherItMadeTheFileAndCanPutItBack) {
 TEST_F(SharedFileTest, RemoveFileRefusesAFileThatIsOpen) {
   std::optional<dos::SharedFile> holder =
       dos::OpenShared("house.dwg", Access::Read, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("house.dwg"); }), kErrPermissionDenied);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("house.dwg"); }), kErrPermissionDenied);
   holder.reset();
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("house.dwg"); }), 0);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("house.dwg"); }), 0);
 }
 
 }  // namespace

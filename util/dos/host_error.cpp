@@ -4,16 +4,17 @@
 
 #include <cerrno>
 
+#include "util/dos/mount_check.h"
 #include "util/run_error.h"
 
 namespace dos {
 namespace {
 
 // Device error numbers of the DOS critical-error handler, -1 for a host error that is not one.
-int DeviceErrorNumber(int hostError) {
+int DeviceError(int hostError) {
   switch (hostError) {
     case EROFS:
-      return 0;  // write-protected
+      return kDeviceWriteProtected;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
@@ -22,12 +23,26 @@ int DeviceErrorNumber(int hostError) {
     case ENOTCONN:
     case EHOSTDOWN:
     case EHOSTUNREACH:
-      return 2;  // drive not ready
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+      return kDeviceNotReady;
     case EIO:
-      return 12;  // general failure
+      return kDeviceGeneralFailure;
     default:
       return -1;
   }
+}
+
+// A soft network mount whose server does not answer gives EIO: the drive is not ready, as
+// opposed to a failing local disk.
+int NetworkAware(int hostError, bool onNetwork) {
+  return hostError == EIO && onNetwork ? ENOTCONN : hostError;
 }
 
 }  // namespace
@@ -40,7 +55,8 @@ bool ParentIsDirectory(const std::string& hostPath) {
 }
 
 int RunErrorCodeOf(int hostError, const std::string& hostPath) {
-  if (DeviceErrorNumber(hostError) == 2) return kErrDiskNotReady;
+  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+  if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
       return ParentIsDirectory(hostPath) ? kErrFileNotFound : kErrPathNotFound;
@@ -82,26 +98,32 @@ void ThrowHostError(int hostError, const std::string& hostPath) {
   throw RunError(RunErrorCodeOf(hostError, hostPath));
 }
 
+void ThrowHandleError(int hostError, int fd) {
+  if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
+  throw RunError(RunErrorCodeOf(hostError, ""));
+}
+
 int CriticalErrorGuard(int hostError, const std::string& hostPath) {
-  int device = DeviceErrorNumber(hostError);
-  if (device >= 0) return 19 + device;
+  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+  int device = DeviceError(hostError);
+  if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {
     case ENOENT:
-      return ParentIsDirectory(hostPath) ? 2 : 3;
+      return ParentIsDirectory(hostPath) ? kDosFileNotFound : kDosPathNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
     case EINVAL:
-      return 3;
+      return kDosPathNotFound;
     case EXDEV:
-      return 17;
+      return kDosNotSameDevice;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyFiles;
     case ENOMEM:
-      return 8;
+      return kDosOutOfMemory;
     default:
-      return 5;
+      return kDosAccessDenied;
   }
 }
 

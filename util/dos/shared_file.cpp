@@ -19,6 +19,7 @@
 
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/safe_replace.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -168,12 +169,13 @@ bool IsLink(const std::string& host) {
 
 // The open itself; creating only where nothing is, so that the handle knows whether it made
 // the file. A name that comes and goes meanwhile is tried a few times.
-int OpenFd(const std::string& host, int flags, Disposition disposition, bool& created) {
+int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned creationMode,
+           bool& created) {
   int fd = -1;
   for (int tries = 0; tries < 3; ++tries) {
     fd = open(host.c_str(), flags);
     if (fd >= 0 || errno != ENOENT || disposition == Disposition::OpenExisting) return fd;
-    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, creationMode);
     if (fd >= 0 || errno != EEXIST) break;
   }
   created = fd >= 0;
@@ -183,19 +185,20 @@ int OpenFd(const std::string& host, int flags, Disposition disposition, bool& cr
 // A write-only open takes the descriptor for reading too when the file allows it, so that its
 // flags can be shared; the handle still refuses to read. The descriptor is -1 (errno ELOOP)
 // when the last name is a link that the open must not go through.
-HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
-                LastLink lastLink) {
+HostFd OpenHost(const std::string& host, Access access, Disposition disposition, LastLink lastLink,
+                unsigned creationMode) {
   int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
   HostFd opened{-1, true, access != Access::Read, false};
   opened.fd = OpenFd(host, flags | (access == Access::Read ? O_RDONLY : O_RDWR), disposition,
-                     opened.created);
+                     creationMode, opened.created);
   if (opened.fd < 0 && errno == EACCES && access == Access::Write) {
-    opened.fd = OpenFd(host, flags | O_WRONLY, disposition, opened.created);
+    opened.fd = OpenFd(host, flags | O_WRONLY, disposition, creationMode, opened.created);
     opened.readable = false;
   }
   if (opened.fd < 0 && !(errno == ELOOP && lastLink == LastLink::Refuse && IsLink(host))) {
     ThrowHostError(errno, host);
   }
+  if (opened.created) TakeDirectoryGroup(opened.fd, host);
   return opened;
 }
 
@@ -211,12 +214,12 @@ bool StillNamed(const struct stat& opened, const std::string& host, LastLink las
 }  // namespace
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition, LastLink lastLink) {
+                      Disposition disposition, LastLink lastLink, unsigned creationMode) {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool linkReplaced = false;;) {
     std::string host = ToHostPath(dosPath);
-    HostFd opened = OpenHost(host, access, disposition, lastLink);
+    HostFd opened = OpenHost(host, access, disposition, lastLink, creationMode);
     if (opened.fd < 0) {
       if (disposition != Disposition::CreateOrTruncate) throw RunError(kErrPathFileAccess);
       // A file created anew takes the link's place instead of writing through it; a link
@@ -278,7 +281,7 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
   while (done < count) {
     ssize_t n = pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHostError(errno, "");
+    if (n < 0) ThrowHandleError(errno, fd_);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -306,7 +309,7 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
     ssize_t n =
         pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHostError(errno, "");
+    if (n < 0) ThrowHandleError(errno, fd_);
     if (n == 0) throw RunError(kErrDiskFull);
     done += static_cast<size_t>(n);
   }
@@ -319,7 +322,7 @@ void SharedFile::Truncate(int64_t size) {
 
 int64_t SharedFile::Size() const {
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowHostError(errno, "");
+  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
   return st.st_size;
 }
 
