@@ -29,3 +29,8 @@ std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing) {
     throw SettingsError("Cannot find " + std::string(configFile));
   }
 }
+
+std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
+                                       dos::Sharing sharing) {
+  return FindConfigValue(ReadConfigText(configFile, sharing), key);
+}

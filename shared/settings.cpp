@@ -79,10 +79,9 @@ std::string HostDirectoryOfProgram() {
   return program.substr(0, std::max<size_t>(program.rfind('/'), 1));
 }
 
-}  // namespace
-
-std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, "scramble", sharing);
+// The scramble key as the configuration text holds it.
+std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) {
+  std::optional<std::string> value = FindConfigValue(config, "scramble");
   if (!value) return std::string(kDefaultScrambleKey);
   std::string key = value->substr(0, value->size() - 1);
   bool letters = std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -91,6 +90,12 @@ std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing
                         ": 8 letters expected");
   }
   return key;
+}
+
+}  // namespace
+
+std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
+  return ScrambleKeyIn(ReadConfigText(configFile, sharing), configFile);
 }
 
 std::string RequireProgramPath() {
@@ -118,7 +123,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
   if (settings.securityOn) {
     settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
     settings.userFile = settings.userDir + "tarvelin.uid";
-    settings.scrambleKey = ScrambleKeySetting(config, kLauncherSharing);
+    settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
   settings.logDir = ExistingDirectory(config, file, "log");
@@ -142,6 +147,6 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
 
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
-  settings.journalOn = ConfigValue(config, "journal", kLoggerSharing) == "on\\";
+  settings.journalOn = FindConfigValue(config, "journal") == "on\\";
   return settings;
 }

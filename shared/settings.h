@@ -43,6 +43,9 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
 // The whole file, read through a link if it is one; a missing file throws SettingsError.
 // The settings loaders read it once per run and look every key up in that one text.
 std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing);
+// One lookup, reading the file for it (for tools that need a single value).
+std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
+                                       dos::Sharing sharing);
 
 // The key that the user file is scrambled with when the configuration names none.
 inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
