@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kErrOverflow = 6;
 constexpr size_t kTextLength = 78;
 constexpr size_t kDescriptionAt = 0, kDescriptionWidth = 33;
 constexpr size_t kJobNumberAt = 35, kJobNumberWidth = 5;

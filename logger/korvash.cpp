@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kErrInternal = 51;
 constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.

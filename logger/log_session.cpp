@@ -12,12 +12,6 @@
 #include "util/run_error.h"
 #include "util/strings.h"
 
-namespace {
-
-constexpr int kErrTypeMismatch = 13;
-
-}  // namespace
-
 std::vector<std::string> SummaryLines(const Booking& booking) {
   std::string rule(78, '\xC4');
   const SessionRecord& session = booking.session;

@@ -15,9 +15,10 @@ void ScrollUp() {
   auto& video = screenState.video;
   constexpr int kRowBytes = kScreenColumns * 2;
   std::copy(video.begin() + kRowBytes, video.begin() + kScreenBytes, video.begin());
+  auto& marks = screenState.defaultColours;
+  std::copy(marks.begin() + kScreenColumns, marks.end(), marks.begin());
   for (int i = kScreenBytes - kRowBytes; i < kScreenBytes; i += 2) {
-    video[i] = ' ';
-    video[i + 1] = CurrentAttr();
+    PokeConsoleCell(i, ' ', CurrentAttr());
   }
   MarkScreenChanged();
 }
@@ -36,8 +37,7 @@ void LineEnd() {
 void PutChar(uint8_t c) {
   if (screenState.wrapPending) LineEnd();
   int32_t offset = CellOffset(screenState.cursor.row, screenState.cursor.col);
-  PokeVideo(offset, c);
-  PokeVideo(offset + 1, CurrentAttr());
+  PokeConsoleCell(offset, c, CurrentAttr());
   if (screenState.cursor.col == kScreenColumns) {
     screenState.wrapPending = true;
   } else {
@@ -80,11 +80,12 @@ void PrintLine(std::string_view text) {
 }
 
 void ClearConsole() {
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    screenState.video[i] = ' ';
-    screenState.video[i + 1] = CurrentAttr();
-  }
+  for (int i = 0; i < kScreenBytes; i += 2) PokeConsoleCell(i, ' ', CurrentAttr());
   LocateCursor(1, 1);
+}
+
+void UseTerminalDefaultColours(bool on) {
+  screenState.useTerminalDefault = on;
 }
 
 int16_t CellChar(int16_t row, int16_t col) {

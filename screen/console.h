@@ -14,6 +14,10 @@ void PrintText(std::string_view text);
 void PrintLine(std::string_view text);
 // Every cell blank in the current colour, cursor at (1, 1).
 void ClearConsole();
+// While on, the cells that the console writes (print, clear, scroll) and WipeScreen are
+// shown in the terminal's own default colours: a program's last words on a light terminal
+// stay light. Off at the start.
+void UseTerminalDefaultColours(bool on);
 // The character and the attribute of a cell of the shown page.
 int16_t CellChar(int16_t row, int16_t col);
 int16_t CellAttr(int16_t row, int16_t col);

@@ -141,14 +141,25 @@ void NoteCursorForEndSignals(CursorState cursor) {
   activeRestore = 1 - activeRestore;
 }
 
-void OnEndSignal(int signalNumber) {
+// Ends the process by the signal's default action, so that its parent sees 128 + the signal
+// number, even where the signal was blocked or ignored.
+[[noreturn]] void EndBySignal(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+[[noreturn]] void OnEndSignal(int signalNumber) {
   const RestoreBytes& restore = restoreBytes[activeRestore];
   if (restore.length > 0) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.bytes, restore.length);
   }
   if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  EndBySignal(signalNumber);
 }
 
 void HandleEndSignals(void (*handler)(int)) {
@@ -250,13 +261,15 @@ void CursesTerminal::ApplySize() {
   }
 }
 
-void CursesTerminal::PutCell(int index, uint8_t character, uint8_t attribute) {
+void CursesTerminal::PutCell(int index, uint8_t character, uint8_t attribute, bool defaultColours) {
   int fg = attribute & 15;
   int bg = (attribute >> 4) & 7;
   attr_t attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
   wchar_t text[2] = {glyphs_[character], L'\0'};
-  short pair = 0;
-  if (!colour_) {
+  short pair = 0;  // the terminal's own colours
+  if (defaultColours) {
+    attrs = A_NORMAL;
+  } else if (!colour_) {
     if (fg >= 8) attrs |= A_BOLD;
     if (bg == 7) attrs |= A_REVERSE;
   } else if (sixteenColours_) {
@@ -281,10 +294,15 @@ void CursesTerminal::Draw() {
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
     uint8_t character = model_[i * 2];
     uint8_t attribute = model_[i * 2 + 1];
-    if (shownValid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute) continue;
-    PutCell(i, character, attribute);
+    bool defaultColours = modelDefaults_[i];
+    if (shownValid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute &&
+        shownDefaults_[i] == defaultColours) {
+      continue;
+    }
+    PutCell(i, character, attribute, defaultColours);
   }
   shown_ = model_;
+  shownDefaults_ = modelDefaults_;
   shownValid_ = true;
   int visibility = modelCursor_.shown ? 1 : 0;
   if (visibility != shownVisibility_) {
@@ -298,8 +316,10 @@ void CursesTerminal::Draw() {
   doupdate();
 }
 
-void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) {
+void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
+                             const DefaultColourMarks& defaultColours, CursorState cursor) {
   std::copy(cells.begin(), cells.end(), model_.begin());
+  modelDefaults_ = defaultColours;
   modelCursor_ = cursor;
   if (this == programTerminal) NoteCursorForEndSignals(cursor);
   if (resizePending) {
@@ -338,10 +358,10 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
         continue;
       }
       // The terminal has gone and no key can come any more: end as on a hang-up, even where
-      // hang-ups are ignored.
+      // hang-ups are ignored or blocked.
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        raise(SIGHUP);
-        std::exit(0);
+        if (this == programTerminal) OnEndSignal(SIGHUP);
+        EndBySignal(SIGHUP);
       }
     }
     if (pending_.empty() && Now() >= deadline) return {};

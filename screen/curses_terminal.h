@@ -19,7 +19,8 @@ class CursesTerminal final : public Terminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  void Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) override;
+  void Present(std::span<const uint8_t, kScreenBytes> cells,
+               const DefaultColourMarks& defaultColours, CursorState cursor) override;
   std::string WaitKey(Instant deadline) override;
   void Bell() override;
   Instant Now() override;
@@ -38,7 +39,7 @@ class CursesTerminal final : public Terminal {
   void SetUp();
   void ApplySize();
   void Draw();
-  void PutCell(int index, uint8_t character, uint8_t attribute);
+  void PutCell(int index, uint8_t character, uint8_t attribute, bool defaultColours);
 
   ::screen* screen_ = nullptr;
   FILE* out_ = nullptr;
@@ -53,8 +54,10 @@ class CursesTerminal final : public Terminal {
   std::array<wchar_t, 256> glyphs_{};
   // What the model last gave, and what stands on the terminal.
   std::array<uint8_t, kScreenBytes> model_{};
+  DefaultColourMarks modelDefaults_{};
   CursorState modelCursor_{1, 1, true};
   std::array<uint8_t, kScreenBytes> shown_{};
+  DefaultColourMarks shownDefaults_{};
   bool shownValid_ = false;
   int shownVisibility_ = -1;
   bool tooSmall_ = false;

@@ -13,7 +13,7 @@ void EditField(int16_t row, int16_t col, int16_t maxlen, std::string& text, int1
     std::string key = ReadKey();
     if (key.empty()) continue;
     if (key == KeyEnter) return;
-    if (key == "\b") {
+    if (key == KeyBackspace) {
       if (cursorCol == col) continue;
       --cursorCol;
       LocateCursor(row, cursorCol);

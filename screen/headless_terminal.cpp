@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-void HeadlessTerminal::Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) {
+void HeadlessTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
+                               const DefaultColourMarks& defaultColours, CursorState cursor) {
   PresentedFrame& frame = frames.emplace_back();
   frame.time = now;
   std::copy(cells.begin(), cells.end(), frame.cells.begin());
+  frame.defaultColours = defaultColours;
   frame.cursor = cursor;
 }
 

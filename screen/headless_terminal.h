@@ -13,12 +13,14 @@
 struct PresentedFrame {
   Instant time;
   std::array<uint8_t, kScreenBytes> cells;
+  DefaultColourMarks defaultColours;
   CursorState cursor;
 };
 
 class HeadlessTerminal final : public Terminal {
  public:
-  void Present(std::span<const uint8_t, kScreenBytes> cells, CursorState cursor) override;
+  void Present(std::span<const uint8_t, kScreenBytes> cells,
+               const DefaultColourMarks& defaultColours, CursorState cursor) override;
   // Takes the next scripted key at once; with none left, lets fake time run to the deadline,
   // and throws once the model has waited longer than maxIdle for a key that never comes.
   std::string WaitKey(Instant deadline) override;

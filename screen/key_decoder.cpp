@@ -11,13 +11,8 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-const std::string kKeyLeft = ExtendedKey(75);
-const std::string kKeyRight = ExtendedKey(77);
-const std::string kKeyInsert = ExtendedKey(82);
-const std::string kKeyDelete = ExtendedKey(83);
-const std::string kKeyShiftTab = ExtendedKey(15);
-// Ctrl-@ (a zero byte) as the PC keyboard gives it.
-const std::string kKeyCtrlAt = ExtendedKey(3);
+// Numbers past any key's are held here, so that no run of digits can overflow.
+constexpr int kNumberCeiling = 1000;
 
 std::string FunctionKey(int n) {
   constexpr uint8_t kScans[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
@@ -31,9 +26,9 @@ std::string NumberedKey(int n) {
     case 7:
       return KeyHome;
     case 2:
-      return kKeyInsert;
+      return KeyInsert;
     case 3:
-      return kKeyDelete;
+      return KeyDelete;
     case 4:
     case 8:
       return KeyEnd;
@@ -68,9 +63,9 @@ std::string LetterKey(char final) {
     case 'B':
       return KeyDown;
     case 'C':
-      return kKeyRight;
+      return KeyRight;
     case 'D':
-      return kKeyLeft;
+      return KeyLeft;
     case 'H':
       return KeyHome;
     case 'F':
@@ -81,7 +76,7 @@ std::string LetterKey(char final) {
     case 'S':
       return FunctionKey(final - 'P' + 1);
     case 'Z':
-      return kKeyShiftTab;
+      return KeyShiftTab;
   }
   return {};
 }
@@ -104,11 +99,10 @@ bool IsFinal(char c) {
   return (c >= 0x40 && c <= 0x7E) || c == '$';
 }
 
-// Any number past 9999 names no key; a longer run of digits must not overflow.
 int FirstNumber(const std::string& bytes, size_t from, size_t to) {
   int n = 0;
   for (size_t i = from; i < to && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
-    n = std::min(n * 10 + (bytes[i] - '0'), 10000);
+    n = std::min(n * 10 + (bytes[i] - '0'), kNumberCeiling);
   }
   return n;
 }
@@ -177,6 +171,17 @@ size_t Utf8Character(const std::string& bytes, bool noMoreBytes, std::string& ke
   return length;
 }
 
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Alt with a letter, as the PC keyboard gives it: code 0 and the letter key's scan code.
+std::string AltKey(char letter) {
+  constexpr uint8_t kScans[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  return ExtendedKey(kScans[(letter | 0x20) - 'a']);
+}
+
 std::string PlainKey(char byte) {
   switch (byte) {
     case 0x7F:
@@ -186,7 +191,7 @@ std::string PlainKey(char byte) {
     case '\r':
       return KeyEnter;
     case '\0':
-      return kKeyCtrlAt;
+      return KeyCtrlAt;
   }
   return std::string(1, byte);
 }
@@ -202,6 +207,13 @@ bool TakeKey(std::string& bytes, bool utf8, bool noMoreBytes, std::string& key) 
       length = ControlSequence(bytes, key);
     } else if (bytes.size() >= 2 && bytes[1] == 'O') {
       length = SingleShift(bytes, key);
+      if (length == 0 && noMoreBytes && bytes.size() == 2) {
+        length = 2;  // Alt-Shift-O: the start of a sequence that never went on
+        key = AltKey('O');
+      }
+    } else if (bytes.size() >= 2 && IsAsciiLetter(bytes[1])) {
+      length = 2;  // the terminal's Alt: Esc and the letter at once
+      key = AltKey(bytes[1]);
     } else if (bytes.size() == 1) {
       length = 0;
     }

@@ -20,3 +20,12 @@ std::string ReadKey() {
   screenState.lastPollEmpty = key.empty();
   return key;
 }
+
+std::string WaitKeyUpper() {
+  std::string key;
+  while (screenState.terminal != nullptr && (key = ReadKey()).empty()) {
+  }
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
+    key[0] = static_cast<char>(key[0] - 'a' + 'A');
+  return key;
+}

@@ -30,7 +30,16 @@ void AttachTerminal(Terminal* terminal) {
 void PokeVideo(int32_t offset, uint8_t value) {
   if (offset < 0 || offset >= kVideoBytes) return;
   screenState.video[offset] = value;
+  if (offset < kScreenBytes) screenState.defaultColours[offset / 2] = false;
   screenState.changed = true;
+}
+
+void PokeConsoleCell(int32_t offset, uint8_t character, uint8_t attribute) {
+  PokeVideo(offset, character);
+  PokeVideo(offset + 1, attribute);
+  if (offset >= 0 && offset < kScreenBytes) {
+    screenState.defaultColours[offset / 2] = screenState.useTerminalDefault;
+  }
 }
 
 uint8_t PeekVideo(int32_t offset) {
@@ -50,7 +59,7 @@ void PresentScreen() {
   if (screenState.terminal == nullptr) return;
   screenState.terminal->Present(
       std::span<const uint8_t, kScreenBytes>(screenState.video.data(), kScreenBytes),
-      screenState.cursor);
+      screenState.defaultColours, screenState.cursor);
   screenState.changed = false;
 }
 

@@ -22,6 +22,9 @@ struct EffectPacing {
 
 struct ScreenState {
   std::array<uint8_t, kVideoBytes> video;
+  // Cells of page 0 written by the console while it used the terminal's default colours.
+  DefaultColourMarks defaultColours;
+  bool useTerminalDefault;
   CursorState cursor;
   // A character went into column 80: the next one starts a new row (a line end just ends it).
   bool wrapPending;
@@ -40,8 +43,12 @@ extern ScreenState screenState;
 // the terminal (or none) shows the screen from now on.
 void AttachTerminal(Terminal* terminal);
 
-// Video memory by byte offset from the start of page 0; offsets outside it are ignored.
+// Video memory by byte offset from the start of page 0; offsets outside it are ignored. A
+// cell of page 0 so written is shown in its attribute's colours.
 void PokeVideo(int32_t offset, uint8_t value);
+// A whole cell written by the console, at the offset of its character byte: marked for the
+// terminal's default colours while the console uses them.
+void PokeConsoleCell(int32_t offset, uint8_t character, uint8_t attribute);
 uint8_t PeekVideo(int32_t offset);
 // Offset of the character byte of a page 0 cell.
 int32_t CellOffset(int16_t row, int16_t col);

@@ -45,8 +45,7 @@ void WipeScreen(int16_t attribute) {
     for (int i = 0; i < rows * 10; ++i) {
       PaceRetraces(kWipeRetracesPerCell);
       int32_t offset = (start + i * 8) * 2;
-      PokeVideo(offset, ' ');
-      PokeVideo(offset + 1, static_cast<uint8_t>(attribute));
+      PokeConsoleCell(offset, ' ', static_cast<uint8_t>(attribute));
     }
   }
   FinishPacing();

@@ -22,7 +22,8 @@ std::optional<std::string> ConfigValue(std::string_view configFile, std::string_
                                        dos::Sharing sharing) {
   std::string text;
   try {
-    text = ReadTextFile(configFile, sharing);
+    // The site may install the file as a link (packages do).
+    text = ReadTextFile(configFile, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
     throw SettingsError("Cannot find " + std::string(configFile));

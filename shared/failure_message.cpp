@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "util/run_error.h"
+
 namespace {
 
 struct CodeText {
@@ -10,11 +12,13 @@ struct CodeText {
 };
 
 constexpr CodeText kMessages[] = {
-    {7, "out of memory"},   {14, "out of string space"}, {24, "device timeout"},
-    {25, "device fault"},   {51, "internal error"},      {52, "bad file name or number"},
-    {53, "file not found"}, {57, "device I/O error"},    {61, "disk full"},
-    {64, "bad file name"},  {71, "disk not ready"},      {75, "path/file access error"},
-    {76, "path not found"},
+    {kErrOutOfMemory, "out of memory"},    {kErrOutOfStringSpace, "out of string space"},
+    {kErrDeviceTimeout, "device timeout"}, {kErrDeviceFault, "device fault"},
+    {kErrInternal, "internal error"},      {kErrBadFileNumber, "bad file name or number"},
+    {kErrFileNotFound, "file not found"},  {kErrDeviceIo, "device I/O error"},
+    {kErrDiskFull, "disk full"},           {kErrBadFileName, "bad file name"},
+    {kErrDiskNotReady, "disk not ready"},  {kErrPathFileAccess, "path/file access error"},
+    {kErrPathNotFound, "path not found"},
 };
 
 }  // namespace

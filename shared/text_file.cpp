@@ -1,7 +1,8 @@
 #include "shared/text_file.h"
 
-std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing) {
-  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Read, sharing);
+std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing, dos::LastLink lastLink) {
+  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Read, sharing,
+                                         dos::Disposition::OpenExisting, lastLink);
   return file.ReadAll();
 }
 

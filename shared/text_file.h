@@ -7,7 +7,8 @@
 #include "util/dos/shared_file.h"
 
 // The whole file, opened for reading with the given sharing mode and closed again.
-std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing);
+std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing,
+                         dos::LastLink lastLink = dos::LastLink::Refuse);
 
 // A line ends at a carriage return (a line feed right after it belongs to the same end) or at a
 // lone line feed; a last line without an end counts as well. At most maxLines are returned.

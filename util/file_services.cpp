@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "util/dos/dir_search.h"
 #include "util/dos/dos_fs.h"
@@ -19,12 +20,19 @@
 
 namespace {
 
-constexpr int kNoMoreFiles = 18;
-
-// Names go to the platform cut at their first zero byte and at 79 characters.
+// Names go to the platform cut at 79 characters. A zero byte is not a cut: the DOS layer
+// refuses it, so that the name cannot end early and name another file.
 std::string PlatformName(std::string_view name) {
-  name = name.substr(0, name.find('\0'));
   return std::string(name.substr(0, 79));
+}
+
+// The full DOS path of a name, or nullopt for one that DOS refuses.
+std::optional<std::string> CheckedFullPath(std::string_view dosPath) {
+  try {
+    return dos::FullDosPath(dosPath);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
 }
 
 bool HasDriveLetter(std::string_view path) {
@@ -154,7 +162,9 @@ bool FileExists(std::string_view name) {
   std::string path = PlatformName(name);
   if (path.empty()) return false;
   try {
-    dos::OpenShared(path, dos::Access::Read, dos::Sharing::DenyNone);
+    // A test, not a read: a program file that the site installed as a link exists.
+    dos::OpenShared(path, dos::Access::Read, dos::Sharing::DenyNone, dos::Disposition::OpenExisting,
+                    dos::LastLink::Follow);
     return true;
   } catch (const RunError&) {
     return false;
@@ -175,17 +185,17 @@ bool DirectoryExists(std::string_view path) {
 
 int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask) {
   std::string p = PlatformName(pattern);
-  if (p.empty()) return 2;
+  if (p.empty()) return kDosFileNotFound;
   std::string::size_type cut = p.find_last_of("\\/");
   if (cut == std::string::npos && HasDriveLetter(p)) cut = 1;
   std::string dir = cut == std::string::npos ? "" : p.substr(0, cut + 1);
-  std::string name = p.substr(cut == std::string::npos ? 0 : cut + 1);
-  if (dir.find_first_of("?*") != std::string::npos) return 3;
-  std::string full = dos::FullDosPath(dir);
-  if (!dos::DriveRoot(full[0])) return 3;
-  std::string host = dos::ToHostPath(full);
-  int error = dos::ListDirectory(host, full.size() == 3, name, record.hostNames);
-  if (error == ENOENT || error == ENOTDIR) return 3;
+  std::string_view name = dos::WithoutTrailingBlanks(
+      std::string_view(p).substr(cut == std::string::npos ? 0 : cut + 1));
+  std::optional<std::string> full = CheckedFullPath(dir);
+  if (!full || !dos::IsPathName(name, true) || !dos::DriveRoot((*full)[0])) return kDosPathNotFound;
+  std::string host = dos::ToHostPath(*full);
+  int error = dos::ListDirectory(host, full->size() == 3, name, record.hostNames);
+  if (error == ENOENT || error == ENOTDIR) return kDosPathNotFound;
   if (error != 0) return dos::CriticalErrorGuard(error, host);
   record.hostDir = host;
   record.mask = mask;
@@ -208,7 +218,7 @@ int FindNext(SearchRecord& record) {
     record.name = dos::UpperAscii(name);
     return 0;
   }
-  return kNoMoreFiles;
+  return kDosNoMoreFiles;
 }
 
 uint8_t SearchAttribute(const SearchRecord& record) {
@@ -260,21 +270,23 @@ void SetDrive(std::string_view drive) {
 
 int RenameFile(std::string_view oldName, std::string_view newName) {
   std::string from = PlatformName(oldName), to = PlatformName(newName);
-  if (from.empty() || to.empty()) return 2;
-  std::string fullFrom = dos::FullDosPath(from), fullTo = dos::FullDosPath(to);
-  if (!dos::DriveRoot(fullFrom[0]) || !dos::DriveRoot(fullTo[0])) return 3;
-  if (fullFrom[0] != fullTo[0]) return 17;
-  std::string hostFrom = dos::ToHostPath(fullFrom), hostTo = dos::ToHostPath(fullTo);
+  if (from.empty() || to.empty()) return kDosFileNotFound;
+  std::optional<std::string> fullFrom = CheckedFullPath(from), fullTo = CheckedFullPath(to);
+  if (!fullFrom || !fullTo) return kDosPathNotFound;
+  if (!dos::DriveRoot((*fullFrom)[0]) || !dos::DriveRoot((*fullTo)[0])) return kDosPathNotFound;
+  if ((*fullFrom)[0] != (*fullTo)[0]) return kDosNotSameDevice;
+  std::string hostFrom = dos::ToHostPath(*fullFrom), hostTo = dos::ToHostPath(*fullTo);
   // DOS never replaces an existing file by a rename.
   int result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
   if (result != 0 && errno == EINVAL) {
     struct stat st;
-    if (lstat(hostTo.c_str(), &st) == 0) return 5;
+    if (lstat(hostTo.c_str(), &st) == 0) return kDosAccessDenied;
     result = rename(hostFrom.c_str(), hostTo.c_str());
   }
   if (result == 0) return 0;
   struct stat st;
-  if (errno == ENOENT && lstat(hostFrom.c_str(), &st) == 0) return 3;  // the target's directory
+  if (errno == ENOENT && lstat(hostFrom.c_str(), &st) == 0)
+    return kDosPathNotFound;  // the target's directory
   return dos::CriticalErrorGuard(errno, hostFrom);
 }
 

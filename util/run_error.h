@@ -1,12 +1,20 @@
 #pragma once
 // A run-time failure with its classic numeric code. Each program catches it at its top
-// and shows the message that belongs to the code.
+// and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
 
+// The run-time failure codes.
 enum RunErrorCode : int {
+  kErrOverflow = 6,
   kErrOutOfMemory = 7,
+  kErrTypeMismatch = 13,
+  kErrOutOfStringSpace = 14,
+  kErrDeviceTimeout = 24,
+  kErrDeviceFault = 25,
+  kErrInternal = 51,
   kErrBadFileNumber = 52,
   kErrFileNotFound = 53,
+  kErrBadFileMode = 54,  // reading from a file opened for writing only, or the reverse
   kErrDeviceIo = 57,
   kErrFileExists = 58,
   kErrDiskFull = 61,
@@ -17,6 +25,25 @@ enum RunErrorCode : int {
   kErrDiskNotReady = 71,
   kErrPathFileAccess = 75,
   kErrPathNotFound = 76,
+};
+
+// The platform's error codes, returned by the services that return codes (0 is success).
+enum PlatformErrorCode : int {
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyFiles = 4,
+  kDosAccessDenied = 5,
+  kDosOutOfMemory = 8,
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosDeviceErrorBase = 19,  // 19 + the device error number below
+};
+
+// Device error numbers of the critical-error handler.
+enum DeviceErrorNumber : int {
+  kDeviceWriteProtected = 0,
+  kDeviceNotReady = 2,
+  kDeviceGeneralFailure = 12,
 };
 
 struct RunError : std::exception {

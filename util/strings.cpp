@@ -108,10 +108,12 @@ bool SSRCH(std::string_view pattern, std::string_view text) {
   return Instr(UpperCaseAscii(text), UpperCaseAscii(core), 1) != 0;
 }
 
+// Counted in size_t: the text may be longer than any 16-bit count.
 std::string STRIP2(std::string_view text) {
-  std::string copy(text);
-  copy.resize(static_cast<size_t>(TrimInPlace(copy, 3)));
-  return copy;
+  size_t first = 0, end = text.size();
+  while (first < end && IsBlank(text[first])) ++first;
+  while (end > first && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(first, end - first));
 }
 
 int16_t RINSTR(std::string_view text, std::string_view pattern) {

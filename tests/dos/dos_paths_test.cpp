@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
 #include "util/run_error.h"
@@ -21,12 +22,7 @@ std::string WorkingDirectory() {
 }
 
 int CodeOf(void (*service)(std::string_view), std::string_view path) {
-  try {
-    service(path);
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
+  return FailureCode([&] { service(path); });
 }
 
 TEST_F(PathsTest, DriveMapTakesLettersInEitherCaseAndSkipsBadEntries) {
@@ -75,6 +71,57 @@ TEST_F(PathsTest, FullDosPathCompletesAgainstTheCurrentDirectoryOfItsDrive) {
       {"C:\\", "C:\\"},
   };
   for (auto [path, full] : cases) EXPECT_EQ(dos::FullDosPath(path), full) << path;
+}
+
+TEST_F(PathsTest, BlanksAtTheEndOfEachNameAreDropped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"f:\\logs   \\123.LOG", "F:\\logs\\123.LOG"}, {"c:\\temp   ", "C:\\temp"},
+      {"house.dwg  ", "C:\\JOBS\\A1\\house.dwg"},    {"HOUSE . ", "C:\\JOBS\\A1\\HOUSE"},
+      {"sub \\  \\x", "C:\\JOBS\\A1\\sub\\x"},       {".. \\x", "C:\\JOBS\\x"},
+  };
+  for (auto [path, full] : cases) EXPECT_EQ(dos::FullDosPath(path), full) << path;
+  // What a check accepted is what the services use.
+  dos::MakeDirectory("\\temp   ");
+  struct stat st;
+  EXPECT_EQ(stat(Host("c/temp").c_str(), &st), 0);
+  EXPECT_EQ(dos::ToHostPath("c:\\TEMP  \\x"), Host("c/temp/x"));
+}
+
+TEST_F(PathsTest, NamesThatDosRefusesAreBadFileNamesBeforeAnyHostCall) {
+  const std::string refused[] = {
+      {"..\\victim.txt\0x", 15},
+      "a b.dwg",
+      " house.dwg",
+      "a\tb",
+      "a\x7F",
+      "a\"b",
+      "q+",
+      "q,",
+      "q;",
+      "q<",
+      "q=",
+      "q>",
+      "q[",
+      "q]",
+      "q|",
+      "ab:c",
+      "x:y:z",
+      "*.dwg",
+      "h?use.dwg",
+      "s*\\x",
+  };
+  for (const std::string& path : refused) {
+    EXPECT_EQ(CodeOf([](std::string_view p) { dos::FullDosPath(p); }, path), kErrBadFileName)
+        << path;
+    EXPECT_EQ(CodeOf(dos::MakeDirectory, path), kErrBadFileName) << path;
+    EXPECT_EQ(CodeOf(dos::ChangeDirectory, path), kErrBadFileName) << path;
+  }
+  // The file that a zero byte would have cut the name to is left alone.
+  EXPECT_EQ(CodeOf(dos::RemoveFile, std::string("house.dwg\0x", 11)), kErrBadFileName);
+  struct stat st;
+  EXPECT_EQ(stat(Host("c/Jobs/A1/House.DWG").c_str(), &st), 0);
+  // Code page 437 letters are names as any other.
+  EXPECT_EQ(dos::FullDosPath("\x8E\x99.dwg"), "C:\\JOBS\\A1\\\x8E\x99.dwg");
 }
 
 TEST_F(PathsTest, ToHostPathMatchesNamesIgnoringCaseExactFirst) {

@@ -140,7 +140,9 @@ TEST_F(FileSpecTest, FileExistsWhenTheFileOpensForReading) {
   const std::pair<std::string, bool> cases[] = {
       {"house.dwg", true},
       {"C:\\JOBS\\A1\\HOUSE.DWG", true},
-      {std::string("house.dwg\0junk", 14), true},
+      // A zero byte does not end the name early: no such name.
+      {std::string("house.dwg\0junk", 14), false},
+      {"house.dwg  ", true},
       {padded + "junk", true},
       {"sub", false},
       {"missing", false},
@@ -239,6 +241,16 @@ TEST_F(FileSpecTest, SearchesReportThePlatformCodes) {
   EXPECT_EQ(FindFirst(record, "q:\\*.*", 0x10), 3);
   EXPECT_EQ(FindFirst(record, "s*\\*.*", 0x10), 3);
   EXPECT_EQ(FindFirst(record, "*.xyz", 0x10), 18);
+  // Names DOS refuses, and wildcards anywhere but in the last name, before any host call.
+  for (const char* refused : {"a b.dwg", "a<b", "\\jo?s\\*.*", "*\\x", "a|b\\*.*", "x:y"}) {
+    EXPECT_EQ(FindFirst(record, refused, 0x10), 3) << refused;
+  }
+  EXPECT_EQ(FindFirst(record, std::string("sub\0\\*.*", 8), 0x10), 3);
+  // Blanks at the end of each name do not count.
+  ASSERT_EQ(FindFirst(record, "\\jobs  \\a1 \\h*.dwg  ", 0), 0);
+  EXPECT_EQ(SearchName(record), "HOUSE.DWG");
+  EXPECT_TRUE(DirectoryExists("\\tools   "));
+  EXPECT_FALSE(DirectoryExists("\\to ols"));
 
   // A search goes on undisturbed by the services that search on their own.
   ASSERT_EQ(FindFirst(record, "*.dwg", 0), 0);
@@ -276,14 +288,15 @@ TEST_F(FileSpecTest, CurrentDirectoryAndSetDrive) {
 
 TEST_F(FileSpecTest, RenameFileMovesWithinADriveAndNeverReplaces) {
   const struct {
-    const char* from;
-    const char* to;
+    std::string from;
+    std::string to;
     int code;
   } cases[] = {
       {"house.dwg", "h2.dwg", 0},    {"H2.DWG", "sub\\h3.dwg", 0}, {"missing", "x", 2},
       {"nodir\\a", "x", 3},          {"plan.dwg", "notes", 5},     {"plan.dwg", "NOTES", 5},
       {"plan.dwg", "f:\\p.dwg", 17}, {"plan.dwg", "nodir\\p", 3},  {"", "x", 2},
-      {"plan.dwg", "", 2},           {"q:\\plan.dwg", "q:x", 3},
+      {"plan.dwg", "", 2},           {"q:\\plan.dwg", "q:x", 3},   {"plan.dwg", "p|n.dwg", 3},
+      {"plan.dwg", "p*.dwg", 3},     {"plan.dwg ", "p2.dwg  ", 0}, {"p2.dwg", {"p3\0.dwg", 7}, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(RenameFile(c.from, c.to), c.code) << c.from;
   struct stat st;
@@ -291,6 +304,7 @@ TEST_F(FileSpecTest, RenameFileMovesWithinADriveAndNeverReplaces) {
   EXPECT_EQ(st.st_size, 1234);
   EXPECT_EQ(stat(Host("c/Jobs/A1/Notes").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 10);
+  EXPECT_EQ(stat(Host("c/Jobs/A1/p2.dwg").c_str(), &st), 0);
 }
 
 TEST_F(FileSpecTest, ProgramPathIsTheDosPathOfTheRunningProgram) {

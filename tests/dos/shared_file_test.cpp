@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/shared_file.h"
@@ -24,30 +26,23 @@ class SharedFileTest : public TempDrive {
     TempDrive::SetUp();
     setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
   }
+  void WriteFile(const std::string& host, const std::string& bytes) {
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+  }
   std::string Content(const std::string& relative) {
     std::ifstream in(Host(relative), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 
-template <class F>
-int CodeOf(F&& body) {
-  try {
-    body();
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
-}
-
 TEST_F(SharedFileTest, DispositionsOpenCreateOrEmptyTheFile) {
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("missing.dwg", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("missing.dwg", Access::Read, Sharing::DenyNone); }),
             kErrFileNotFound);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("nodir\\x.dwg", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("nodir\\x.dwg", Access::Read, Sharing::DenyNone); }),
             kErrPathNotFound);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("SUB", Access::Read, Sharing::DenyNone); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("SUB", Access::Read, Sharing::DenyNone); }),
             kErrPathFileAccess);
-  EXPECT_EQ(CodeOf([] {
+  EXPECT_EQ(FailureCode([] {
               dos::OpenShared("SUB", Access::ReadWrite, Sharing::DenyNone,
                               Disposition::OpenOrCreate);
             }),
@@ -75,10 +70,10 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
   EXPECT_EQ(file.ReadAt(1230, 10), "xxxx");
   EXPECT_EQ(file.ReadAt(5000, 10), "");
   EXPECT_EQ(file.ReadAll(), std::string(1234, 'x'));
-  EXPECT_EQ(CodeOf([&] { file.WriteAt(0, "y"); }), dos::kErrBadFileMode);
+  EXPECT_EQ(FailureCode([&] { file.WriteAt(0, "y"); }), kErrBadFileMode);
 
   dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([&] { writer.ReadAt(0, 1); }), dos::kErrBadFileMode);
+  EXPECT_EQ(FailureCode([&] { writer.ReadAt(0, 1); }), kErrBadFileMode);
   writer.WriteAt(0, "abc");
   dos::SharedFile moved = std::move(writer);
   moved.Close();
@@ -89,7 +84,7 @@ TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {
 TEST_F(SharedFileTest, AConflictingOpenFailsWith70AndDoesNotEmptyTheFile) {
   std::optional<dos::SharedFile> holder =
       dos::OpenShared("house.dwg", Access::Read, Sharing::DenyWrite);
-  EXPECT_EQ(CodeOf([] {
+  EXPECT_EQ(FailureCode([] {
               dos::OpenShared("house.dwg", Access::Write, Sharing::DenyNone,
                               Disposition::CreateOrTruncate);
             }),
@@ -104,7 +99,7 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyReadIsSharedByReaders) {
   ASSERT_EQ(chmod(Host("c/Jobs/A1/House.DWG").c_str(), 0444), 0);
   dos::SharedFile first = dos::OpenShared("house.dwg", Access::Read, Sharing::DenyWrite);
   dos::SharedFile second = dos::OpenShared("house.dwg", Access::Read, Sharing::Compatibility);
-  EXPECT_EQ(CodeOf([] { dos::OpenShared("house.dwg", Access::Read, Sharing::DenyRead); }),
+  EXPECT_EQ(FailureCode([] { dos::OpenShared("house.dwg", Access::Read, Sharing::DenyRead); }),
             kErrPermissionDenied);
 }
 
@@ -120,11 +115,11 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyWriteOpensForWriting) {
     if (chmod(path.c_str(), 0200) != 0) return 91;
     dos::SharedFile writer = dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyWrite);
     writer.WriteAt(0, "z");
-    if (CodeOf([] { dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone); }) !=
+    if (FailureCode([] { dos::OpenShared("plan.dwg", Access::Write, Sharing::DenyNone); }) !=
         kErrPermissionDenied) {
       return 1;
     }
-    if (CodeOf([] { dos::OpenShared("plan.dwg", Access::Read, Sharing::DenyNone); }) !=
+    if (FailureCode([] { dos::OpenShared("plan.dwg", Access::Read, Sharing::DenyNone); }) !=
         kErrPathFileAccess) {
       return 2;
     }
@@ -136,12 +131,85 @@ TEST_F(SharedFileTest, AFileThatThisUserMayOnlyWriteOpensForWriting) {
   EXPECT_EQ(Content("c/Jobs/A1/plan.dwg"), "z");
 }
 
+// A link planted as the last name of a path: to a file outside every drive, or dangling.
+TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
+  const std::string outside = Host("outside.txt");
+  const std::string missing = Host("missing.txt");
+  const std::string link = Host("c/Jobs/A1/123.log");
+  const struct {
+    Disposition disposition;
+    Access access;
+    int code;  // 0: a fresh file took the link's place
+  } cases[] = {
+      {Disposition::OpenExisting, Access::Read, kErrPathFileAccess},
+      {Disposition::OpenExisting, Access::ReadWrite, kErrPathFileAccess},
+      {Disposition::OpenOrCreate, Access::ReadWrite, kErrPathFileAccess},
+      {Disposition::OpenOrCreate, Access::Write, kErrPathFileAccess},
+      {Disposition::CreateOrTruncate, Access::Write, 0},
+  };
+  for (const std::string& target : {outside, missing}) {
+    for (const auto& c : cases) {
+      WriteFile(outside, "secret");
+      unlink(missing.c_str());
+      unlink(link.c_str());
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+      EXPECT_EQ(FailureCode([&] {
+                  dos::SharedFile file =
+                      dos::OpenShared("123.log", c.access, Sharing::DenyWrite, c.disposition);
+                  file.WriteAt(0, "booked");
+                }),
+                c.code)
+          << target << " " << static_cast<int>(c.disposition);
+      EXPECT_EQ(Content("outside.txt"), "secret");
+      EXPECT_FALSE(std::filesystem::exists(missing));
+      struct stat st;
+      ASSERT_EQ(lstat(link.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), c.code != 0);
+      if (c.code == 0) {
+        EXPECT_EQ(Content("c/Jobs/A1/123.log"), "booked");
+      }
+    }
+  }
+  // Removing refuses it too; a link that the site installed is read through when asked.
+  unlink(link.c_str());
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("123.log"); }), kErrPathFileAccess);
+  dos::SharedFile followed = dos::OpenShared("123.log", Access::Read, Sharing::DenyWrite,
+                                             Disposition::OpenExisting, dos::LastLink::Follow);
+  EXPECT_EQ(followed.ReadAll(), "secret");
+}
+
+TEST_F(SharedFileTest, LinksAmongTheDirectoriesAreFollowed) {
+  ASSERT_EQ(symlink(Host("c/Jobs/A1").c_str(), Host("f/linked").c_str()), 0);
+  dos::SharedFile file = dos::OpenShared("f:\\linked\\house.dwg", Access::ReadWrite,
+                                         Sharing::DenyWrite, Disposition::OpenOrCreate);
+  EXPECT_EQ(file.Size(), 1234);
+  EXPECT_FALSE(file.Created());
+}
+
+TEST_F(SharedFileTest, AnOpenKnowsWhetherItMadeTheFileAndCanPutItBack) {
+  dos::SharedFile made =
+      dos::OpenShared("new.log", Access::ReadWrite, Sharing::DenyWrite, Disposition::OpenOrCreate);
+  EXPECT_TRUE(made.Created());
+  made.WriteAt(0, "0123456789");
+  made.Truncate(4);
+  EXPECT_EQ(made.ReadAll(), "0123");
+  char buffer[8] = "xxxxxxx";
+  EXPECT_EQ(made.ReadInto(2, buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 3), "23x");
+  made.Delete();
+  EXPECT_FALSE(std::filesystem::exists(Host("c/Jobs/A1/new.log")));
+  EXPECT_FALSE(
+      dos::OpenShared("house.dwg", Access::ReadWrite, Sharing::DenyWrite, Disposition::OpenOrCreate)
+          .Created());
+}
+
 TEST_F(SharedFileTest, RemoveFileRefusesAFileThatIsOpen) {
   std::optional<dos::SharedFile> holder =
       dos::OpenShared("house.dwg", Access::Read, Sharing::DenyNone);
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("house.dwg"); }), kErrPermissionDenied);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("house.dwg"); }), kErrPermissionDenied);
   holder.reset();
-  EXPECT_EQ(CodeOf([] { dos::RemoveFile("house.dwg"); }), 0);
+  EXPECT_EQ(FailureCode([] { dos::RemoveFile("house.dwg"); }), 0);
 }
 
 }  // namespace

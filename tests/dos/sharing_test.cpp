@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "temp_drive.h"
+#include "tests/support/failure_code.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -135,12 +136,7 @@ class SharingTest : public TempDrive {
 };
 
 int OpenCode(Mode mode) {
-  try {
-    dos::OpenShared("share.dat", mode.access, mode.sharing);
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
+  return FailureCode([&] { dos::OpenShared("share.dat", mode.access, mode.sharing); });
 }
 
 TEST_F(SharingTest, EveryPairOfModesConflictsExactlyByTheRule) {

@@ -1,7 +1,6 @@
 // A small program on the real terminal for the end-to-end tests: the title screen, a framed
 // window with a title, an edit field, a blinking line, a key echo, and a dissolve at the end.
 //   screen_demo [--mask]
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +21,6 @@ std::string KeyCodes(const std::string& key) {
   std::string codes;
   for (unsigned char c : key) codes += (codes.empty() ? "" : " ") + std::to_string(c);
   return codes;
-}
-
-std::string WaitKeyUpper() {
-  std::string key;
-  while (key.empty()) key = ReadKey();
-  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-  return key;
 }
 
 }  // namespace
@@ -68,9 +60,13 @@ int main(int argc, char** argv) {
     if (key == "Q") break;
     PrintAt("Key " + KeyCodes(key) + "          ", 20, 10, 15, 1);
   }
+  // The last words in the terminal's own colours; one more line as the PC would show it.
+  UseTerminalDefaultColours(true);
   WipeScreen(MakeAttr(savedFg, savedBg));
   LocateCursor(2, 1);
   SetConsoleColor(savedFg, savedBg);
   PrintLine("Demo ended.");
+  UseTerminalDefaultColours(false);
+  PrintLine("In light grey.");
   std::exit(0);
 }

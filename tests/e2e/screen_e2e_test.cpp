@@ -176,7 +176,7 @@ TEST_F(ScreenE2eTest, KeysOfEveryTerminalFamilyArriveAsPcKeys) {
       {{}, "\x1b[H", "Key 0 71"},  {{}, "\x1bOF", "Key 0 79"},   {{}, "\x1b[7~", "Key 0 71"},
       {{}, "\x1b[8~", "Key 0 79"}, {{}, "\x1b[12~", "Key 0 60"}, {{}, "\x1b[[E", "Key 0 63"},
       {{}, "\x1b[[C", "Key 0 61"}, {{}, "\b", "Key 8"},          {{}, "\n", "Key 13"},
-      {{"a"}, "", "Key 65"},
+      {{"a"}, "", "Key 65"},       {{"M-a"}, "", "Key 0 30"},    {{}, "\x1bX", "Key 0 45"},
   };
   for (const KeyCase& c : cases) {
     // A different key in between, so that every case changes the screen.
@@ -201,16 +201,19 @@ TEST_F(ScreenE2eTest, TheDissolveEndsOnTheNormalScreenWithTheTerminalRestored) {
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
   EXPECT_FALSE(session->AlternateScreen());
-  // Wiped to the colours the program found (light grey on black), the message on row 2,
-  // the cursor shown at the start of row 3.
+  // Wiped, the message on row 2 in the terminal's own colours, a line in light grey on black
+  // below it, the cursor shown at the start of row 4.
   TerminalCells cells = session->Cells();
   EXPECT_EQ(CellText(cells, 2, 1, 12), "Demo ended. ");
-  for (int row : {1, 3, 13, 25})
+  EXPECT_EQ(CellText(cells, 3, 1, 15), "In light grey. ");
+  for (int row : {1, 4, 13, 25})
     EXPECT_EQ(CellText(cells, row, 1, 80), std::string(80, ' ')) << row;
-  EXPECT_EQ(cells[1][0].fg, kLightGrey);
-  EXPECT_EQ(cells[1][0].bg, kBlack);
+  EXPECT_EQ(cells[1][0].fg, -1);
+  EXPECT_EQ(cells[1][0].bg, -1);
+  EXPECT_EQ(cells[2][0].fg, kLightGrey);
+  EXPECT_EQ(cells[2][0].bg, kBlack);
   TerminalCursor cursor = session->Cursor();
-  EXPECT_EQ(cursor.row, 3);
+  EXPECT_EQ(cursor.row, 4);
   EXPECT_EQ(cursor.col, 1);
   EXPECT_TRUE(cursor.visible);
 }

@@ -7,7 +7,7 @@
 
 #include "shared/banner.h"
 #include "tests/logger/log_records.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/run_error.h"
 
 namespace {
@@ -82,14 +82,17 @@ TEST(JobLogRecords, SubNumbersMatchExactly) {
 }
 
 // Bookings through the file layer, on drive F.
-class JobLogFile : public testing::Test {
+class JobLogFile : public TempSite {
  protected:
-  void SetUp() override { std::filesystem::remove(host); }
+  void SetUp() override {
+    TempSite::SetUp();
+    host = Host("f/123.LOG");
+  }
   std::string Book(const SessionRecord& session, const char* elapsed) {
     BookIntoJobLog("F:\\123.LOG", session, elapsed);
     return ReadHostFile(host);
   }
-  const std::string host = UseTestDrives().f + "/123.LOG";
+  std::string host;
 };
 
 const std::string kLine2 = Record("House extension, Main Street       123  .2     00000:45:10");

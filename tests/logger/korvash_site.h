@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 
 inline constexpr const char* kClock = "2026-03-04 11:40:30";
 

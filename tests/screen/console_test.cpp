@@ -1,6 +1,7 @@
 #include "screen/console.h"
 #include "screen/video.h"
-#include "screen_fixture.h"
+#include "screen/windows.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -68,6 +69,65 @@ TEST_F(ConsoleTest, ReadsTheCharacterAndAttributeOfACell) {
   EXPECT_EQ(CellAttr(1, 1), 0x1E);
   EXPECT_EQ(CellChar(25, 80), ' ');
   EXPECT_EQ(CellAttr(25, 80), 0x07);
+}
+
+}  // namespace
+
+namespace {
+
+bool Marked(int row, int col) {
+  return screenState.defaultColours[(row - 1) * kScreenColumns + (col - 1)];
+}
+
+TEST_F(ConsoleTest, WhileOnTheConsoleMarksWhatItWritesForTheTerminalsDefaultColours) {
+  // Off at the start: a light grey on black screen is drawn light grey on black.
+  ClearConsole();
+  PrintText("plain");
+  EXPECT_FALSE(Marked(1, 1));
+  EXPECT_FALSE(Marked(25, 80));
+
+  UseTerminalDefaultColours(true);
+  SetConsoleColor(7, 0);
+  ClearConsole();
+  for (int row : {1, 13, 25}) EXPECT_TRUE(Marked(row, 1) && Marked(row, 80)) << row;
+  PrintLine("ended");
+  EXPECT_TRUE(Marked(1, 1));
+  EXPECT_EQ(AttrAt(1, 1), 0x07);  // the PC bytes stay as they are
+  // Cells written any other way are drawn in their attribute's colours.
+  DirectPrint("job", 5, 10, 0x07, 0, 0);
+  EXPECT_FALSE(Marked(5, 10));
+  EXPECT_TRUE(Marked(5, 9));
+  PrintAt("entry", 6, 1, 7, 0);  // through the console: marked too
+  EXPECT_TRUE(Marked(6, 1));
+
+  // Scrolling moves the marks with the rows.
+  LocateCursor(25, 1);
+  PrintLine("bottom");
+  EXPECT_FALSE(Marked(4, 10));
+  EXPECT_TRUE(Marked(25, 1));
+
+  UseTerminalDefaultColours(false);
+  LocateCursor(10, 1);
+  PrintText("x");
+  EXPECT_FALSE(Marked(10, 1));
+  EXPECT_TRUE(Marked(10, 2));
+
+  FlushScreen();
+  ASSERT_FALSE(terminal.frames.empty());
+  EXPECT_EQ(terminal.frames.back().defaultColours, screenState.defaultColours);
+  AttachTerminal(&terminal);
+  EXPECT_FALSE(Marked(10, 2));
+}
+
+TEST_F(ConsoleTest, TheWipeMarksEveryCellWhileOn) {
+  UseTerminalDefaultColours(true);
+  WipeScreen(0x07);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) ASSERT_TRUE(Marked(row, col)) << row << "," << col;
+  }
+  UseTerminalDefaultColours(false);
+  WipeScreen(0x07);
+  EXPECT_FALSE(Marked(1, 1));
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 
@@ -100,6 +105,56 @@ TEST_F(PtyTest, TheBellReachesTheTerminal) {
   PrintText("\a");
   EXPECT_EQ(Sent(), "\a");
   terminal->Close();
+}
+
+// The status of a child, killed when it has not ended by the deadline.
+int WaitStatus(pid_t pid, std::chrono::seconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+// A program waiting for a key on the terminal, with the end signals blocked as a parent may
+// have left them; it ends once ready is written.
+pid_t StartWaitingProgram(int master, int slave, int ready) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  close(master);
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGHUP);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  if (OpenProgramTerminal() == nullptr) _exit(90);
+  [[maybe_unused]] ssize_t n = write(ready, "r", 1);
+  for (;;) WaitKeyUpper();
+}
+
+TEST_F(PtyTest, ATerminalThatGoesAwayEndsTheProgramAsAHangUp) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setenv("TERM", "xterm-256color", 1);
+  pid_t pid = StartWaitingProgram(master_, slave_, pipeFds[1]);
+  close(pipeFds[1]);
+  char ready = 0;
+  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
+  close(pipeFds[0]);
+  Sent();
+  close(slave_);
+  close(master_);
+  slave_ = master_ = -1;
+  int status = WaitStatus(pid, std::chrono::seconds(20));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "screen/console.h"
 #include "screen/edit_field.h"
 #include "screen/keys.h"
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -97,10 +97,8 @@ TEST(KeyDecoder, ReadsTheKeysOfEveryTerminalFamily) {
 }
 
 TEST(KeyDecoder, DropsWhatMeansNoPcKey) {
-  const std::string cases[] = {"\x1b[200~", "\x1b[?1;2c", "\x1b[99~", "\x1bOz", "\x1b[[Z",
-                               "\xE2\x82\xAC", "\x80", "\xC3",
-                               // more digits than any number holds
-                               "\x1b[99999999999999999999999~"};
+  const std::string cases[] = {"\x1b[200~", "\x1b[?1;2c",   "\x1b[99~", "\x1bOz",
+                               "\x1b[[Z",   "\xE2\x82\xAC", "\x80",     "\xC3"};
   for (const std::string& bytes : cases) EXPECT_TRUE(Decode(bytes).empty()) << Printable(bytes);
   EXPECT_TRUE(Decode("\xC3\xA4", false).empty());
 }
@@ -138,14 +136,65 @@ TEST(KeyDecoder, ALoneEscIsTheEscKeyOnceTheDelayHasPassed) {
   EXPECT_TRUE(bytes.empty());
 }
 
-TEST(KeyDecoder, EscFollowedByAnOrdinaryKeyGivesBoth) {
-  std::vector<std::string> expected = {KeyEsc, "x"};
-  EXPECT_EQ(Decode("\x1bx"), expected);
+TEST(KeyDecoder, EscFollowedByAKeyThatIsNoLetterGivesBoth) {
+  std::vector<std::string> expected = {KeyEsc, "1"};
+  EXPECT_EQ(Decode("\x1b"
+                   "1"),
+            expected);
   expected = {KeyEsc, KeyEsc};
   EXPECT_EQ(Decode("\x1b\x1b"), expected);
   // An unfinished sequence that times out gives Esc, then what was typed after it.
   expected = {KeyEsc, "["};
   EXPECT_EQ(Decode("\x1b["), expected);
+}
+
+TEST(KeyDecoder, AltWithALetterIsThePcAltKey) {
+  const SequenceCase cases[] = {
+      {"Alt-A",
+       "\x1b"
+       "a",
+       ExtendedKey(30)},
+      {"Alt-Shift-A",
+       "\x1b"
+       "A",
+       ExtendedKey(30)},
+      {"Alt-X", "\x1bx", ExtendedKey(45)},
+      {"Alt-Q", "\x1bq", ExtendedKey(16)},
+      {"Alt-M", "\x1bm", ExtendedKey(50)},
+      {"Alt-Z", "\x1bz", ExtendedKey(44)},
+      {"Alt-O", "\x1bo", ExtendedKey(24)},
+      {"Alt-Shift-O", "\x1bO", ExtendedKey(24)},
+  };
+  for (const SequenceCase& c : cases) {
+    std::vector<std::string> keys = Decode(c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << c.family;
+    EXPECT_EQ(keys[0], c.key) << c.family << " gave " << Printable(keys[0]);
+  }
+  // Esc, its delay, then a letter: two keys.
+  std::string bytes = "\x1b", key;
+  ASSERT_TRUE(TakeKey(bytes, true, true, key));
+  EXPECT_EQ(key, KeyEsc);
+  bytes = "a";
+  ASSERT_TRUE(TakeKey(bytes, true, true, key));
+  EXPECT_EQ(key, "a");
+}
+
+TEST(KeyDecoder, HoldsForAnyInput) {
+  // Numbers far past any key's, then every short run of the bytes that sequences are made of.
+  EXPECT_TRUE(Decode("\x1b[99999999999~").empty());
+  EXPECT_TRUE(Decode("\x1b[" + std::string(5000, '9') + ";99999999999999$").empty());
+  const std::string alphabet = {'\x1b', '[', 'O', '0',    '9',    ';',
+                                '~',    'A', 'a', '\xC3', '\xA4', '\0'};
+  for (size_t a = 0; a < alphabet.size(); ++a) {
+    for (size_t b = 0; b < alphabet.size(); ++b) {
+      for (size_t c = 0; c < alphabet.size(); ++c) {
+        for (size_t d = 0; d < alphabet.size(); ++d) {
+          std::string bytes = {alphabet[a], alphabet[b], alphabet[c], alphabet[d]};
+          for (bool utf8 : {false, true}) Decode(bytes, utf8);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "screen/console.h"
 #include "screen/video.h"
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

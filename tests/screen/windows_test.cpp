@@ -8,7 +8,7 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "shared/banner.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/temp_site.h"
 #include "util/run_error.h"
 
 namespace {
@@ -24,15 +25,6 @@ const std::string kRecord = EightLines(
     "Sub#=2  \r\n"
     "File Selected=house.dwg\r\n"
     "Starting Time=09:15:00\r\n");
-
-int FailureCode(void (*action)()) {
-  try {
-    action();
-  } catch (const RunError& failure) {
-    return failure.code;
-  }
-  return 0;
-}
 
 TEST(SessionRecord, FormedAsTheLauncherWritesIt) {
   EXPECT_EQ(FormSessionRecord(kStart, "09:15:00"), kRecord);
@@ -67,12 +59,7 @@ TEST(SessionRecord, FewerThanEightLinesIsReadingPastTheEnd) {
   for (const std::string& bytes :
        {std::string(), EightLines("a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n"),
         EightLines("a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n\r\n").substr(0, 10)}) {
-    try {
-      ParseSessionRecord(bytes);
-      ADD_FAILURE() << "no failure for " << bytes;
-    } catch (const RunError& failure) {
-      EXPECT_EQ(failure.code, kErrInputPastEnd);
-    }
+    EXPECT_EQ(FailureCode([&] { ParseSessionRecord(bytes); }), kErrInputPastEnd) << bytes;
   }
   // An eighth line without a line end is still a line.
   EXPECT_EQ(ParseSessionRecord(kRecord.substr(0, kRecord.size() - 2)).startingTime, "09:15:00");
@@ -86,28 +73,28 @@ TEST(SessionRecord, RestartChangesOnlyTheStartingTime) {
   EXPECT_THROW(RestartSessionRecord("a\r\nb\r\n", "13:05:59"), RunError);
 }
 
-TEST(SessionRecordFile, WrittenReadAndRestarted) {
-  const TestDrives& drives = UseTestDrives();
+using SessionRecordFile = TempSite;
+
+TEST_F(SessionRecordFile, WrittenReadAndRestarted) {
   WriteSessionRecord("C:\\", kStart);
-  std::string bytes = ReadHostFile(drives.c + "/TARVELIN.TMP");
+  std::string bytes = ReadHostFile(Host("c") + "/TARVELIN.TMP");
   SessionRecord record = ReadSessionRecord("C:\\TARVELIN.TMP");
   EXPECT_EQ(bytes, FormSessionRecord(kStart, record.startingTime));
   EXPECT_EQ(record.jobNumber, "123  ");
 
-  WriteHostFile(drives.c + "/TARVELIN.TMP", kRecord + "left over\r\n");
+  WriteHostFile(Host("c") + "/TARVELIN.TMP", kRecord + "left over\r\n");
   ResetStartTime("C:\\TARVELIN.TMP");
-  std::string restarted = ReadHostFile(drives.c + "/TARVELIN.TMP");
+  std::string restarted = ReadHostFile(Host("c") + "/TARVELIN.TMP");
   ASSERT_EQ(restarted.size(), kRecord.size());
   EXPECT_EQ(restarted.substr(0, kRecord.size() - 10), kRecord.substr(0, kRecord.size() - 10));
 }
 
-TEST(SessionRecordFile, MissingOrShortFile) {
-  UseTestDrives();
+TEST_F(SessionRecordFile, MissingOrShortFile) {
   EXPECT_EQ(FailureCode([] { ReadSessionRecord("C:\\NONE.TMP"); }), kErrFileNotFound);
   EXPECT_EQ(FailureCode([] { ResetStartTime("C:\\NONE.TMP"); }), kErrFileNotFound);
-  WriteHostFile(UseTestDrives().c + "/SHORT.TMP", "a\r\nb\r\n");
+  WriteHostFile(Host("c") + "/SHORT.TMP", "a\r\nb\r\n");
   EXPECT_EQ(FailureCode([] { ResetStartTime("C:\\SHORT.TMP"); }), kErrInputPastEnd);
-  EXPECT_EQ(ReadHostFile(UseTestDrives().c + "/SHORT.TMP"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadHostFile(Host("c") + "/SHORT.TMP"), "a\r\nb\r\n");
 }
 
 }  // namespace

@@ -5,27 +5,26 @@
 #include <string>
 
 #include "shared/settings.h"
-#include "tests/shared/test_files.h"
+#include "tests/support/temp_site.h"
 #include "util/run_error.h"
 
 namespace {
 
 // A site on drives C and F: the programs in C:\TOOLS, AutoCAD in C:\ACAD, the user file in
 // C:\USERS, logs and jobs on F.
-class SettingsTest : public testing::Test {
+class SettingsTest : public TempSite {
  protected:
   void SetUp() override {
+    TempSite::SetUp();
     for (const char* dir : {"/tools", "/acad", "/users", "/work"}) {
-      std::filesystem::create_directories(drives.c + dir);
+      std::filesystem::create_directories(Host("c") + dir);
     }
-    std::filesystem::create_directories(drives.f + "/logs");
-    std::filesystem::create_directories(drives.f + "/jobs");
-    WriteHostFile(drives.c + "/acad/acad.exe", "");
-    WriteHostFile(drives.c + "/users/tarvelin.uid", "");
+    std::filesystem::create_directories(Host("f") + "/logs");
+    std::filesystem::create_directories(Host("f") + "/jobs");
+    WriteHostFile(Host("c") + "/acad/acad.exe", "");
+    WriteHostFile(Host("c") + "/users/tarvelin.uid", "");
   }
-  void Config(const std::string& lines) { WriteHostFile(drives.c + "/tools/tarvelin.cfg", lines); }
-
-  const TestDrives& drives = UseTestDrives();
+  void Config(const std::string& lines) { WriteHostFile(Host("c") + "/tools/tarvelin.cfg", lines); }
 };
 
 const char* const kProgram = "C:\\TOOLS\\TARVELIN.EXE";
@@ -159,10 +158,10 @@ TEST_F(SettingsTest, LogDirectoryForms) {
 }
 
 TEST_F(SettingsTest, TempDirectoryIsCreatedWhenMissing) {
-  std::filesystem::remove_all(drives.c + "/fresh");
+  std::filesystem::remove_all(Host("c") + "/fresh");
   Config("temp=c:\\fresh\r\nlog=f:\\logs\r\n");
   EXPECT_EQ(LoadLoggerSettingsFor(kLogger).tempDir, "c:\\fresh\\");
-  EXPECT_TRUE(std::filesystem::is_directory(drives.c + "/fresh"));
+  EXPECT_TRUE(std::filesystem::is_directory(Host("c") + "/fresh"));
 
   // Creating it is one step: a missing parent is a run-time failure.
   Config("temp=c:\\no\\such\r\nlog=f:\\logs\r\n");
@@ -170,7 +169,7 @@ TEST_F(SettingsTest, TempDirectoryIsCreatedWhenMissing) {
 }
 
 TEST_F(SettingsTest, MissingConfigFile) {
-  std::filesystem::remove(drives.c + "/tools/tarvelin.cfg");
+  std::filesystem::remove(Host("c") + "/tools/tarvelin.cfg");
   EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(kLogger); }),
             "Cannot find C:\\TOOLS\\tarvelin.cfg");
   EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }), "Cannot find C:\\TOOLS\\tarvelin.cfg");

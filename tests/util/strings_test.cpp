@@ -113,6 +113,15 @@ TEST(Strip, DropsOuterBytesOfCode32OrLess) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(STRIP2(text), expected);
 }
 
+TEST(Strip, HoldsForTextsLongerThanA16BitCount) {
+  for (size_t length : {32767u, 32768u, 65535u, 65536u, 65541u, 200000u}) {
+    std::string core(length, 'j');
+    core[length / 2] = ' ';
+    EXPECT_EQ(STRIP2("  " + core + "\t\r\n"), core) << length;
+    EXPECT_EQ(STRIP2(std::string(length, ' ')), "") << length;
+  }
+}
+
 TEST(ReverseSearch, GivesPositionOfLastOccurrence) {
   struct Case {
     std::string text, pattern;

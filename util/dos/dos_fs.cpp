@@ -60,10 +60,7 @@ void MakeDirectory(std::string_view dosPath) {
 }
 
 void RemoveFile(std::string_view dosPath) {
-  SharedFile held = HoldForRemoval(dosPath);
-  std::string host = ToHostPath(dosPath);
-  if (unlink(host.c_str()) != 0) ThrowHostError(errno, host);
-  held.Close();
+  HoldForRemoval(dosPath).Delete();
 }
 
 }  // namespace dos

@@ -15,6 +15,8 @@ bool SelectDrive(char letter);
 // The drive's current directory without drive and leading backslash; empty at the root.
 std::string CurrentDir(char letter);
 // Absolute upper-case-drive DOS path ("C:\JOBS\x.dwg") of a DOS path relative to the state.
+// Blanks at the end of each name are dropped, as DOS drops them; a name that holds a character
+// DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
 std::string FullDosPath(std::string_view dosPath);
 // Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
 std::string ToHostPath(std::string_view dosPath);

@@ -73,6 +73,20 @@ bool IsDosName(std::string_view name) {
   return !ext.empty() && ext.size() <= 3 && AllDosChars(ext);
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+bool IsPathName(std::string_view name, bool wildcards) {
+  for (char c : name) {
+    auto code = static_cast<unsigned char>(c);
+    if (code <= ' ' || code == 127 || std::strchr("\"+,;:<=>[]|", c) != nullptr) return false;
+    if (!wildcards && (c == '*' || c == '?')) return false;
+  }
+  return true;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
   std::string n = FcbForm(name), p = FcbForm(pattern);
   for (std::string::size_type i = 0; i < n.size(); ++i) {

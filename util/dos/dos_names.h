@@ -13,4 +13,11 @@ bool IsDosName(std::string_view name);
 // both in their 8 + 3 blank-padded form, "*" filling the rest of its part with "?".
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// One name of a DOS path as DOS reads it: the blanks at its end do not count.
+std::string_view WithoutTrailingBlanks(std::string_view name);
+// Whether a name of a DOS path holds no character that DOS refuses in one: a control
+// character, a blank, one of "+,;:<=>[]| or the double quote; "*" and "?" only when wildcards
+// are allowed (the last name of a search pattern).
+bool IsPathName(std::string_view name, bool wildcards);
+
 }  // namespace dos

@@ -16,6 +16,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
+#include "util/dos/safe_replace.h"
 
 namespace dos {
 namespace {
@@ -151,19 +152,7 @@ void SaveState() {
   for (const Drive& drive : state.drives) {
     text += std::string(1, drive.letter) + "=\\" + drive.dir + "\n";
   }
-  std::string temp = std::string(file) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) ThrowHostError(errno, temp);
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && rename(temp.c_str(), file) == 0) return;
-  if (written) error = errno;
-  unlink(temp.c_str());
-  ThrowHostError(error, file);
+  SafeReplaceHost(file, text);
 }
 
 std::optional<std::string> DriveRoot(char letter) {

@@ -11,10 +11,10 @@ namespace dos {
 namespace {
 
 // Device error numbers of the DOS critical-error handler, -1 for a host error that is not one.
-int DeviceErrorNumber(int hostError) {
+int DeviceError(int hostError) {
   switch (hostError) {
     case EROFS:
-      return 0;  // write-protected
+      return kDeviceWriteProtected;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
@@ -31,9 +31,9 @@ int DeviceErrorNumber(int hostError) {
     case ENOLINK:
     case ECOMM:
     case EREMOTEIO:
-      return 2;  // drive not ready: the network drive is gone
+      return kDeviceNotReady;  // also a network drive that is gone
     case EIO:
-      return 12;  // general failure
+      return kDeviceGeneralFailure;
     default:
       return -1;
   }
@@ -56,7 +56,7 @@ bool ParentIsDirectory(const std::string& hostPath) {
 
 int RunErrorCodeOf(int hostError, const std::string& hostPath) {
   if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
-  if (DeviceErrorNumber(hostError) == 2) return kErrDiskNotReady;
+  if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
       return ParentIsDirectory(hostPath) ? kErrFileNotFound : kErrPathNotFound;
@@ -105,25 +105,25 @@ void ThrowHandleError(int hostError, int fd) {
 
 int CriticalErrorGuard(int hostError, const std::string& hostPath) {
   if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
-  int device = DeviceErrorNumber(hostError);
-  if (device >= 0) return 19 + device;
+  int device = DeviceError(hostError);
+  if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {
     case ENOENT:
-      return ParentIsDirectory(hostPath) ? 2 : 3;
+      return ParentIsDirectory(hostPath) ? kDosFileNotFound : kDosPathNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
     case EINVAL:
-      return 3;
+      return kDosPathNotFound;
     case EXDEV:
-      return 17;
+      return kDosNotSameDevice;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyFiles;
     case ENOMEM:
-      return 8;
+      return kDosOutOfMemory;
     default:
-      return 5;
+      return kDosAccessDenied;
   }
 }
 

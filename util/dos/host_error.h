@@ -4,9 +4,6 @@
 
 namespace dos {
 
-// Reading from a file opened for writing only, or the reverse.
-inline constexpr int kErrBadFileMode = 54;
-
 // The run-time failure code of a failed file operation on hostPath.
 int RunErrorCodeOf(int hostError, const std::string& hostPath);
 [[noreturn]] void ThrowHostError(int hostError, const std::string& hostPath);

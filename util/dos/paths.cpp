@@ -70,15 +70,20 @@ std::string FullDosPath(std::string_view dosPath) {
   if (dosPath.empty() || (dosPath[0] != '\\' && dosPath[0] != '/')) {
     parts = SplitDosPath(CurrentDir(letter));
   }
-  for (std::string& part : SplitDosPath(dosPath)) {
+  for (const std::string& given : SplitDosPath(dosPath)) {
+    std::string_view part = WithoutTrailingBlanks(given);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();  // at the root ".." stays there
       continue;
     }
     // "NAME." is the name without extension.
-    if (part.back() == '.' && part.find_first_not_of('.') != std::string::npos) part.pop_back();
-    parts.push_back(std::move(part));
+    if (part.back() == '.' && part.find_first_not_of('.') != std::string::npos) {
+      part = WithoutTrailingBlanks(part.substr(0, part.size() - 1));
+    }
+    // Refused before any host call: a zero byte would end the host path early.
+    if (!IsPathName(part, false)) throw RunError(kErrBadFileName);
+    if (!part.empty()) parts.emplace_back(part);
   }
   std::string full = std::string(1, letter) + ":\\";
   for (const std::string& part : parts) {

@@ -17,6 +17,7 @@
 
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/safe_replace.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -62,6 +63,7 @@ ShareMode ModeOf(Access access, Sharing sharing) {
 struct HostFd {
   int fd;
   bool readable, writable;
+  bool created;
 };
 
 std::chrono::milliseconds RetryBound() {
@@ -98,14 +100,38 @@ bool SetLock(int fd, off_t at, short type, off_t length = 1) {
   throw RunError(RunErrorCodeOf(errno, ""));
 }
 
-bool HeldByOther(int fd, off_t at) {
+bool HeldByOther(int fd, off_t at, off_t length) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = at;
-  lock.l_len = 1;
+  lock.l_len = length;
   if (fcntl(fd, F_OFD_GETLK, &lock) != 0) throw RunError(RunErrorCodeOf(errno, ""));
   return lock.l_type != F_UNLCK;
+}
+
+// A set of the five lock bytes, bit 0 the guard.
+using ByteSet = unsigned;
+
+constexpr ByteSet Byte(off_t at, bool wanted = true) {
+  return wanted ? 1u << (at - kGuard) : 0;
+}
+
+// Calls step(start, length) for each run of adjacent bytes of the set, so that adjacent bytes
+// take one system call; false as soon as a step is.
+template <class Step>
+bool EachRun(ByteSet bytes, Step step) {
+  for (off_t at = 0; at < kLockBytes;) {
+    if ((bytes >> at & 1) == 0) {
+      ++at;
+      continue;
+    }
+    off_t length = 1;
+    while (at + length < kLockBytes && (bytes >> (at + length) & 1) != 0) ++length;
+    if (!step(kGuard + at, length)) return false;
+    at += length;
+  }
+  return true;
 }
 
 // Takes the guard, sets this open's flags and only then checks the others' flags. The guard is
@@ -113,63 +139,102 @@ bool HeldByOther(int fd, off_t at) {
 // setting before checking keeps such opens apart among themselves: of two that race, the later
 // one to set its flags sees the earlier one's.
 bool TryAcquire(const HostFd& file, const ShareMode& mode) {
-  if (!SetLock(file.fd, kGuard, file.writable ? F_WRLCK : F_RDLCK)) return false;
+  ByteSet flags = Byte(kHasRead, mode.reads) | Byte(kHasWrite, mode.writes) |
+                  Byte(kDeniesRead, mode.deniesRead) | Byte(kDeniesWrite, mode.deniesWrite);
+  // An open conflicts with the others' denials of its access and with their access that it
+  // denies.
+  ByteSet conflicting = Byte(kHasRead, mode.deniesRead) | Byte(kHasWrite, mode.deniesWrite) |
+                        Byte(kDeniesRead, mode.reads) | Byte(kDeniesWrite, mode.writes);
+  short guardType = file.writable ? F_WRLCK : F_RDLCK;
   short flagType = file.readable ? F_RDLCK : F_WRLCK;
-  bool acquired = (!mode.reads || SetLock(file.fd, kHasRead, flagType)) &&
-                  (!mode.writes || SetLock(file.fd, kHasWrite, flagType)) &&
-                  (!mode.deniesRead || SetLock(file.fd, kDeniesRead, flagType)) &&
-                  (!mode.deniesWrite || SetLock(file.fd, kDeniesWrite, flagType)) &&
-                  !(mode.deniesRead && HeldByOther(file.fd, kHasRead)) &&
-                  !(mode.deniesWrite && HeldByOther(file.fd, kHasWrite)) &&
-                  !(mode.reads && HeldByOther(file.fd, kDeniesRead)) &&
-                  !(mode.writes && HeldByOther(file.fd, kDeniesWrite));
+  auto set = [&](off_t at, off_t length) { return SetLock(file.fd, at, flagType, length); };
+  auto unheld = [&](off_t at, off_t length) { return !HeldByOther(file.fd, at, length); };
+  // The guard goes with the flags in one call when the lock types agree.
+  if (guardType == flagType) {
+    flags |= Byte(kGuard);
+  } else if (!SetLock(file.fd, kGuard, guardType)) {
+    return false;
+  }
+  bool acquired = EachRun(flags, set) && EachRun(conflicting, unheld);
   SetLock(file.fd, kGuard, F_UNLCK, acquired ? 1 : kLockBytes);
   return acquired;
 }
 
-// A write-only open takes the descriptor for reading too when the file allows it, so that its
-// flags can be shared; the handle still refuses to read.
-HostFd OpenHost(const std::string& host, Access access, Disposition disposition) {
-  int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
-  int fd =
-      open(host.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | create | O_CLOEXEC, 0666);
-  bool readable = true;
-  if (fd < 0 && errno == EACCES && access == Access::Write) {
-    fd = open(host.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
-    readable = false;
-  }
-  if (fd < 0) ThrowHostError(errno, host);
-  return {fd, readable, access != Access::Read};
-}
-
-bool IsDirectoryFd(int fd) {
+bool IsLink(const std::string& host) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Whether the path still names the file that was locked, not one that replaced it.
-bool StillNamed(int fd, const std::string& host) {
-  struct stat opened, named;
-  return fstat(fd, &opened) == 0 && stat(host.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// The open itself; creating only where nothing is, so that the handle knows whether it made
+// the file. A name that comes and goes meanwhile is tried a few times.
+int OpenFd(const std::string& host, int flags, Disposition disposition, bool& created) {
+  int fd = -1;
+  for (int tries = 0; tries < 3; ++tries) {
+    fd = open(host.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT || disposition == Disposition::OpenExisting) return fd;
+    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  created = fd >= 0;
+  return fd;
+}
+
+// A write-only open takes the descriptor for reading too when the file allows it, so that its
+// flags can be shared; the handle still refuses to read. The descriptor is -1 (errno ELOOP)
+// when the last name is a link that the open must not go through.
+HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
+                LastLink lastLink) {
+  int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
+  HostFd opened{-1, true, access != Access::Read, false};
+  opened.fd = OpenFd(host, flags | (access == Access::Read ? O_RDONLY : O_RDWR), disposition,
+                     opened.created);
+  if (opened.fd < 0 && errno == EACCES && access == Access::Write) {
+    opened.fd = OpenFd(host, flags | O_WRONLY, disposition, opened.created);
+    opened.readable = false;
+  }
+  if (opened.fd < 0 && !(errno == ELOOP && lastLink == LastLink::Refuse && IsLink(host))) {
+    ThrowHostError(errno, host);
+  }
+  if (opened.created) TakeDirectoryGroup(opened.fd, host);
+  return opened;
+}
+
+// Whether the path still names the file that was locked, not one that replaced it; a link
+// put in its place does not name it.
+bool StillNamed(const struct stat& opened, const std::string& host, LastLink lastLink) {
+  struct stat named;
+  int found =
+      lastLink == LastLink::Refuse ? lstat(host.c_str(), &named) : stat(host.c_str(), &named);
+  return found == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 }  // namespace
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition) {
+                      Disposition disposition, LastLink lastLink) {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
-  for (;;) {
+  for (bool linkReplaced = false;;) {
     std::string host = ToHostPath(dosPath);
-    HostFd opened = OpenHost(host, access, disposition);
-    SharedFile file(opened.fd, access);
-    if (IsDirectoryFd(opened.fd)) throw RunError(kErrPathFileAccess);
+    HostFd opened = OpenHost(host, access, disposition, lastLink);
+    if (opened.fd < 0) {
+      if (disposition != Disposition::CreateOrTruncate) throw RunError(kErrPathFileAccess);
+      // A file created anew takes the link's place instead of writing through it; a link
+      // planted again and again meets the deadline.
+      if (linkReplaced && Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      if (unlink(host.c_str()) != 0 && errno != ENOENT) ThrowHostError(errno, host);
+      linkReplaced = true;
+      continue;
+    }
+    SharedFile file(opened.fd, access, host, opened.created);
+    struct stat st;
+    if (fstat(opened.fd, &st) != 0) ThrowHostError(errno, host);
+    if (S_ISDIR(st.st_mode)) throw RunError(kErrPathFileAccess);
     while (!TryAcquire(opened, mode)) {
       if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       PauseBeforeRetry(deadline);
     }
-    if (!StillNamed(opened.fd, host)) {
+    if (!StillNamed(st, host, lastLink)) {
       if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       continue;
     }
@@ -181,13 +246,18 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
 }
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      access_(other.access_),
+      created_(other.created_),
+      host_(std::move(other.host_)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     access_ = other.access_;
+    created_ = other.created_;
+    host_ = std::move(other.host_);
   }
   return *this;
 }
@@ -197,18 +267,22 @@ SharedFile::~SharedFile() {
 }
 
 std::string SharedFile::ReadAt(int64_t offset, size_t count) const {
-  if (access_ == Access::Write) throw RunError(kErrBadFileMode);
   std::string data(count, '\0');
+  data.resize(ReadInto(offset, data.data(), count));
+  return data;
+}
+
+size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
+  if (access_ == Access::Write) throw RunError(kErrBadFileMode);
   size_t done = 0;
   while (done < count) {
-    ssize_t n = pread(fd_, data.data() + done, count - done, static_cast<off_t>(offset + done));
+    ssize_t n = pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowHandleError(errno, fd_);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  data.resize(done);
-  return data;
+  return done;
 }
 
 std::string SharedFile::ReadAll() const {
@@ -233,6 +307,11 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
   }
 }
 
+void SharedFile::Truncate(int64_t size) {
+  if (access_ == Access::Read) throw RunError(kErrBadFileMode);
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHostError(errno, "");
+}
+
 int64_t SharedFile::Size() const {
   struct stat st;
   if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
@@ -243,6 +322,11 @@ void SharedFile::Close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);
   if (close(fd) != 0 && errno != EINTR) ThrowHostError(errno, "");
+}
+
+void SharedFile::Delete() {
+  if (unlink(host_.c_str()) != 0) ThrowHostError(errno, host_);
+  Close();
 }
 
 }  // namespace dos

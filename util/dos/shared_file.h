@@ -16,6 +16,11 @@ enum class Disposition {
   CreateOrTruncate,  // emptied only once the sharing check has passed
   OpenOrCreate,
 };
+// A symbolic link as the last name of the path. Anyone who may write a shared directory can
+// plant one, so by default an open never goes through it: OpenExisting and OpenOrCreate refuse
+// it (75), CreateOrTruncate puts a fresh file in its place. Links among the directories of the
+// path are always followed. Follow is for files that the site itself may install as links.
+enum class LastLink { Refuse, Follow };
 
 // An open shared file; closing it (or destroying it) releases its sharing locks.
 class SharedFile {
@@ -28,19 +33,29 @@ class SharedFile {
 
   // Fewer bytes than asked for at the end of the file.
   std::string ReadAt(int64_t offset, size_t count) const;
+  // Into the caller's buffer, which is not cleared first; gives the number of bytes read.
+  size_t ReadInto(int64_t offset, char* buffer, size_t count) const;
   std::string ReadAll() const;
   void WriteAt(int64_t offset, std::string_view data);
+  void Truncate(int64_t size);
   int64_t Size() const;
-  void Close();  // reports a failure to close, unlike the destructor
+  bool Created() const { return created_; }  // this open made the file
+  void Close();                              // reports a failure to close, unlike the destructor
+  // Deletes the file while it is still held, so that no one opens it meanwhile, and closes it.
+  void Delete();
 
  private:
-  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition);
-  SharedFile(int fd, Access access) : fd_(fd), access_(access) {}
+  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition, LastLink);
+  SharedFile(int fd, Access access, std::string host, bool created)
+      : fd_(fd), access_(access), created_(created), host_(std::move(host)) {}
   int fd_ = -1;
   Access access_ = Access::Read;  // the descriptor may allow more, for the locks
+  bool created_ = false;
+  std::string host_;
 };
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition = Disposition::OpenExisting);
+                      Disposition disposition = Disposition::OpenExisting,
+                      LastLink lastLink = LastLink::Refuse);
 
 }  // namespace dos

@@ -1,0 +1,43 @@
+#pragma once
+// Pieces that the launcher's screens share: the colour scheme, a framed window opened and
+// closed over one rectangle, the prompt and input field of a dialog, and the Y/N question.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int16_t kBlack = 0;
+inline constexpr int16_t kBlue = 1;
+inline constexpr int16_t kLightGrey = 7;
+inline constexpr int16_t kLightCyan = 11;
+inline constexpr int16_t kYellow = 14;
+inline constexpr int16_t kWhite = 15;
+inline constexpr int16_t kBlinkingLightRed = 28;
+
+// The inner area of a window; its frame lies one cell outside.
+struct WindowRect {
+  int16_t top, left, bottom, right;
+};
+
+// A double frame in yellow on black, without grow, shadow or title.
+void OpenWindow(const WindowRect& area);
+// A blank frame over the same rectangle, repainting the window's whole area in fg on bg.
+void CloseWindow(const WindowRect& area, int16_t fg, int16_t bg);
+
+// Blanks columns left..right of row (keeping the attribute already there) and prints the
+// prompt from col in white on black.
+void ShowPrompt(int16_t row, int16_t col, int16_t left, int16_t right, std::string_view prompt);
+// Paints text padded to width in white on blue at (row, col) and edits it there (echoing "#"
+// when masked); the colour is white on black afterwards. False when the user pressed Esc.
+bool InputField(int16_t row, int16_t col, int16_t width, std::string& text, bool masked = false);
+
+// Prints before in yellow, "Y" and "N" in white with "/" between them in yellow, and after in
+// yellow, all on black, from the cursor on.
+void PrintYesNo(std::string_view before, std::string_view after);
+// Waits for Y or N in either case, ignoring every other key; true for Y.
+bool AnswerYes();
+// "Are you sure (Y/N) ?" from row 20, column 32, on the row blanked from blankCol for
+// blankWidth columns in yellow on black; true when the answer was Y.
+bool ConfirmDelete(int16_t blankCol, int16_t blankWidth);
+
+// A message on the message line: row 23 from column 20 in blinking light red on blue.
+void ShowRowMessage(std::string_view message);

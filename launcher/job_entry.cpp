@@ -1,0 +1,120 @@
+#include "launcher/job_entry.h"
+
+#include "launcher/dialogs.h"
+#include "launcher/job_file.h"
+#include "launcher/launcher_state.h"
+#include "launcher/subdirectory.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "shared/job_number.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int16_t kPromptRow = 20;
+
+struct Step {
+  std::string_view prompt;
+  int16_t col;
+  int16_t width;
+};
+
+constexpr Step kDescriptionStep = {"Enter job description:", 29, 33};
+constexpr Step kJobNumberStep = {"Enter job number:", 24, 5};
+constexpr Step kSubNumberStep = {"Enter sub number:", 24, 3};
+constexpr Step kPathStep = {"Enter job path:", 22, 25};
+
+std::string Fit(std::string_view text, size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+// Shows the prompt and edits the field, starting from the stored value in edit mode. False on
+// Esc; text is what was typed.
+bool AskField(const Step& step, bool editing, const std::string& stored, std::string& text,
+              bool blanksMessageLine = false) {
+  ShowPrompt(kPromptRow, 6, 5, 76, step.prompt);
+  text = editing ? STRIP2(stored) : std::string();
+  bool entered = InputField(kPromptRow, step.col, step.width, text);
+  // The path's message line may still show why the last path was refused.
+  if (blanksMessageLine) PrintAt(std::string(42, ' '), 23, 20, kWhite, kBlue);
+  return entered;
+}
+
+// Steps 1 to 3: the field is stored as typed; a blank or refused entry asks again.
+bool AskTextField(const Step& step, bool editing, std::string& field,
+                  bool (*acceptable)(std::string_view)) {
+  for (;;) {
+    std::string text;
+    if (!AskField(step, editing, field, text)) return false;
+    field = Fit(text, step.width);
+    if (acceptable(text)) return true;
+  }
+}
+
+bool AskPath(bool editing, std::string& field) {
+  for (;;) {
+    std::string text;
+    if (!AskField(kPathStep, editing, field, text, true)) return false;
+    if (STRIP2(text).empty()) continue;
+    text.resize(RemoveChars(text, " "));
+    if (!EnsureSubdirectory(text)) continue;
+    LowerCaseInPlace(text);
+    field = Fit(text, kPathStep.width);
+    return true;
+  }
+}
+
+bool AnyText(std::string_view) {
+  return true;
+}
+
+bool NotBlank(std::string_view text) {
+  return !STRIP2(text).empty();
+}
+
+bool UsableJobNumber(std::string_view text) {
+  return IsUsableJobNumber(text);
+}
+
+bool AskJob(bool editing, JobRecord& job) {
+  return AskTextField(kDescriptionStep, editing, job.description, NotBlank) &&
+         AskTextField(kJobNumberStep, editing, job.jobNumber, UsableJobNumber) &&
+         AskTextField(kSubNumberStep, editing, job.subNumber, AnyText) &&
+         AskPath(editing, job.jobPath);
+}
+
+}  // namespace
+
+bool EnterJob(int16_t& recordNumber, int16_t& count, bool& added, bool& editMode,
+              std::vector<std::string>& list) {
+  const std::string& jobDir = launcherState.settings.jobDir;
+  bool editing = editMode;
+  std::string original = editing ? ReadJobRecord(jobDir, recordNumber) : std::string();
+  JobRecord job = editing ? ParseJobRecord(original) : ParseJobRecord("");
+  editMode = false;
+  if (!AskJob(editing, job)) return false;
+  std::string record = FormJobRecord(job);
+  if (!editing) {
+    count = AppendJobRecord(jobDir, record);
+    added = true;
+    return false;
+  }
+  if (!RewriteJobRecord(jobDir, recordNumber, original, record)) {
+    ShowRowMessage(kJobListChanged);
+    return true;
+  }
+  list[recordNumber] = JobListLine(job);
+  return false;
+}
+
+DeleteOutcome DeleteJob(int16_t recordNumber, int16_t count, const std::vector<std::string>& list) {
+  if (!ConfirmDelete(5, 70)) return DeleteOutcome::Kept;
+  if (recordNumber < 1 || recordNumber > count ||
+      !RemoveJobRecord(launcherState.settings.jobDir, recordNumber, list[recordNumber])) {
+    ShowRowMessage(kJobListChanged);
+    return DeleteOutcome::Changed;
+  }
+  return DeleteOutcome::Deleted;
+}

@@ -1,0 +1,128 @@
+#include "launcher/job_file.h"
+
+#include "util/dos/safe_replace.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+constexpr size_t kDescriptionWidth = 33, kJobNumberWidth = 5, kSubNumberWidth = 3,
+                 kJobPathWidth = 25;
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string JobFile(std::string_view jobDir) {
+  return std::string(jobDir) + std::string(kJobFileName);
+}
+
+// Record n of the file's bytes, blank-padded to its full length.
+std::string RecordOf(std::string_view bytes, int16_t n) {
+  size_t offset = static_cast<size_t>(n - 1) * kJobRecordBytes;
+  if (offset >= bytes.size()) return std::string(kJobRecordBytes, ' ');
+  return Padded(bytes.substr(offset, kJobRecordBytes), kJobRecordBytes);
+}
+
+// An open that may write creates a missing file; one that only reads fails on it (53).
+dos::SharedFile OpenJobFile(std::string_view jobDir, dos::Access access, dos::Sharing sharing) {
+  return dos::OpenShared(JobFile(jobDir), access, sharing,
+                         access == dos::Access::Read ? dos::Disposition::OpenExisting
+                                                     : dos::Disposition::OpenOrCreate);
+}
+
+}  // namespace
+
+JobRecord ParseJobRecord(std::string_view bytes) {
+  std::string record = Padded(bytes, kJobRecordBytes);
+  std::string_view view = record;
+  return {std::string(view.substr(0, 33)), std::string(view.substr(33, 5)),
+          std::string(view.substr(38, 3)), std::string(view.substr(41, 25))};
+}
+
+std::string FormJobRecord(const JobRecord& record) {
+  return Padded(record.description, kDescriptionWidth) + Padded(record.jobNumber, kJobNumberWidth) +
+         Padded(record.subNumber, kSubNumberWidth) + Padded(record.jobPath, kJobPathWidth);
+}
+
+std::string JobListLine(const JobRecord& record) {
+  return Padded(record.description, kDescriptionWidth) + " " +
+         Padded(record.jobNumber, kJobNumberWidth) + "." +
+         Padded(record.subNumber, kSubNumberWidth) + " " + Padded(record.jobPath, kJobPathWidth);
+}
+
+JobRecord JobFromListLine(std::string_view line) {
+  std::string padded = Padded(line, kJobLineWidth);
+  std::string_view view = padded;
+  return {std::string(view.substr(0, 33)), std::string(view.substr(34, 5)),
+          std::string(view.substr(40, 3)), std::string(view.substr(44, 25))};
+}
+
+int16_t JobRecordCount(int64_t fileBytes) {
+  int64_t whole = fileBytes / kJobRecordBytes;
+  int64_t twiceRest = 2 * (fileBytes % kJobRecordBytes);
+  if (twiceRest > kJobRecordBytes || (twiceRest == kJobRecordBytes && whole % 2 == 1)) ++whole;
+  if (whole > INT16_MAX) throw RunError(kErrOverflow);
+  return static_cast<int16_t>(whole);
+}
+
+void LoadJobList(std::string_view jobDir, std::vector<std::string>& list, int16_t& count) {
+  dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
+  std::string bytes = file.ReadAll();
+  file.Close();
+  count = JobRecordCount(static_cast<int64_t>(bytes.size()));
+  list.assign(static_cast<size_t>(count) + 11, std::string());
+  for (int16_t i = 1; i <= count; ++i) list[i] = JobListLine(ParseJobRecord(RecordOf(bytes, i)));
+}
+
+std::string ReadJobRecord(std::string_view jobDir, int16_t recordNumber) {
+  dos::SharedFile file = OpenJobFile(jobDir, dos::Access::Read, dos::Sharing::DenyReadWrite);
+  std::string bytes =
+      file.ReadAt(static_cast<int64_t>(recordNumber - 1) * kJobRecordBytes, kJobRecordBytes);
+  file.Close();
+  return Padded(bytes, kJobRecordBytes);
+}
+
+int16_t AppendJobRecord(std::string_view jobDir, std::string_view record) {
+  dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
+  int16_t count = JobRecordCount(file.Size());
+  file.WriteAt(static_cast<int64_t>(count) * kJobRecordBytes, Padded(record, kJobRecordBytes));
+  file.Close();
+  return static_cast<int16_t>(count + 1);
+}
+
+bool RewriteJobRecord(std::string_view jobDir, int16_t recordNumber, std::string_view expected,
+                      std::string_view record) {
+  dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
+  int64_t offset = static_cast<int64_t>(recordNumber - 1) * kJobRecordBytes;
+  bool unchanged = recordNumber >= 1 && recordNumber <= JobRecordCount(file.Size()) &&
+                   Padded(file.ReadAt(offset, kJobRecordBytes), kJobRecordBytes) ==
+                       Padded(expected, kJobRecordBytes);
+  if (unchanged) file.WriteAt(offset, Padded(record, kJobRecordBytes));
+  file.Close();
+  return unchanged;
+}
+
+bool RemoveJobRecord(std::string_view jobDir, int16_t recordNumber, std::string_view expectedLine) {
+  // Held with reading and writing denied until the new file is in place, so that no one
+  // changes the file or reads it half replaced meanwhile.
+  dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyReadWrite);
+  std::string bytes = file.ReadAll();
+  int16_t count = JobRecordCount(static_cast<int64_t>(bytes.size()));
+  if (recordNumber < 1 || recordNumber > count ||
+      JobListLine(ParseJobRecord(RecordOf(bytes, recordNumber))) != expectedLine) {
+    file.Close();
+    return false;
+  }
+  std::string kept;
+  kept.reserve(static_cast<size_t>(count) * kJobRecordBytes);
+  for (int16_t i = 1; i <= count; ++i) {
+    if (i != recordNumber) kept += RecordOf(bytes, i);
+  }
+  dos::SafeReplace(std::string(jobDir) + std::string(kJobBackupName), bytes);
+  dos::SafeReplace(JobFile(jobDir), kept);
+  file.Close();
+  return true;
+}

@@ -1,0 +1,195 @@
+#include "launcher/job_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "launcher/dialogs.h"
+#include "launcher/drawing_screen.h"
+#include "launcher/job_entry.h"
+#include "launcher/job_file.h"
+#include "launcher/launcher_state.h"
+#include "launcher/list_view.h"
+#include "launcher/subdirectory.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/windows.h"
+#include "shared/job_number.h"
+#include "util/dos/dos_fs.h"
+#include "util/file_services.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr WindowRect kWindow = {6, 5, 20, 76};
+constexpr int16_t kListCol = 6;
+constexpr int16_t kBlankLineWidth = 70;
+
+struct JobScreen {
+  std::vector<std::string> list;
+  int16_t count = 0;
+  ListView view;
+  bool added = false;
+};
+
+// What the screen does after an action.
+enum class Next { Stay, Reload, Rebuild, Leave };
+
+void PrintIn(std::string_view text, int16_t fg) {
+  SetConsoleColor(fg, kBlack);
+  PrintText(text);
+}
+
+void DrawKeyLine() {
+  PrintAt(std::string(kBlankLineWidth, ' '), 20, 5, kYellow, kBlack);
+  LocateCursor(20, 10);
+  SetCursorShown(false);
+  PrintIn("A", kWhite);
+  PrintIn("dd new job  ", kYellow);
+  PrintIn("E", kWhite);
+  PrintIn("dit selected job  ", kYellow);
+  PrintIn("D", kWhite);
+  PrintIn("elete job  ", kYellow);
+  PrintIn("ENTER", kWhite);
+  PrintIn(" to select job", kYellow);
+}
+
+std::string Number3(int16_t n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%3d", n);
+  return text;
+}
+
+void DrawStatusLine(const JobScreen& screen) {
+  LocateCursor(7, 31);
+  SetCursorShown(false);
+  PrintIn("Job entry ", kYellow);
+  PrintIn(Number3(screen.view.selected), kLightCyan);
+  PrintIn(" of ", kYellow);
+  PrintIn(Number3(screen.count), kLightCyan);
+  SetConsoleColor(kLightGrey, kBlack);
+}
+
+void OpenJobWindow() {
+  OpenWindow(kWindow);
+  PrintAt("\xB5 Job Selection \xC6", 5, 33, kYellow, kBlack);
+  DrawKeyLine();
+}
+
+// The list from the file and its first page, or the page of the last added job to come.
+void LoadAndShow(JobScreen& screen) {
+  LoadJobList(launcherState.settings.jobDir, screen.list, screen.count);
+  if (screen.count < 1) return;
+  ListView& view = screen.view;
+  view.bottom = std::min<int16_t>(screen.count, kListRows);
+  if (!(screen.added && view.selected > 1)) {
+    view.selected = 1;
+    view.row = kListFirstRow;
+    view.top = 1;
+  }
+  RedrawList(view, kListCol, screen.list);
+  ShowBar(view, kListCol, screen.list);
+  DrawStatusLine(screen);
+}
+
+Next AddJob(JobScreen& screen) {
+  bool editMode = false;
+  EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
+  DrawKeyLine();
+  if (screen.count == 0) return Next::Leave;
+  return screen.added ? Next::Reload : Next::Stay;
+}
+
+Next EditJob(JobScreen& screen) {
+  bool editMode = true;
+  bool changed = EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
+  DrawKeyLine();
+  if (changed) return Next::Reload;
+  RedrawList(screen.view, kListCol, screen.list);
+  ShowBar(screen.view, kListCol, screen.list);
+  return Next::Stay;
+}
+
+Next DeleteSelectedJob(JobScreen& screen) {
+  DeleteOutcome outcome = DeleteJob(screen.view.selected, screen.count, screen.list);
+  if (outcome == DeleteOutcome::Deleted) {
+    RemoveFromList(screen.view, screen.list, screen.count, kListCol, kBlankLineWidth);
+  }
+  DrawKeyLine();
+  DrawStatusLine(screen);
+  return outcome == DeleteOutcome::Changed ? Next::Reload : Next::Stay;
+}
+
+Next ChooseJob(JobScreen& screen) {
+  if (screen.view.selected < 1 || screen.view.selected > screen.count) return Next::Stay;
+  JobRecord job = JobFromListLine(screen.list[screen.view.selected]);
+  launcherState.selectedJob = {job.description, job.jobNumber, job.subNumber, job.jobPath};
+  PrintAt(std::string(60, ' '), 23, 20, kYellow, kBlue);
+  // The job number names the job's log file, which a job file written elsewhere may not allow.
+  if (!IsUsableJobNumber(job.jobNumber)) {
+    ShowRowMessage("Invalid job number");
+    return Next::Stay;
+  }
+  std::string path = STRIP2(job.jobPath);
+  if (!EnsureSubdirectory(path)) {
+    DrawKeyLine();
+    return Next::Stay;
+  }
+  CloseWindow(kWindow, kYellow, kBlue);
+  const std::string& jobPath = launcherState.selectedJob.jobPath;
+  if (jobPath.size() > 1 && jobPath[1] == ':') SetDrive(jobPath.substr(0, 1));
+  dos::ChangeDirectory(STRIP2(jobPath));
+  screen.list.clear();
+  DrawingSelectionScreen();
+  return Next::Rebuild;
+}
+
+Next ActOnKey(JobScreen& screen, const std::string& key) {
+  if (MoveInList(screen.view, key, screen.count, kListCol, screen.list)) {
+    DrawStatusLine(screen);
+    return Next::Stay;
+  }
+  if (key == HotAdd) return screen.count >= MaxJobs ? Next::Stay : AddJob(screen);
+  if (key == HotEdit) return EditJob(screen);
+  if (key == HotDelete) return DeleteSelectedJob(screen);
+  if (key == KeyEnter) return ChooseJob(screen);
+  if (key == KeyEsc) return Next::Leave;
+  return Next::Stay;
+}
+
+std::string NextKey(JobScreen& screen) {
+  if (screen.added) {
+    screen.added = false;
+    return KeyEnd;
+  }
+  return WaitKeyUpper();
+}
+
+// The key loop; Reload and Rebuild go back to the building of the screen.
+Next KeyLoop(JobScreen& screen) {
+  for (;;) {
+    Next next;
+    if (screen.count < 1) {
+      screen.view.selected = 1;
+      PrintAt(std::string(22, ' '), 7, 31, kYellow, kBlack);
+      next = AddJob(screen);
+    } else {
+      next = ActOnKey(screen, NextKey(screen));
+    }
+    if (next != Next::Stay) return next;
+  }
+}
+
+}  // namespace
+
+void JobSelectionScreen() {
+  JobScreen screen;
+  OpenJobWindow();
+  for (;;) {
+    LoadAndShow(screen);
+    Next next = KeyLoop(screen);
+    if (next == Next::Leave) return;
+    if (next == Next::Rebuild) OpenJobWindow();
+  }
+}

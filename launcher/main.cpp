@@ -1,0 +1,5 @@
+#include "launcher/run_launcher.h"
+
+int main() {
+  RunLauncher();
+}

@@ -1,0 +1,127 @@
+#include "launcher/run_launcher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+#include "launcher/dialogs.h"
+#include "launcher/job_screen.h"
+#include "launcher/launcher_state.h"
+#include "launcher/login.h"
+#include "launcher/user_editor.h"
+#include "screen/attributes.h"
+#include "screen/console.h"
+#include "screen/curses_terminal.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "shared/failure_message.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr size_t kUserNameWidth = 20;
+
+struct PendingError {
+  bool active = false;
+  int code = 0;
+  std::string message;
+};
+
+PendingError pendingError;
+
+[[noreturn]] void ShowSettingsError(const SettingsError& error) {
+  SetConsoleColor(kWhite, kBlue);
+  ClearConsole();
+  PrintLine(error.message);
+  EndLauncher(1);
+}
+
+void EstablishUser() {
+  if (!launcherState.settings.securityOn) {
+    launcherState.currentUser = NetworkUser(std::getenv("NETUSER"));
+    return;
+  }
+  for (;;) {
+    LogIn();
+    if (launcherState.defaultEntryLogin != 2) return;
+    launcherState.defaultEntryLogin = 0;
+    UserEditor();
+  }
+}
+
+void MainSequence() {
+  SETCOLOR(launcherState.savedFg, launcherState.savedBg);
+  try {
+    launcherState.settings = LoadSettings();
+  } catch (const SettingsError& error) {
+    ShowSettingsError(error);
+  }
+  LocateCursor(1, 1);
+  SetCursorShown(false);
+  ShowTitleScreen();
+  EstablishUser();
+  JobSelectionScreen();
+}
+
+}  // namespace
+
+std::string NetworkUser(const char* netuser) {
+  std::string name = netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN";
+  name.resize(kUserNameWidth, ' ');
+  return name;
+}
+
+void RunLauncher() {
+  if (OpenProgramTerminal() == nullptr) {
+    std::fprintf(stderr, "tarvelin: the terminal cannot be used\n");
+    std::exit(1);
+  }
+  try {
+    MainSequence();
+  } catch (const RunError& failure) {
+    FatalErrorHandler(failure.code);
+  } catch (const std::bad_alloc&) {
+    FatalErrorHandler(kErrOutOfMemory);
+  } catch (const std::exception&) {
+    FatalErrorHandler(kErrInternal);
+  }
+  FatalExit();
+}
+
+void FatalErrorHandler(int code) {
+  pendingError = {true, code, FailureMessage(code)};
+  FatalExit();
+}
+
+// What the launcher leaves behind in the start-up colours is drawn in the terminal's own
+// default colours, so that a light terminal is left light.
+void FatalExit() {
+  LocateCursor(2, 1);
+  UseTerminalDefaultColours(true);
+  int16_t attribute = MakeAttr(launcherState.savedFg, launcherState.savedBg);
+  if (pendingError.active) {
+    SetConsoleColor(launcherState.savedFg, launcherState.savedBg);
+    ClearConsole();
+    PrintLine(pendingError.message);
+    PrintLine("");
+    EndLauncher(1);
+  }
+  WipeScreen(attribute);
+  EndLauncher(0);
+}
+
+void AbortWithMessage(std::string_view message) {
+  UseTerminalDefaultColours(true);
+  WipeScreen(MakeAttr(launcherState.savedFg, launcherState.savedBg));
+  LocateCursor(2, 1);
+  SetConsoleColor(launcherState.savedFg, launcherState.savedBg);
+  PrintLine(message);
+  EndLauncher(0);
+}
+
+void EndLauncher(int status) {
+  CloseProgramTerminal();
+  std::exit(status);
+}

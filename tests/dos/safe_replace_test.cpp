@@ -1,0 +1,223 @@
+#include "util/dos/safe_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "temp_drive.h"
+#include "tests/support/failure_code.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+std::set<std::string> Names(const std::string& hostDir) {
+  std::set<std::string> names;
+  DIR* dir = opendir(hostDir.c_str());
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+struct stat StatOf(const std::string& host) {
+  struct stat st {};
+  EXPECT_EQ(stat(host.c_str(), &st), 0) << host;
+  return st;
+}
+
+// Two groups the process may give files: any for root, else its own beyond the first.
+std::optional<std::pair<gid_t, gid_t>> TwoGroups() {
+  if (geteuid() == 0) return std::make_pair(gid_t{4242}, gid_t{4343});
+  gid_t groups[64];
+  int count = getgroups(64, groups);
+  if (count < 2) return std::nullopt;
+  return std::make_pair(groups[0], groups[1]);
+}
+
+class SafeReplaceTest : public TempDrive {
+ protected:
+  void SetUp() override {
+    TempDrive::SetUp();
+    oldMask_ = umask(022);
+  }
+  void TearDown() override {
+    umask(oldMask_);
+    TempDrive::TearDown();
+  }
+  mode_t oldMask_ = 0;
+};
+
+struct ReplaceCase {
+  const char* name;
+  bool existing;     // the target stands, mode 0640, in the second group
+  const char* temp;  // DOS name of the temporary file, or none
+  bool staleTemp;    // a file is left at the temporary name
+};
+
+TEST_F(SafeReplaceTest, WritesTheWholeFileWithTheRightModeAndGroupAndNoTemporaryLeft) {
+  const ReplaceCase cases[] = {
+      {"new file, unique temporary", false, nullptr, false},
+      {"new file, named temporary", false, "C:\\JOBS\\A1\\TARVELIN.$$$", false},
+      {"replaced file, unique temporary", true, nullptr, false},
+      {"replaced file, named temporary", true, "C:\\JOBS\\A1\\TARVELIN.$$$", false},
+      {"replaced file, stale named temporary", true, "C:\\JOBS\\A1\\TARVELIN.$$$", true},
+  };
+  std::optional<std::pair<gid_t, gid_t>> groups = TwoGroups();
+  std::string dir = Host("c/Jobs/A1"), target = dir + "/TARVELIN.JOB";
+  if (groups) {
+    ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), groups->first), 0);
+  }
+  std::set<std::string> before = Names(dir);
+  std::string big(300000, 'x');
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(target.c_str());
+    if (c.existing) {
+      WriteHostFile(target, "old contents");
+      ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+      if (groups) {
+        ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), groups->second), 0);
+      }
+    }
+    if (c.staleTemp) WriteHostFile(dir + "/TARVELIN.$$$", "stale and longer than the new");
+    dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", big, c.temp ? c.temp : "");
+    EXPECT_EQ(ReadHostFile(target), big);
+    struct stat st = StatOf(target);
+    EXPECT_EQ(st.st_mode & 07777, c.existing ? 0640u : 0644u);
+    if (groups) {
+      EXPECT_EQ(st.st_gid, c.existing ? groups->second : groups->first);
+    }
+    std::set<std::string> after = before;
+    after.insert("TARVELIN.JOB");
+    EXPECT_EQ(Names(dir), after);
+  }
+}
+
+TEST_F(SafeReplaceTest, ANewFileFollowsTheUmask) {
+  umask(002);
+  dos::SafeReplace("C:\\NEW.TXT", "abc");
+  EXPECT_EQ(StatOf(Host("c/NEW.TXT")).st_mode & 07777, 0664u);
+}
+
+TEST_F(SafeReplaceTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+  WriteHostFile(Host("c/outside"), "untouched");
+  ASSERT_EQ(symlink(Host("c/outside").c_str(), Host("c/STATE.$$$").c_str()), 0);
+  dos::SafeReplace("C:\\STATE.DAT", "new", "C:\\STATE.$$$");
+  EXPECT_EQ(ReadHostFile(Host("c/outside")), "untouched");
+  EXPECT_EQ(ReadHostFile(Host("c/STATE.DAT")), "new");
+}
+
+TEST_F(SafeReplaceTest, AFailureLeavesTheOldFileWholeAndNoTemporary) {
+  std::string dir = Host("c/Jobs/A1"), target = dir + "/TARVELIN.JOB";
+  WriteHostFile(target, "old contents");
+  std::set<std::string> before = Names(dir);
+  // A file-size limit below the new contents: the write fails half-way, as on a full disk.
+  int code = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return FailureCode(
+        [] { dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", std::string(100000, 'y')); });
+  });
+  EXPECT_EQ(code, kErrDiskFull);
+  EXPECT_EQ(ReadHostFile(target), "old contents");
+  EXPECT_EQ(Names(dir), before);
+  EXPECT_EQ(FailureCode([] { dos::SafeReplace("C:\\NOSUCH\\X.TXT", "abc"); }), kErrPathNotFound);
+}
+
+TEST_F(SafeReplaceTest, SharedFilesAreCreatedInTheDirectorysGroup) {
+  std::optional<std::pair<gid_t, gid_t>> groups = TwoGroups();
+  if (!groups) GTEST_SKIP() << "needs two groups to give";
+  std::string dir = Host("c/Jobs");
+  ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), groups->second), 0);
+  dos::OpenShared("C:\\JOBS\\A.LOG", dos::Access::Write, dos::Sharing::DenyNone,
+                  dos::Disposition::CreateOrTruncate);
+  struct stat st = StatOf(dir + "/A.LOG");
+  EXPECT_EQ(st.st_gid, groups->second);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  // One that already stands keeps its group.
+  WriteHostFile(dir + "/B.LOG", "b");
+  ASSERT_EQ(chown((dir + "/B.LOG").c_str(), static_cast<uid_t>(-1), groups->first), 0);
+  dos::OpenShared("C:\\JOBS\\B.LOG", dos::Access::ReadWrite, dos::Sharing::DenyNone,
+                  dos::Disposition::OpenOrCreate);
+  EXPECT_EQ(StatOf(dir + "/B.LOG").st_gid, groups->first);
+}
+
+// Runs body as user uid with the groups given (the first the primary one), umask 002.
+int AsUser(uid_t uid, std::vector<gid_t> groups, const std::function<int()>& body) {
+  return InChild([&] {
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(groups[0]) != 0 ||
+        setuid(uid) != 0) {
+      return 90;
+    }
+    umask(002);
+    return body();
+  });
+}
+
+struct SharedDirectoryCase {
+  const char* name;
+  mode_t directoryMode;
+  gid_t firstUsersPrimaryGroup;  // the second user's only group is the directory's, 4242
+};
+
+// Two accounts in one group take turns at creating, rewriting and opening the same files.
+TEST_F(SafeReplaceTest, WhatOneUserWroteTheOtherCanStillOpenAndRewrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch between two user ids";
+  const SharedDirectoryCase cases[] = {
+      {"setgid directory", 02775, 4242},
+      {"plain directory, the first user's primary group another", 0775, 4343},
+  };
+  ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+  for (const SharedDirectoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = Host("c/Shared");
+    std::filesystem::remove_all(dir);
+    MakeDir("c/Shared");
+    ASSERT_EQ(chown(dir.c_str(), 0, 4242), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.directoryMode), 0);
+    auto rewrite = [](const char* text) {
+      return [text] {
+        std::string before = dos::OpenShared("C:\\SHARED\\TARVELIN.JOB", dos::Access::ReadWrite,
+                                             dos::Sharing::DenyNone)
+                                 .ReadAll();
+        dos::SafeReplace("C:\\SHARED\\TARVELIN.JOB", before + text);
+        dos::OpenShared("C:\\SHARED\\123.LOG", dos::Access::ReadWrite, dos::Sharing::DenyNone,
+                        dos::Disposition::OpenOrCreate)
+            .WriteAt(0, text);
+        return 0;
+      };
+    };
+    EXPECT_EQ(AsUser(4001, {c.firstUsersPrimaryGroup, 4242},
+                     [] {
+                       dos::SafeReplace("C:\\SHARED\\TARVELIN.JOB", "a");
+                       return 0;
+                     }),
+              0);
+    EXPECT_EQ(AsUser(4002, {4242}, rewrite("b")), 0);
+    EXPECT_EQ(AsUser(4001, {c.firstUsersPrimaryGroup, 4242}, rewrite("c")), 0);
+    EXPECT_EQ(AsUser(4002, {4242}, rewrite("d")), 0);
+    EXPECT_EQ(ReadHostFile(dir + "/TARVELIN.JOB"), "abcd");
+    for (const char* name : {"/TARVELIN.JOB", "/123.LOG"}) {
+      struct stat st = StatOf(dir + name);
+      EXPECT_EQ(st.st_gid, 4242u) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+    }
+  }
+}
+
+}  // namespace

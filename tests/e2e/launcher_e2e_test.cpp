@@ -1,0 +1,195 @@
+// tarvelin on a real terminal (tmux) over a site on temporary drives: the title screen, the
+// job list and its keys, the job dialog, the subdirectory question, the choice of a job on
+// another drive, and the ends of the run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "launcher/job_file.h"
+#include "launcher_site.h"
+#include "tests/support/temp_site.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBlue = 4;
+
+class LauncherE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // Started and showing the job list (or the add dialog on an empty job file).
+  std::unique_ptr<TmuxSession> Start(std::string_view ready = "Job entry") {
+    auto session = site.Start();
+    EXPECT_TRUE(session->WaitForText(ready)) << Dump(*session);
+    return session;
+  }
+  static std::string Status(TmuxSession& session) { return session.Text(7, 31, 22); }
+  // Sends a key and waits until the status line shows what it should then.
+  static void Key(TmuxSession& session, const std::string& key, const std::string& status) {
+    session.SendKeys({key});
+    EXPECT_TRUE(session.WaitFor([&] { return Status(session) == status; }))
+        << key << " should give " << status << Dump(session);
+  }
+  static bool Blank(TmuxSession& session) {
+    for (const std::string& line : session.Lines()) {
+      if (line.find_first_not_of(' ') != std::string::npos) return false;
+    }
+    return true;
+  }
+  static std::string Dump(TmuxSession& session) {
+    std::string text = "\n";
+    for (const std::string& line : session.Lines()) text += line + "\n";
+    return text;
+  }
+
+  LauncherSite site{TARVELIN_PROGRAM};
+};
+
+TEST_F(LauncherE2eTest, TitleLineAndEscEndsWithTheScreenWiped) {
+  site.Jobs(3);
+  auto session = Start();
+  EXPECT_EQ(session->Text(1, 1, 20), "╔═╡ Tarvelin 1.80  -");
+  EXPECT_EQ(session->Text(1, 78, 3), "╞═╗");
+  EXPECT_EQ(session->Text(5, 33, 17), "╡ Job Selection ╞");
+  EXPECT_EQ(session->Text(9, 6, 69), JobListLine(ParseJobRecord(SiteJobRecord(1))));
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+  EXPECT_TRUE(Blank(*session)) << Dump(*session);
+  TerminalCursor cursor = session->Cursor();
+  EXPECT_EQ(cursor.row, 2);
+  EXPECT_EQ(cursor.col, 1);
+}
+
+TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {
+  site.Jobs(25);
+  auto session = Start();
+  EXPECT_EQ(Status(*session), "Job entry   1 of  25  ");
+  Key(*session, "Down", "Job entry   2 of  25  ");
+  Key(*session, "Up", "Job entry   1 of  25  ");
+  Key(*session, "PageDown", "Job entry  11 of  25  ");
+  EXPECT_EQ(session->Text(9, 6, 6), "Job 11");
+  Key(*session, "PageDown", "Job entry  16 of  25  ");
+  EXPECT_EQ(session->Text(18, 6, 6), "Job 25");
+  Key(*session, "PageUp", "Job entry   6 of  25  ");
+  EXPECT_EQ(session->Text(9, 6, 6), "Job 6 ");
+  Key(*session, "End", "Job entry  25 of  25  ");
+  Key(*session, "Home", "Job entry   1 of  25  ");
+  for (int i = 2; i <= 11; ++i) {
+    Key(*session, "Down",
+        "Job entry  " + std::string(i < 10 ? " " : "") + std::to_string(i) + " of  25  ");
+  }
+  // The last Down scrolled by one line; the bar (blue on light grey) stays on row 18.
+  EXPECT_EQ(session->Text(9, 6, 6), "Job 2 ");
+  TerminalCells cells = session->Cells();
+  EXPECT_EQ(cells[17][5].bg, 7);
+  EXPECT_EQ(cells[17][5].fg, kBlue);
+  EXPECT_EQ(cells[16][5].bg, 0);
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+TEST_F(LauncherE2eTest, AddEditAndDeleteThroughTheDialog) {
+  site.Jobs(2);
+  auto session = Start();
+  session->SendText("a");
+  ASSERT_TRUE(session->WaitForText("Enter job description:")) << Dump(*session);
+  session->SendText("Bridge\r");
+  ASSERT_TRUE(session->WaitForText("Enter job number:"));
+  session->SendText("77\r");
+  ASSERT_TRUE(session->WaitForText("Enter sub number:"));
+  session->SendText("3\r");
+  ASSERT_TRUE(session->WaitForText("Enter job path:"));
+  session->SendText("C:\\JOBS\\A1\r");
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   3 of   3  "; }))
+      << Dump(*session);
+  EXPECT_EQ(ReadHostFile(site.JobFile()), SiteJobRecord(1) + SiteJobRecord(2) +
+                                              FormJobRecord({"Bridge", "77", "3", "c:\\jobs\\a1"}));
+  // Edit the new job's description, then delete job 1.
+  session->SendText("e");
+  ASSERT_TRUE(session->WaitForText("Enter job description:"));
+  session->SendText("s\r\r\r\r");
+  ASSERT_TRUE(session->WaitFor([&] { return session->Text(11, 6, 7) == "Bridges"; }))
+      << Dump(*session);
+  Key(*session, "Home", "Job entry   1 of   3  ");
+  session->SendText("d");
+  ASSERT_TRUE(session->WaitForText("Are you sure (Y/N) ?"));
+  session->SendText("y");
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   2  "; }))
+      << Dump(*session);
+  EXPECT_EQ(ReadHostFile(site.JobFile()),
+            SiteJobRecord(2) + FormJobRecord({"Bridges", "77", "3", "c:\\jobs\\a1"}));
+  EXPECT_EQ(session->Text(9, 6, 6), "Job 2 ");
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+TEST_F(LauncherE2eTest, SubdirectoryQuestionWithNAndY) {
+  site.Jobs(1);
+  auto session = Start();
+  session->SendText("aNew\r5\r\rc:\\jobs\\new\\b\r");
+  ASSERT_TRUE(session->WaitForText("Subdirectory not found.  Create c:\\jobs\\new\\b ? (Y/N)"))
+      << Dump(*session);
+  session->SendText("n");
+  ASSERT_TRUE(session->WaitForText("Enter job path:"));
+  EXPECT_FALSE(fs::exists(site.Host("c/jobs/new")));
+  session->SendText("c:\\jobs\\new\\b\r");
+  ASSERT_TRUE(session->WaitForText("Subdirectory not found."));
+  session->SendText("Y");
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   2 of   2  "; }))
+      << Dump(*session);
+  EXPECT_TRUE(fs::is_directory(site.Host("c/jobs/new/b")));
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+TEST_F(LauncherE2eTest, ChoosingAJobOnAnotherDriveLeavesItCurrentInTheStateFile) {
+  WriteHostFile(site.JobFile(), SiteJobRecord(1) + FormJobRecord({"Far", "9", "1", "d:\\work"}));
+  auto session = Start();
+  session->SendKeys({"Down"});
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   2 of   2  "; }));
+  session->SendKeys({"Enter"});
+  // The drawing selection backs out, so the list is built again from the first entry.
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   2  "; }))
+      << Dump(*session);
+  EXPECT_EQ(ReadHostFile(site.StateFile()), "current=D\nC=\\\nD=\\WORK\n");
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
+  site.Jobs(2);
+  auto session = Start();
+  // The job file disappears; reading the record to edit fails.
+  fs::remove(site.JobFile());
+  session->SendText("e");
+  EXPECT_EQ(session->WaitForExit(), 1);
+  std::vector<std::string> lines = session->Lines();
+  EXPECT_EQ(lines[0].substr(0, 15), "file not found ");
+  // In the terminal's own colours, not light grey on black.
+  TerminalCells cells = session->Cells();
+  EXPECT_EQ(cells[0][0].fg, -1);
+  EXPECT_EQ(cells[0][0].bg, -1);
+  for (size_t row = 1; row < lines.size(); ++row)
+    EXPECT_EQ(lines[row].find_first_not_of(' '), std::string::npos) << "row " << row + 1;
+  EXPECT_EQ(session->Cursor().row, 3);
+}
+
+TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
+  site.Config({"temp=c:\\temp", "acadexe=c:\\acad", "security=off", "log=c:\\logs"});
+  auto session = site.Start();
+  EXPECT_EQ(session->WaitForExit(), 1);
+  std::string first = session->Text(1, 1, 12);
+  EXPECT_EQ(first.substr(0, 12), "Cannot find ") << Dump(*session);
+  TerminalCells cells = session->Cells();
+  EXPECT_EQ(cells[0][0].bg, kBlue);
+  EXPECT_EQ(cells[0][0].fg, 15);
+  EXPECT_EQ(cells[0][11].bg, kBlue);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The job file: its records, the list read from it, and the three changes, alone and against
+// other processes working on the same file.
+#include "launcher/job_file.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/launcher/job_site.h"
+#include "tests/support/temp_site.h"
+
+namespace {
+
+TEST(JobRecordTest, CountRoundsHalvesToEven) {
+  struct Case {
+    int64_t bytes;
+    int count;
+  };
+  for (Case c : {Case{0, 0},
+                 {32, 0},
+                 {33, 0},
+                 {34, 1},
+                 {66, 1},
+                 {98, 1},
+                 {99, 2},
+                 {132, 2},
+                 {165, 2},
+                 {166, 3},
+                 {231, 4},
+                 {400 * 66, 400}}) {
+    EXPECT_EQ(JobRecordCount(c.bytes), c.count) << c.bytes << " bytes";
+  }
+}
+
+TEST(JobRecordTest, FieldsSitAtTheirOffsetsInRecordAndLine) {
+  JobRecord job{"House Smith", " 123", "2", "c:\\jobs\\a1"};
+  std::string record = FormJobRecord(job);
+  EXPECT_EQ(record,
+            "House Smith" + std::string(22, ' ') + " 123 2  c:\\jobs\\a1" + std::string(15, ' '));
+  ASSERT_EQ(record.size(), 66u);
+  std::string line = JobListLine(ParseJobRecord(record));
+  EXPECT_EQ(line, "House Smith" + std::string(22, ' ') + "  123 .2   c:\\jobs\\a1" +
+                      std::string(15, ' '));
+  ASSERT_EQ(line.size(), 69u);
+  JobRecord back = JobFromListLine(line);
+  EXPECT_EQ(FormJobRecord(back), record);
+  EXPECT_EQ(back.jobNumber, " 123 ");
+  EXPECT_EQ(back.subNumber, "2  ");
+}
+
+TEST(JobRecordTest, ShortRecordReadsAsItsBytesAndBlanks) {
+  JobRecord job = ParseJobRecord("Cut short" + std::string(24, ' ') + "77");
+  EXPECT_EQ(job.description, "Cut short" + std::string(24, ' '));
+  EXPECT_EQ(job.jobNumber, "77   ");
+  EXPECT_EQ(job.subNumber, "   ");
+  EXPECT_EQ(job.jobPath, std::string(25, ' '));
+}
+
+using JobFileTest = JobSite;
+
+TEST_F(JobFileTest, MissingFileLoadsEmptyAndIsCreated) {
+  std::vector<std::string> list{"old"};
+  int16_t count = 5;
+  LoadJobList(jobDir_, list, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(list, std::vector<std::string>(11));
+  EXPECT_TRUE(HostFileExists(HostJobFile()));
+  EXPECT_EQ(JobFileBytes(), "");
+}
+
+TEST_F(JobFileTest, ListHoldsEveryRecordWithScratchSpaceAbove) {
+  WriteJobFile(TestJobFile(12));
+  std::vector<std::string> list;
+  int16_t count = 0;
+  LoadJobList(jobDir_, list, count);
+  ASSERT_EQ(count, 12);
+  ASSERT_EQ(list.size(), 23u);
+  EXPECT_EQ(list[0], "");
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(list[i], TestJobLine(i));
+  EXPECT_EQ(list[13], "");
+}
+
+TEST_F(JobFileTest, DamagedEndReadsAsBytesAndBlanks) {
+  WriteJobFile(TestJobFile(1) + TestJobRecord(2).substr(0, 40));
+  std::vector<std::string> list;
+  int16_t count = 0;
+  LoadJobList(jobDir_, list, count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(list[2], JobListLine(ParseJobRecord(TestJobRecord(2).substr(0, 40))));
+  EXPECT_EQ(ReadJobRecord(jobDir_, 2), TestJobRecord(2).substr(0, 40) + std::string(26, ' '));
+}
+
+TEST_F(JobFileTest, AppendGoesToTheFileAsItIsNow) {
+  WriteJobFile(TestJobFile(1));
+  // Another workstation added a job after this one loaded its list of one.
+  WriteJobFile(TestJobFile(2));
+  EXPECT_EQ(AppendJobRecord(jobDir_, TestJobRecord(3)), 3);
+  EXPECT_EQ(JobFileBytes(), TestJobFile(3));
+}
+
+TEST_F(JobFileTest, RewriteChecksTheRecordFirst) {
+  WriteJobFile(TestJobFile(3));
+  EXPECT_TRUE(RewriteJobRecord(jobDir_, 2, TestJobRecord(2), TestJobRecord(7)));
+  EXPECT_EQ(JobFileBytes(), TestJobRecord(1) + TestJobRecord(7) + TestJobRecord(3));
+  // Record 2 is no longer what the dialog read, or no longer there.
+  EXPECT_FALSE(RewriteJobRecord(jobDir_, 2, TestJobRecord(2), TestJobRecord(8)));
+  WriteJobFile(TestJobFile(1));
+  EXPECT_FALSE(RewriteJobRecord(jobDir_, 2, TestJobRecord(2), TestJobRecord(8)));
+  EXPECT_EQ(JobFileBytes(), TestJobFile(1));
+}
+
+TEST_F(JobFileTest, RemoveKeepsTheOrderAndBacksUpEveryRecord) {
+  WriteJobFile(TestJobFile(5));
+  ASSERT_TRUE(RemoveJobRecord(jobDir_, 3, TestJobLine(3)));
+  EXPECT_EQ(JobFileBytes(),
+            TestJobRecord(1) + TestJobRecord(2) + TestJobRecord(4) + TestJobRecord(5));
+  EXPECT_EQ(ReadHostFile(HostBackup()), TestJobFile(5));
+  // The next deletion replaces the backup.
+  ASSERT_TRUE(RemoveJobRecord(jobDir_, 4, TestJobLine(5)));
+  EXPECT_EQ(JobFileBytes(), TestJobRecord(1) + TestJobRecord(2) + TestJobRecord(4));
+  EXPECT_EQ(ReadHostFile(HostBackup()),
+            TestJobRecord(1) + TestJobRecord(2) + TestJobRecord(4) + TestJobRecord(5));
+}
+
+TEST_F(JobFileTest, RemovingTheOnlyRecordLeavesAnEmptyFile) {
+  WriteJobFile(TestJobFile(1));
+  ASSERT_TRUE(RemoveJobRecord(jobDir_, 1, TestJobLine(1)));
+  EXPECT_EQ(JobFileBytes(), "");
+  EXPECT_EQ(ReadHostFile(HostBackup()), TestJobFile(1));
+}
+
+TEST_F(JobFileTest, RemoveRefusesARecordThatIsNoLongerTheOneShown) {
+  WriteJobFile(TestJobFile(4));
+  // Elsewhere record 2 was deleted, so record 2 is now job 3; or the file became shorter.
+  WriteJobFile(TestJobRecord(1) + TestJobRecord(3) + TestJobRecord(4));
+  EXPECT_FALSE(RemoveJobRecord(jobDir_, 2, TestJobLine(2)));
+  EXPECT_FALSE(RemoveJobRecord(jobDir_, 4, TestJobLine(4)));
+  EXPECT_EQ(JobFileBytes(), TestJobRecord(1) + TestJobRecord(3) + TestJobRecord(4));
+  EXPECT_FALSE(HostFileExists(HostBackup()));
+}
+
+TEST_F(JobFileTest, TwoProcessesAddingAtOnceBothLand) {
+  WriteJobFile("");
+  constexpr int kEach = 40;
+  int first = StartChild([&] {
+    for (int i = 0; i < kEach; ++i) AppendJobRecord(jobDir_, TestJobRecord(1000 + i));
+    return 0;
+  });
+  int second = StartChild([&] {
+    for (int i = 0; i < kEach; ++i) AppendJobRecord(jobDir_, TestJobRecord(2000 + i));
+    return 0;
+  });
+  EXPECT_EQ(WaitChild(first), 0);
+  EXPECT_EQ(WaitChild(second), 0);
+  std::string bytes = JobFileBytes();
+  ASSERT_EQ(bytes.size(), 2u * kEach * 66);
+  // Every record whole, each process's in its own order.
+  int next[2] = {1000, 2000};
+  for (size_t offset = 0; offset < bytes.size(); offset += 66) {
+    std::string record = bytes.substr(offset, 66);
+    int which = record == TestJobRecord(next[0]) ? 0 : 1;
+    ASSERT_EQ(record, TestJobRecord(next[which])) << "at " << offset;
+    ++next[which];
+  }
+}
+
+TEST_F(JobFileTest, EditAndDeleteThatMeetAChangeFromAnotherProcessWriteNothing) {
+  WriteJobFile(TestJobFile(3));
+  std::string readForEdit = ReadJobRecord(jobDir_, 2);
+  // Another process edits record 2 while this one's dialog runs, then deletes record 1.
+  ASSERT_EQ(
+      InChild([&] { return RewriteJobRecord(jobDir_, 2, readForEdit, TestJobRecord(9)) ? 0 : 1; }),
+      0);
+  EXPECT_FALSE(RewriteJobRecord(jobDir_, 2, readForEdit, TestJobRecord(8)));
+  EXPECT_FALSE(RemoveJobRecord(jobDir_, 2, TestJobLine(2)));
+  ASSERT_EQ(InChild([&] { return RemoveJobRecord(jobDir_, 1, TestJobLine(1)) ? 0 : 1; }), 0);
+  std::string after = TestJobRecord(9) + TestJobRecord(3);
+  EXPECT_EQ(JobFileBytes(), after);
+  EXPECT_FALSE(RemoveJobRecord(jobDir_, 2, TestJobLine(9)));
+  EXPECT_FALSE(RewriteJobRecord(jobDir_, 1, TestJobRecord(1), TestJobRecord(8)));
+  EXPECT_EQ(JobFileBytes(), after);
+}
+
+// A deletion killed at any moment leaves the job file with all n records or with n - 1, every
+// one whole and in order; never empty, short or torn.
+TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
+  constexpr int kRecords = 60;
+  constexpr int kRuns = 150;
+  const std::string whole = TestJobFile(kRecords);
+  std::mt19937 random(12345);
+  int killedEarly = 0, finished = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteJobFile(whole);
+    int k = 1 + static_cast<int>(random() % kRecords);
+    std::string without = whole;
+    without.erase(static_cast<size_t>(k - 1) * 66, 66);
+    int pid = StartChild([&] {
+      // Ready to go: the parent kills at a random moment of the deletion.
+      return RemoveJobRecord(jobDir_, static_cast<int16_t>(k), TestJobLine(k)) ? 0 : 1;
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(pid, SIGKILL);
+    int status = WaitChild(pid);
+    std::string bytes = JobFileBytes();
+    ASSERT_TRUE(bytes == whole || bytes == without)
+        << "run " << run << ": " << bytes.size() << " bytes after status " << status;
+    if (bytes == whole) ++killedEarly;
+    if (status == 0) ++finished;
+  }
+  // Both outcomes came up, so the kills fell before, during and after the replacement.
+  EXPECT_GT(killedEarly, 0);
+  EXPECT_LT(killedEarly, kRuns);
+  RecordProperty("killed before the new file stood", killedEarly);
+  RecordProperty("finished before the kill", finished);
+}
+
+}  // namespace

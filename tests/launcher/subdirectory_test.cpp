@@ -1,0 +1,108 @@
+// The check of a job's directory and the creation of a directory path, on a test drive.
+#include "launcher/subdirectory.h"
+
+#include <filesystem>
+#include <string>
+
+#include "launcher/run_launcher.h"
+#include "screen/headless_terminal.h"
+#include "screen/screen_state.h"
+#include "tests/launcher/job_site.h"
+#include "tests/support/temp_site.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SubdirectoryTest : public JobSite {
+ protected:
+  void SetUp() override {
+    JobSite::SetUp();
+    AttachTerminal(&terminal);
+  }
+  void TearDown() override { AttachTerminal(nullptr); }
+  static std::string Row(int row, int col, int len) {
+    std::string text;
+    for (int i = 0; i < len; ++i)
+      text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
+    return text;
+  }
+  HeadlessTerminal terminal;
+};
+
+TEST_F(SubdirectoryTest, ExistingDirectoryLosesItsBackslashAndAsksNothing) {
+  fs::create_directories(HostDir() + "/new");
+  std::string path = jobDir_ + "new\\";
+  EXPECT_TRUE(EnsureSubdirectory(path));
+  EXPECT_EQ(path, jobDir_ + "new");
+  EXPECT_EQ(terminal.bells, 0);
+  std::string root = "c:\\";
+  EXPECT_TRUE(EnsureSubdirectory(root));
+  EXPECT_EQ(root, "c:\\");
+}
+
+TEST_F(SubdirectoryTest, QuestionTakesOnlyYOrN) {
+  std::string path = jobDir_ + "MISSING";
+  terminal.PushText("q\x1bn");
+  EXPECT_FALSE(EnsureSubdirectory(path));
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(terminal.bells, 1);
+  EXPECT_EQ(Row(20, 6, 32), "Subdirectory not found.  Create ");
+  EXPECT_EQ(Row(20, 38, path.size() + 8), path + " ? (Y/N)");
+  EXPECT_FALSE(fs::exists(HostDir() + "/MISSING"));
+  terminal.PushText("Y");
+  EXPECT_TRUE(EnsureSubdirectory(path));
+  EXPECT_TRUE(fs::is_directory(HostDir() + "/MISSING"));
+}
+
+TEST_F(SubdirectoryTest, MakePathCreatesMissingParents) {
+  EXPECT_FALSE(MakePath(jobDir_ + "A\\B\\C\\"));
+  EXPECT_TRUE(fs::is_directory(HostDir() + "/A/B/C"));
+  // One level more, created directly.
+  EXPECT_FALSE(MakePath(jobDir_ + "A\\B\\C\\D"));
+  EXPECT_TRUE(fs::is_directory(HostDir() + "/A/B/C/D"));
+}
+
+TEST_F(SubdirectoryTest, MakePathFailsUnlessTheDirectoryStandsAtTheEnd) {
+  // Every level fails on a drive that does not exist.
+  EXPECT_TRUE(MakePath("q:\\jobs\\new"));
+  // A level is created (P\NEW), but a file stands where a deeper one should go.
+  fs::create_directories(HostDir() + "/P");
+  WriteHostFile(HostDir() + "/P/F", "x");
+  EXPECT_TRUE(MakePath(jobDir_ + "P\\NEW\\..\\F\\X"));
+  EXPECT_TRUE(fs::is_directory(HostDir() + "/P/NEW"));
+}
+
+TEST_F(SubdirectoryTest, MakePathRefusesMoreThan25Pieces) {
+  std::string deep = jobDir_.substr(0, jobDir_.size() - 1);
+  // The job directory makes 2 pieces; 23 more make 25, which is still held.
+  for (int i = 0; i < 23; ++i) deep += "\\D";
+  EXPECT_FALSE(MakePath(deep));
+  EXPECT_TRUE(MakePath(deep + "\\E"));
+  EXPECT_FALSE(fs::exists(HostDir() + "/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/E"));
+}
+
+TEST_F(SubdirectoryTest, FailedCreationIsReportedOnRow23) {
+  std::string path = "q:\\jobs\\new\\";
+  terminal.PushText("y");
+  EXPECT_FALSE(EnsureSubdirectory(path));
+  EXPECT_EQ(path, "q:\\jobs\\new");
+  EXPECT_EQ(Row(23, 20, 28), "Unable to create q:\\jobs\\new");
+  EXPECT_EQ(screenState.video[CellOffset(23, 20) + 1], 0x9C);
+}
+
+TEST(NetworkUserTest, NameCaseBlankPaddedOrCutTo20) {
+  struct Case {
+    const char* netuser;
+    std::string user;
+  };
+  for (const Case& c : {Case{nullptr, "UNKNOWN             "},
+                        {"", "UNKNOWN             "},
+                        {"JOHN Q SMITH III", "John Q Smith III    "},
+                        {"ford ii", "Ford Ii             "},
+                        {"ABCDEFGHIJ KLMNOPQRSTUVWXYZ", "Abcdefghij Klmnopqrs"}}) {
+    EXPECT_EQ(NetworkUser(c.netuser), c.user) << (c.netuser ? c.netuser : "(unset)");
+  }
+}
+
+}  // namespace

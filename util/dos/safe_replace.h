@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file rewrites that never leave a half-written file: the new contents go to a temporary
+// file beside the target, which is flushed to the disk and renamed over it. At every instant
+// either the old or the new file stands whole. Failures throw RunError with the classic codes.
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Writes bytes to tempDosPath (a unique name beside the target when empty), gives it the mode
+// and group of the file it replaces (a new file: 0666 less the umask, in the directory's
+// group), flushes it, renames it over dosPath and flushes the directory. dosPath is not opened
+// through OpenShared, so the caller may hold it open, denying others, meanwhile.
+void SafeReplace(std::string_view dosPath, std::string_view bytes,
+                 std::string_view tempDosPath = {});
+
+// The same on host paths, for files off the drives (the DOS state file).
+void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
+                     const std::string& tempHostPath = {});
+
+// Gives a file just created at hostPath the group of its directory, so that the other users
+// of a shared directory can open it; a group the process may not give is left as it is.
+void TakeDirectoryGroup(int fd, const std::string& hostPath);
+
+}  // namespace dos
