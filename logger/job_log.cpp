@@ -1,6 +1,7 @@
 #include "logger/job_log.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "logger/elapsed.h"
 #include "logger/fixed_width.h"
@@ -39,14 +40,61 @@ int64_t OffsetOf(int32_t record) {
 
 std::optional<FoundLine> SearchJobLog(const dos::SharedFile& log, int32_t count,
                                       std::string_view subNumber) {
+  if (count < kFirstLineRecord) return std::nullopt;
+  // One buffer for all chunks, never cleared: every byte searched has just been read.
+  size_t capacity = size_t{kRecordLength} * std::min(kChunkRecords, count - kFirstLineRecord + 1);
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
   for (int32_t first = kFirstLineRecord; first <= count; first += kChunkRecords) {
     size_t length = size_t{kRecordLength} * std::min(kChunkRecords, count - first + 1);
-    std::string chunk = log.ReadAt(OffsetOf(first), length);
-    chunk.resize(length, '\0');  // a short last record
-    std::optional<FoundLine> found = FindSubNumber(chunk, first, subNumber);
+    size_t read = log.ReadInto(OffsetOf(first), buffer.get(), length);
+    std::fill(buffer.get() + read, buffer.get() + length, '\0');  // a short last record
+    std::optional<FoundLine> found =
+        FindSubNumber(std::string_view(buffer.get(), length), first, subNumber);
     if (found) return found;
   }
   return std::nullopt;
+}
+
+struct Overwritten {
+  int64_t offset;
+  std::string bytes;
+};
+
+// Puts back what the writes overwrote and cuts the log to its old size; a log that this
+// booking made is deleted.
+void PutBack(dos::SharedFile& log, const std::vector<Overwritten>& overwritten, int64_t oldSize) {
+  if (log.Created()) {
+    log.Delete();
+    return;
+  }
+  for (auto it = overwritten.rbegin(); it != overwritten.rend(); ++it) {
+    log.WriteAt(it->offset, it->bytes);
+  }
+  log.Truncate(oldSize);
+}
+
+// A write that fails (a full disk) leaves the log exactly as it was, so that no partial record
+// stays in it for the bookings after.
+void WriteBooking(dos::SharedFile& log, const std::vector<RecordWrite>& writes, int64_t oldSize) {
+  std::vector<Overwritten> overwritten;
+  try {
+    for (const RecordWrite& write : writes) {
+      int64_t at = OffsetOf(write.number);
+      if (at < oldSize) {
+        size_t kept = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(write.records.size()), oldSize - at));
+        overwritten.push_back({at, log.ReadAt(at, kept)});
+      }
+      log.WriteAt(at, write.records);
+    }
+  } catch (const RunError&) {
+    try {
+      PutBack(log, overwritten, oldSize);
+    } catch (const RunError&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -117,16 +165,16 @@ std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<Fo
   // A log without its four header records has no lines yet: the header is written whole.
   if (recordCount < kFirstLineRecord - 1) return {{1, HeaderRecords() + line}};
   if (recordCount >= kMaxRecords) throw RunError(kErrOverflow);
-  return {{1, BannerRecord()}, {recordCount + 1, line}};
+  // The write that lengthens the log, the one a full disk fails, comes first.
+  return {{recordCount + 1, line}, {1, BannerRecord()}};
 }
 
 void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed) {
   dos::SharedFile log = dos::OpenShared(path, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
                                         dos::Disposition::OpenOrCreate);
-  int32_t count = RecordCount(log.Size());
+  int64_t size = log.Size();
+  int32_t count = RecordCount(size);
   std::optional<FoundLine> found = SearchJobLog(log, count, session.subNumber);
-  for (const RecordWrite& write : PlanBooking(count, found, session, elapsed)) {
-    log.WriteAt(OffsetOf(write.number), write.records);
-  }
+  WriteBooking(log, PlanBooking(count, found, session, elapsed), size);
   log.Close();
 }

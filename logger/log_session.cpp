@@ -8,9 +8,57 @@
 #include "logger/job_log.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
+#include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
+#include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+
+namespace {
+
+// Beside the session record: the name a stop run gives it while it books.
+constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+
+int RunErrorOfRename(int platformCode) {
+  return platformCode == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess;
+}
+
+// A stop run takes the session record out of every later run's way before it books, so that a
+// session is never booked twice however the run ends (a temporary directory that the user may
+// not write fails here, with nothing booked). A claim that an earlier run left behind, killed
+// after claiming, may already be booked: it is deleted and its session not booked again.
+std::string ClaimSessionRecord(const Settings& settings) {
+  std::string claim = settings.tempDir + std::string(kClaimFileName);
+  int code = RenameFile(settings.sessionFile, claim);
+  if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
+    dos::RemoveFile(claim);
+    code = RenameFile(settings.sessionFile, claim);
+  }
+  if (code != 0) throw RunError(RunErrorOfRename(code));
+  return claim;
+}
+
+// The time of the session in the record at recordFile goes into its job log.
+void Book(const Settings& settings, const std::string& recordFile, Booking& booking) {
+  booking.session = ReadSessionRecord(recordFile);
+  const SessionRecord& session = booking.session;
+  // A starting time that is no time of day would book a meaningless span.
+  if (!IsClockTime(session.startingTime)) throw RunError(kErrTypeMismatch);
+  // The job number names the log: one that is no plain file name there books nothing.
+  if (!IsUsableJobNumber(session.jobNumber)) throw RunError(kErrBadFileName);
+  booking.logName = STRIP2(session.jobNumber) + ".LOG";
+  booking.elapsed = ELAPSED(session.startingTime, booking.now);
+
+  int16_t hours = TextToInt(std::string_view(booking.elapsed).substr(0, 2));
+  int16_t minutes = TextToInt(std::string_view(booking.elapsed).substr(3, 2));
+  if (hours == 0 && minutes < settings.minTime) {
+    booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
+  } else {
+    BookIntoJobLog(settings.logDir + booking.logName, session, booking.elapsed);
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> SummaryLines(const Booking& booking) {
   std::string rule(78, '\xC4');
@@ -33,21 +81,24 @@ std::vector<std::string> SummaryLines(const Booking& booking) {
 Booking BookSession(const Settings& settings, bool lunch) {
   Booking booking;
   booking.now = ClockText();
-  booking.session = ReadSessionRecord(settings.sessionFile);
-  const SessionRecord& session = booking.session;
-  // A starting time that is no time of day would book a meaningless span.
-  if (!IsClockTime(session.startingTime)) throw RunError(kErrTypeMismatch);
-  booking.logName = STRIP2(session.jobNumber) + ".LOG";
-  booking.elapsed = ELAPSED(session.startingTime, booking.now);
-
-  int16_t hours = TextToInt(std::string_view(booking.elapsed).substr(0, 2));
-  int16_t minutes = TextToInt(std::string_view(booking.elapsed).substr(3, 2));
-  if (hours == 0 && minutes < settings.minTime) {
-    booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
-  } else {
-    BookIntoJobLog(settings.logDir + booking.logName, session, booking.elapsed);
+  if (lunch) {
+    Book(settings, settings.sessionFile, booking);
+    return booking;
   }
-  if (!lunch) dos::RemoveFile(settings.sessionFile);
+  std::string claim = ClaimSessionRecord(settings);
+  try {
+    Book(settings, claim, booking);
+  } catch (...) {
+    // Nothing was booked: the record goes back for a later run, unless a new one has taken
+    // its place meanwhile.
+    RenameFile(claim, settings.sessionFile);
+    throw;
+  }
+  try {
+    dos::RemoveFile(claim);
+  } catch (const RunError&) {
+    // The time is booked; the claim left behind is never booked again.
+  }
   return booking;
 }
 

@@ -9,9 +9,11 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
   for (std::string_view text : SplitLines(fileText, fileText.size())) {
     std::string line(text);
     LowerCaseInPlace(line);
+    // The key is the text before the first "=", or the whole line when it has none; such a
+    // line gives an empty value.
     size_t equals = line.find('=');
-    if (equals == std::string::npos || std::string_view(line).substr(0, equals) != key) continue;
-    std::string value = line.substr(equals + 1);
+    if (std::string_view(line).substr(0, equals) != key) continue;
+    std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
     if (value.empty() || value.back() != '\\') value += '\\';
     return value;
   }

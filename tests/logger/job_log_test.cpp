@@ -1,8 +1,13 @@
 #include "logger/job_log.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shared/banner.h"
@@ -144,6 +149,54 @@ TEST_F(JobLogFile, FullLineFailsAndLeavesTheFile) {
   WriteHostFile(host, full);
   EXPECT_THROW(Book(kHouse, "00:30:00"), RunError);
   EXPECT_EQ(ReadHostFile(host), full);
+}
+
+// Books in a child whose files may not grow past limit bytes, as on a disk that fills up at
+// that point; true when the booking failed with "disk full".
+bool FailsOnAFullDisk(const SessionRecord& session, rlim_t limit) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(3);
+    try {
+      BookIntoJobLog("F:\\123.LOG", session, "00:45:10");
+    } catch (const RunError& error) {
+      _exit(error.code == kErrDiskFull ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(JobLogFile, AFailedWriteLeavesTheLogAsItWas) {
+  const std::string oldBanner = Record("\xFE an older banner \xFE");
+  const std::string kLine7 = Record("House extension, Main Street       123  .7     00000:45:10");
+  const struct {
+    const char* what;
+    std::optional<std::string> log;  // nullopt: no log yet
+    rlim_t limit;
+    std::string afterNextBooking;
+  } cases[] = {
+      {"new log", std::nullopt, 100, kHeader + kLine7},
+      {"empty log", "", 0, kHeader + kLine7},
+      {"short header", kHeader.substr(0, 160), 300, kHeader + kLine7},
+      {"appended line", oldBanner + kHeader.substr(80) + kLine2, 448, kHeader + kLine2 + kLine7},
+      {"no room at all", oldBanner + kHeader.substr(80) + kLine2, 400, kHeader + kLine2 + kLine7},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(host);
+    if (c.log) WriteHostFile(host, *c.log);
+    EXPECT_TRUE(FailsOnAFullDisk(WithSub("7  "), c.limit)) << c.what;
+    EXPECT_EQ(HostFileExists(host), c.log.has_value()) << c.what;
+    if (c.log) {
+      EXPECT_EQ(ReadHostFile(host), *c.log) << c.what;
+    }
+    // Once there is room again, the next booking finds a sound log.
+    EXPECT_EQ(Book(WithSub("7  "), "00:45:10"), c.afterNextBooking) << c.what;
+  }
 }
 
 TEST_F(JobLogFile, ManyLinesAcrossReadChunks) {

@@ -1,10 +1,14 @@
 // korvash against what anyone with write access to a shared directory can put there: planted
 // links, names that are no file names, settings with blanks at their ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
@@ -18,6 +22,28 @@ bool IsLink(const std::string& path) {
 
 std::string Line(const std::string& time, const std::string& sub = "2  ") {
   return Record("House extension, Main Street       123  ." + sub + "   " + time);
+}
+
+// korvash run behind another program (a resource limit, another user).
+RunResult RunBehind(const KorvashSite& site, std::vector<std::string> command,
+                    const std::vector<std::string>& args) {
+  std::vector<std::string> korvash =
+      FakedClockCommand(site.Host("c/tarvelin/korvash"), args, kClock);
+  command.insert(command.end(), korvash.begin(), korvash.end());
+  return RunProcess(command, RunEnvironment(site.Drives()));
+}
+
+// Every file and directory of the site, links included.
+std::set<std::string> SiteFiles(const KorvashSite& site) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Host(""))) {
+    files.insert(entry.path().string());
+  }
+  return files;
+}
+
+std::string ClaimFile(const KorvashSite& site) {
+  return site.Host("c/temp/TARVELIN.CLM");
 }
 
 TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
@@ -78,6 +104,124 @@ TEST(KorvashSafety, BlanksAtTheEndOfDirectorySettingsDoNotCount) {
   EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00002:25:30"));
   EXPECT_FALSE(HostFileExists(site.SessionFile()));
   EXPECT_FALSE(HostFileExists(site.Host("c/temp   ")));
+}
+
+// A disk that is full at the write: the file size limit stops the append part of the way.
+TEST(KorvashSafety, AFullDiskLeavesTheLogAsItWasAndTheNextBookingSound) {
+  signal(SIGXFSZ, SIG_IGN);  // the limit then fails the write instead of ending the program
+  const struct {
+    const char* what;
+    bool logExists;
+    const char* limit;
+  } cases[] = {
+      {"appended line, 48 of 80 bytes", true, "--fsize=448"},
+      {"new log, part of its header", false, "--fsize=100"},
+  };
+  for (const auto& c : cases) {
+    KorvashSite site;
+    std::string log = kHeader + Line("00000:45:10");
+    if (c.logExists) WriteHostFile(site.JobLog(), log);
+    site.Session("11:39:45", "7  ");
+    std::string record = ReadHostFile(site.SessionFile());
+    RunResult full = RunBehind(site, {"/usr/bin/prlimit", c.limit, "--"}, {"/stop"});
+    EXPECT_EQ(full.status, 1) << c.what << full.errors;
+    EXPECT_EQ(full.output, "Could not Log-out\n") << c.what;
+    EXPECT_EQ(HostFileExists(site.JobLog()), c.logExists) << c.what;
+    if (c.logExists) {
+      EXPECT_EQ(ReadHostFile(site.JobLog()), log) << c.what;
+    }
+    EXPECT_EQ(ReadHostFile(site.SessionFile()), record) << c.what;
+
+    RunResult next = site.Run({"/stop"});
+    EXPECT_EQ(next.status, 0) << c.what;
+    EXPECT_EQ(ReadHostFile(site.JobLog()),
+              (c.logExists ? log : kHeader) + Line("00000:00:45", "7  "))
+        << c.what;
+  }
+}
+
+TEST(KorvashSafety, AJobNumberThatIsNoFileNameBooksNothing) {
+  const std::string refused[] = {
+      "..\\..\\..\\x", "*",  "?", "x:",  "con",       "Lpt1", "",
+      "     ",         "\\", "/", "a.b", "123456789", "a b",  {"..\\victim.txt\0x", 15},
+  };
+  for (const std::string& jobNumber : refused) {
+    KorvashSite site;
+    WriteHostFile(site.Host("f/victim.txt"), "victim");
+    WriteHostFile(site.SessionFile(), SessionBytes("09:15:00", "2  ", jobNumber));
+    std::string record = ReadHostFile(site.SessionFile());
+    std::set<std::string> files = SiteFiles(site);
+    RunResult run = site.Run({"/stop"});
+    EXPECT_EQ(run.status, 1) << jobNumber;
+    EXPECT_EQ(run.output, "Could not Log-out\n") << jobNumber;
+    EXPECT_EQ(SiteFiles(site), files) << jobNumber;
+    EXPECT_EQ(ReadHostFile(site.SessionFile()), record) << jobNumber;
+    EXPECT_EQ(ReadHostFile(site.Host("f/victim.txt")), "victim") << jobNumber;
+  }
+  // Trimmed, up to eight characters make a name.
+  for (const char* jobNumber : {"  123", "12345678"}) {
+    KorvashSite site;
+    WriteHostFile(site.SessionFile(), SessionBytes("09:15:00", "2  ", jobNumber));
+    EXPECT_EQ(site.Run({"/stop"}).status, 0) << jobNumber;
+    std::string name = std::string(jobNumber).substr(std::string(jobNumber).find_first_not_of(' '));
+    EXPECT_TRUE(HostFileExists(site.Host("f/logs/" + name + ".LOG"))) << jobNumber;
+  }
+}
+
+// A stop run must not book a session whose record it cannot then remove.
+TEST(KorvashSafety, ATemporaryDirectoryThatTheUserMayNotWriteBooksNothing) {
+  KorvashSite site;
+  site.Session("09:15:00");
+  std::string record = ReadHostFile(site.SessionFile());
+  std::vector<std::string> asUser;
+  if (geteuid() == 0) {
+    // Root may write anywhere: the run drops to an ordinary user who may write only the logs.
+    namespace fs = std::filesystem;
+    fs::permissions(site.Host(""), fs::perms(0755));
+    fs::permissions(site.Host("c/tarvelin/korvash"), fs::perms(0755));
+    fs::permissions(site.Host("f/logs"), fs::perms(0777));
+    asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  } else {
+    std::filesystem::permissions(site.Host("c/temp"), std::filesystem::perms(0555));
+  }
+  RunResult run = asUser.empty() ? site.Run({"/stop"}) : RunBehind(site, asUser, {"/stop"});
+  std::filesystem::permissions(site.Host("c/temp"), std::filesystem::perms(0755));
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.output, "Could not Log-out\n");
+  EXPECT_FALSE(HostFileExists(site.JobLog()));
+  EXPECT_EQ(ReadHostFile(site.SessionFile()), record);
+}
+
+// A run killed after it claimed the record leaves the claim; its session may already be booked.
+TEST(KorvashSafety, AClaimLeftByAKilledRunIsNeverBookedAgain) {
+  KorvashSite site;
+  WriteHostFile(ClaimFile(site), SessionBytes("08:00:00"));
+  // Without a record there is nothing to book.
+  RunResult alone = site.Run({"/stop"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.output, "Could not Log-out\n");
+  EXPECT_TRUE(HostFileExists(ClaimFile(site)));
+  EXPECT_FALSE(HostFileExists(site.JobLog()));
+  // The next session's stop books that session alone and clears the old claim.
+  site.Session("09:15:00");
+  RunResult run = site.Run({"/stop"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00002:25:30"));
+  EXPECT_FALSE(HostFileExists(ClaimFile(site)));
+  EXPECT_FALSE(HostFileExists(site.SessionFile()));
+}
+
+// A booking that fails puts the record back under its own name.
+TEST(KorvashSafety, AFailedBookingPutsTheRecordBack) {
+  KorvashSite site;
+  std::string full = kHeader + Line("32767:30:00");
+  WriteHostFile(site.JobLog(), full);
+  site.Session("09:15:00");
+  std::string record = ReadHostFile(site.SessionFile());
+  EXPECT_EQ(site.Run({"/stop"}).status, 1);
+  EXPECT_EQ(ReadHostFile(site.SessionFile()), record);
+  EXPECT_FALSE(HostFileExists(ClaimFile(site)));
+  EXPECT_EQ(ReadHostFile(site.JobLog()), full);
 }
 
 }  // namespace

@@ -31,8 +31,11 @@ TEST(FindConfigValue, KeyIsTheTextBeforeTheFirstEquals) {
       {"log=c:\\x  \r\n", "log", "c:\\x  \\"},
       {"log =c:\\x\r\n", "log", std::nullopt},
       {" log=c:\\x\r\n", "log", std::nullopt},
-      // A line without "=" holds no key; an empty value is a lone backslash.
-      {"log\r\n", "log", std::nullopt},
+      // A line without "=" is its key alone, with the value of an empty text: a lone backslash.
+      {"log\r\n", "log", "\\"},
+      {"LOG\r\nlog=f:\\logs\r\n", "log", "\\"},
+      {"logs\r\n", "log", std::nullopt},
+      {"log \r\n", "log", std::nullopt},
       {"log=\r\n", "log", "\\"},
       {"log=a\r\nlog=b\r\n", "log", "a\\"},
       {"", "log", std::nullopt},

@@ -31,7 +31,7 @@ int DeviceError(int hostError) {
     case ENOLINK:
     case ECOMM:
     case EREMOTEIO:
-      return kDeviceNotReady;  // also a network drive that is gone
+      return kDeviceNotReady;
     case EIO:
       return kDeviceGeneralFailure;
     default:
