@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cstdlib>
 
 #include "tests/logger/korvash_site.h"
 #include "tests/site/journal_fixture.h"
@@ -28,21 +28,27 @@ struct Bar {
   double size;  // height of a week bar, width of a user bar
 };
 
+// The value of the attribute name in an element's start tag, empty when it has none.
+std::string Attribute(std::string_view tag, const std::string& name) {
+  size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string_view::npos) return "";
+  at += name.size() + 3;
+  return std::string(tag.substr(at, tag.find('"', at) - at));
+}
+
 // The bars of one chart in the DOM, in document order.
 std::vector<Bar> Bars(const std::string& dom, const std::string& chart, const char* keyAttr,
                       const char* sizeAttr) {
   size_t begin = dom.find("<svg id=\"" + chart + "\"");
   size_t end = dom.find("</svg>", begin);
-  std::string svg = dom.substr(begin, end - begin);
+  std::string_view svg = std::string_view(dom).substr(begin, end - begin);
   std::vector<Bar> bars;
-  std::regex rect("<rect class=\"bar\"[^>]*>");
-  std::regex key(std::string(keyAttr) + "=\"([^\"]*)\"");
-  std::regex size(std::string(" ") + sizeAttr + "=\"([0-9.]+)\"");
-  for (std::sregex_iterator it(svg.begin(), svg.end(), rect), last; it != last; ++it) {
-    std::string tag = it->str();
-    std::smatch k, s;
-    EXPECT_TRUE(std::regex_search(tag, k, key) && std::regex_search(tag, s, size)) << tag;
-    bars.push_back({k[1], std::stod(s[1])});
+  for (size_t at = svg.find("<rect class=\"bar\""); at != std::string_view::npos;
+       at = svg.find("<rect class=\"bar\"", at + 1)) {
+    std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    std::string size = Attribute(tag, sizeAttr);
+    EXPECT_FALSE(size.empty()) << tag;
+    bars.push_back({Attribute(tag, keyAttr), std::atof(size.c_str())});
   }
   return bars;
 }
@@ -137,12 +143,14 @@ TEST(ReportHtmlBrowser, ChromiumDrawsTheCharts) {
       Chromium(dir.path() + "/profile", {"--no-pdf-header-footer", "--print-to-pdf=" + pdf, url}),
       env);
   ASSERT_EQ(printed.status, 0) << printed.errors;
-  std::smatch box;
   std::string bytes = ReadHostFile(pdf);
-  ASSERT_TRUE(
-      std::regex_search(bytes, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
-  EXPECT_NEAR(std::stod(box[1]), 595.3, 1.0);  // A4 in points
-  EXPECT_NEAR(std::stod(box[2]), 841.9, 1.0);
+  size_t box = bytes.find("/MediaBox [0 0 ");
+  ASSERT_NE(box, std::string::npos);
+  char* end = nullptr;
+  double width = std::strtod(bytes.c_str() + box + 15, &end);
+  double height = std::strtod(end, nullptr);
+  EXPECT_NEAR(width, 595.3, 1.0);  // A4 in points
+  EXPECT_NEAR(height, 841.9, 1.0);
 }
 
 }  // namespace
