@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logger/journal.h"
+#include "shared/settings.h"
 #include "util/dos/dos_state.h"
 
 namespace {
@@ -42,7 +43,20 @@ void BM_JournalBooking(benchmark::State& state) {
   for (auto _ : state) JournalBooking("F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
 }
 
+// All that a booking pays when the journal is off: the lookup of the journal= line.
+void BM_JournalSettingLookup(benchmark::State& state) {
+  TempSite site;
+  FILE* config = fopen((site.base + "/tarvelin.cfg").c_str(), "wb");
+  fputs("temp=f:\\temp\r\nlog=f:\\logs\r\nmintime=5\r\n", config);
+  fclose(config);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        ConfigValue("F:\\tarvelin.cfg", "journal", dos::Sharing::Compatibility));
+  }
+}
+
 BENCHMARK(BM_JournalLine);
+BENCHMARK(BM_JournalSettingLookup);
 BENCHMARK(BM_JournalBooking);
 
 }  // namespace
