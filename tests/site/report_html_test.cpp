@@ -84,6 +84,43 @@ TEST(ReportHtml, BarsInTheSource) {
   EXPECT_DOUBLE_EQ(weeks[2].size, kWeekPlotHeight / 5);
 }
 
+TEST(ReportHtml, AWeekWithoutBookingsIsAGap) {
+  JournalContents journal =
+      ParseJournal(JournalFixtureLine("2026-03-02T08:00", 60, "Ann", "1", "1") +
+                       JournalFixtureLine("2026-03-20T08:00", 60, "Ann", "1", "1"),
+                   "J");
+  ReportFilter all;
+  std::string page =
+      FormatHtml(BuildReport(journal.sessions, all, {ReportKey::Job}), journal.sessions, all, "");
+  EXPECT_EQ(Bars(page, "weeks", "data-week", "height").size(), 2u);
+  for (const char* week : {">2026-W10<", ">2026-W11<", ">2026-W12<"}) {
+    EXPECT_NE(page.find(week), std::string::npos) << week;
+  }
+}
+
+TEST(ReportHtml, SmallJobsShareOneGreySegment) {
+  std::string lines;
+  for (int job = 1; job <= 14; ++job) {  // job n books n hours in week 10, job 1 in week 11 too
+    lines += JournalFixtureLine("2026-03-02T08:00", 60 * job, "Ann", std::to_string(job), "1");
+  }
+  lines += JournalFixtureLine("2026-03-09T08:00", 60, "Ann", "1", "1");
+  JournalContents journal = ParseJournal(lines, "J");
+  ReportFilter all;
+  Report table = BuildReport(journal.sessions, all, {ReportKey::Job});
+  std::string page = FormatHtml(table, journal.sessions, all, "all");
+  std::vector<Bar> weeks = Bars(page, "weeks", "data-job", "data-seconds");
+  // Jobs 4 to 14 have colours of their own; 1, 2 and 3 share the grey one (6 h in week 10).
+  ASSERT_EQ(weeks.size(), 13u);
+  EXPECT_EQ(weeks[10].key, "9");
+  EXPECT_EQ(weeks[11].key, "other jobs");
+  EXPECT_EQ(weeks[11].size, 6 * 3600);
+  EXPECT_EQ(weeks[12].key, "other jobs");  // job 1 in week 11
+  EXPECT_EQ(weeks[12].size, 3600);
+  EXPECT_NE(page.find(">Other jobs</text>"), std::string::npos);
+  EXPECT_NE(page.find(">2026-W11</text>"), std::string::npos);
+  EXPECT_LT(page.find("<svg id=\"weeks\""), page.find("<table>"));  // the charts come first
+}
+
 // Chromium in its headless form with a fresh profile: no network, no first-run work.
 std::vector<std::string> Chromium(const std::string& profile, std::vector<std::string> args) {
   std::vector<std::string> argv = {"/usr/bin/chromium",
