@@ -1,8 +1,230 @@
 #include "launcher/user_editor.h"
 
-#include "util/run_error.h"
+#include <cstdio>
+#include <string>
 
-// Until the user file editor is built, reaching it ends the run with a run-time failure.
+#include "launcher/dialogs.h"
+#include "launcher/launcher_state.h"
+#include "launcher/list_view.h"
+#include "launcher/user_file.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr WindowRect kWindow{6, 13, 20, 68};
+constexpr int16_t kListCol = 20;
+constexpr int16_t kBlankLineWidth = 43;
+constexpr int16_t kMaxUsers = 400;
+constexpr int16_t kPromptRow = 20;
+constexpr int16_t kMessageRow = 23;
+constexpr std::string_view kNotValid = "This name and password not valid";
+
+struct UserScreen {
+  UserList list;
+  ListView view;
+  bool added = false;
+};
+
+// What the editor does after a dialog.
+enum class Outcome { Done, Added, Stale };
+
+const Settings& Site() {
+  return launcherState.settings;
+}
+
+void PrintIn(std::string_view text, int16_t fg) {
+  SetConsoleColor(fg, kBlack);
+  PrintText(text);
+}
+
+void DrawKeyLine() {
+  PrintAt(std::string(56, ' '), kPromptRow, 13, kYellow, kBlack);
+  LocateCursor(kPromptRow, 14);
+  SetCursorShown(false);
+  for (std::string_view word : {"Add new user  ", "Edit selected user  ", "Delete selected user"}) {
+    PrintIn(word.substr(0, 1), kWhite);
+    PrintIn(word.substr(1), kYellow);
+  }
+}
+
+// A number right-aligned in three columns.
+std::string Width3(int16_t n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%3d", n);
+  return text;
+}
+
+void DrawStatusLine(const UserScreen& screen) {
+  LocateCursor(7, 31);
+  SetCursorShown(false);
+  PrintIn("User entry ", kYellow);
+  PrintIn(Width3(screen.view.selected), kLightCyan);
+  PrintIn(" of ", kYellow);
+  PrintIn(Width3(screen.list.count), kLightCyan);
+  SetConsoleColor(kLightGrey, kBlack);
+}
+
+void OpenEditorWindow() {
+  OpenWindow(kWindow);
+  PrintAt("\xB5 Edit Tarvelin.uid \xC6", 5, 31, kYellow, kBlack);
+  DrawKeyLine();
+}
+
+// The list from the file; the page and the selection start again unless a user was just added.
+void LoadScreen(UserScreen& screen) {
+  screen.list = LoadUserList(Site());
+  if (screen.added && screen.view.selected > 1) {
+    screen.view.bottom = std::min<int16_t>(screen.list.count, kListRows);
+  } else {
+    screen.view = FirstPage(screen.list.count);
+  }
+  RedrawList(screen.view, kListCol, screen.list.lines);
+  ShowBar(screen.view, kListCol, screen.list.lines);
+  DrawStatusLine(screen);
+}
+
+void BlankPromptLine() {
+  LocateCursor(kPromptRow, 14);
+  ClearSpan(13, 68);
+}
+
+void ShowNotValid() {
+  PrintAt(kNotValid, kMessageRow, 25, kBlinkingLightRed, kBlue);
+}
+
+// The prompt on the dialog row and its field; false (with the prompt line blanked) on Esc.
+bool Ask(std::string_view prompt, int16_t fieldCol, std::string& text, bool masked) {
+  ShowPrompt(kPromptRow, 14, 13, 68, prompt);
+  text.clear();
+  if (InputField(kPromptRow, fieldCol, kUserFieldWidth, text, masked)) return true;
+  BlankPromptLine();
+  return false;
+}
+
+void BlankMessageLine() {
+  LocateCursor(kMessageRow, 14);
+  ClearSpan(13, 68);
+}
+
+Outcome AddUserDialog() {
+  for (;;) {
+    std::string name, password;
+    bool asked = Ask("Enter user name:", 31, name, false);
+    PrintAt(std::string(33, ' '), kMessageRow, 25, kWhite, kBlue);
+    if (!asked) return Outcome::Done;
+    if (STRIP2(name).empty()) continue;
+    do {
+      if (!Ask("Enter password:", 30, password, true)) return Outcome::Done;
+    } while (STRIP2(password).empty());
+    if (IsDuplicateUser(Site(), name, password)) {
+      ShowNotValid();
+      continue;
+    }
+    AppendUser(Site(), name, password);
+    BlankPromptLine();
+    return Outcome::Added;
+  }
+}
+
+bool SamePassword(std::string_view typed, std::string_view storedPassword) {
+  std::string lowered(typed);
+  LowerCaseInPlace(lowered);
+  return STRIP2(lowered) == PlainField(storedPassword, Site().scrambleKey);
+}
+
+// The new password of entry index, once its current one was given. A password that the user
+// already has, or that another line with the same name holds, is refused.
+Outcome ChangePasswordDialog(UserList& list, int16_t index) {
+  UserRecord current = RecordOf(list.stored[index]);
+  std::string password, newPassword;
+  for (;;) {
+    bool asked = Ask("Enter password:", 30, password, true);
+    BlankMessageLine();
+    if (!asked) return Outcome::Done;
+    if (STRIP2(password).empty()) continue;
+    if (SamePassword(password, current.password)) break;
+    ShowNotValid();
+  }
+  std::string name = PlainField(current.name, Site().scrambleKey);
+  for (;;) {
+    bool asked = Ask("Enter new password:", 34, newPassword, true);
+    BlankMessageLine();
+    if (!asked) return Outcome::Done;
+    if (STRIP2(newPassword).empty()) continue;
+    if (!SamePassword(newPassword, current.password) &&
+        !IsDuplicateUser(Site(), name, newPassword)) {
+      break;
+    }
+    ShowNotValid();
+  }
+  bool changed = RewriteUserFile(Site(), list, index, newPassword);
+  BlankPromptLine();
+  return changed ? Outcome::Done : Outcome::Stale;
+}
+
+Outcome DeleteUserDialog(UserScreen& screen) {
+  if (!ConfirmDelete(13, 56)) return Outcome::Done;
+  int16_t index = screen.view.selected;
+  if (!RemoveUser(Site(), index, screen.list.stored[index])) return Outcome::Stale;
+  screen.list.stored.erase(screen.list.stored.begin() + index);
+  RemoveFromList(screen.view, screen.list.lines, screen.list.count, kListCol, kBlankLineWidth);
+  return Outcome::Done;
+}
+
+// The file changed elsewhere since the list was loaded: nothing was changed, the list is shown
+// anew from the file.
+void Reload(UserScreen& screen) {
+  ShowNotValid();
+  screen.added = false;
+  OpenEditorWindow();
+  LoadScreen(screen);
+}
+
+}  // namespace
+
 void UserEditor() {
-  throw RunError(kErrInternal);
+  UserScreen screen;
+  OpenEditorWindow();
+  LoadScreen(screen);
+  for (;;) {
+    std::string key = KeyEnd;
+    if (screen.added) {
+      screen.added = false;
+    } else {
+      key = WaitKeyUpper();
+    }
+    if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
+      DrawStatusLine(screen);
+    } else if (key == HotAdd) {
+      if (screen.list.count == kMaxUsers) continue;
+      Outcome outcome = AddUserDialog();
+      DrawKeyLine();
+      if (outcome != Outcome::Added) continue;
+      screen.added = true;
+      LoadScreen(screen);
+    } else if (key == HotEdit || key == HotDelete) {
+      if (screen.view.selected == 1) {
+        SoundBell();
+        continue;
+      }
+      Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
+                                       : DeleteUserDialog(screen);
+      DrawKeyLine();
+      if (outcome == Outcome::Stale) {
+        Reload(screen);
+      } else if (key == HotEdit) {
+        RedrawList(screen.view, kListCol, screen.list.lines);
+        ShowBar(screen.view, kListCol, screen.list.lines);
+      } else {
+        DrawStatusLine(screen);
+      }
+    } else if (key == KeyEsc) {
+      CloseWindow(kWindow, kLightGrey, kBlue);
+      return;
+    }
+  }
 }

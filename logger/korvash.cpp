@@ -9,6 +9,7 @@
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
+#include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -38,6 +39,10 @@ int RunCommand(std::string commandText) {
   Settings settings;
   try {
     settings = LoadLoggerSettings();
+    // Before any shared file is opened: locks that stay on this workstation protect nothing.
+    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+      throw SettingsError(*refusal);
+    }
   } catch (const SettingsError& error) {
     return ShowSettingsError(error);
   }

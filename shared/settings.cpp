@@ -82,6 +82,18 @@ std::string HostDirectoryOfProgram() {
 
 }  // namespace
 
+std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
+  std::optional<std::string> value = ConfigValue(configFile, "scramble", sharing);
+  if (!value) return std::string(kDefaultScrambleKey);
+  std::string key = value->substr(0, value->size() - 1);
+  bool letters = std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (key.size() != 8 || !letters) {
+    throw SettingsError("Invalid scramble= setting within " + std::string(configFile) +
+                        ": 8 letters expected");
+  }
+  return key;
+}
+
 std::string RequireProgramPath() {
   std::string path = ProgramPath();
   if (!path.empty()) return path;
@@ -106,6 +118,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
   if (settings.securityOn) {
     settings.userDir = DirectoryHolding(config, "userid", "tarvelin.uid");
     settings.userFile = settings.userDir + "tarvelin.uid";
+    settings.scrambleKey = ScrambleKeySetting(config, kLauncherSharing);
   }
 
   settings.logDir = ExistingDirectory(config, "log", kLauncherSharing);

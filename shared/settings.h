@@ -26,6 +26,7 @@ struct Settings {
   bool securityOn = true;
   std::string userDir;
   std::string userFile;
+  std::string scrambleKey;  // the key of the user file's names and passwords
   std::string logDir;
   std::string jobDir;
   std::string jobFile;
@@ -42,6 +43,12 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
 // Reads the file anew for each lookup; a missing file throws SettingsError.
 std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
                                        dos::Sharing sharing);
+
+// The key that the user file is scrambled with when the configuration names none.
+inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
+// scramble=: 8 letters, so that a site keeps the key its user file was written with; any other
+// value throws SettingsError.
+std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing);
 
 // The running program's DOS path; a program on no mapped drive throws SettingsError.
 std::string RequireProgramPath();

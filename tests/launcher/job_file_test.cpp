@@ -194,6 +194,13 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
   constexpr int kRuns = 150;
   const std::string whole = TestJobFile(kRecords);
   std::mt19937 random(12345);
+  // Kills spread over the time that one whole deletion takes on this machine, however loaded.
+  auto started = std::chrono::steady_clock::now();
+  WriteJobFile(whole);
+  ASSERT_EQ(InChild([&] { return RemoveJobRecord(jobDir_, 1, TestJobLine(1)) ? 0 : 1; }), 0);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count();
   int killedEarly = 0, finished = 0;
   for (int run = 0; run < kRuns; ++run) {
     WriteJobFile(whole);
@@ -204,7 +211,7 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
       // Ready to go: the parent kills at a random moment of the deletion.
       return RemoveJobRecord(jobDir_, static_cast<int16_t>(k), TestJobLine(k)) ? 0 : 1;
     });
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (span * 3 / 2 + 1)));
     kill(pid, SIGKILL);
     int status = WaitChild(pid);
     std::string bytes = JobFileBytes();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "util/dos/mount_check.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -22,12 +23,26 @@ int DeviceError(int hostError) {
     case ENOTCONN:
     case EHOSTDOWN:
     case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
       return kDeviceNotReady;
     case EIO:
       return kDeviceGeneralFailure;
     default:
       return -1;
   }
+}
+
+// A soft network mount whose server does not answer gives EIO: the drive is not ready, as
+// opposed to a failing local disk.
+int NetworkAware(int hostError, bool onNetwork) {
+  return hostError == EIO && onNetwork ? ENOTCONN : hostError;
 }
 
 }  // namespace
@@ -40,6 +55,7 @@ bool ParentIsDirectory(const std::string& hostPath) {
 }
 
 int RunErrorCodeOf(int hostError, const std::string& hostPath) {
+  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
   if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
@@ -82,7 +98,13 @@ void ThrowHostError(int hostError, const std::string& hostPath) {
   throw RunError(RunErrorCodeOf(hostError, hostPath));
 }
 
+void ThrowHandleError(int hostError, int fd) {
+  if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
+  throw RunError(RunErrorCodeOf(hostError, ""));
+}
+
 int CriticalErrorGuard(int hostError, const std::string& hostPath) {
+  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
   int device = DeviceError(hostError);
   if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {

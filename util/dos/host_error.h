@@ -7,6 +7,8 @@ namespace dos {
 // The run-time failure code of a failed file operation on hostPath.
 int RunErrorCodeOf(int hostError, const std::string& hostPath);
 [[noreturn]] void ThrowHostError(int hostError, const std::string& hostPath);
+// The same for an operation on an open descriptor.
+[[noreturn]] void ThrowHandleError(int hostError, int fd);
 
 // The platform's error code (2, 3, 5, 17, 19-31) of a failed operation on hostPath, for the
 // services that return codes. Device errors become 19 + the device error number (0

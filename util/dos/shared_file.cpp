@@ -279,7 +279,7 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
   while (done < count) {
     ssize_t n = pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHostError(errno, "");
+    if (n < 0) ThrowHandleError(errno, fd_);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -302,7 +302,7 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
     ssize_t n =
         pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHostError(errno, "");
+    if (n < 0) ThrowHandleError(errno, fd_);
     if (n == 0) throw RunError(kErrDiskFull);
     done += static_cast<size_t>(n);
   }
@@ -315,7 +315,7 @@ void SharedFile::Truncate(int64_t size) {
 
 int64_t SharedFile::Size() const {
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowHostError(errno, "");
+  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
   return st.st_size;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The batch file and the CAD script that the launcher leaves in the temporary directory for the
+// site's start-up procedure: the batch file starts the CAD program, then the logger.
+#include <string>
+#include <string_view>
+
+#include "shared/settings.h"
+
+inline constexpr std::string_view kBatchFileName = "loadacad.bat";
+inline constexpr std::string_view kScriptFileName = "loadacad.scr";
+
+// How the drawing selection ended.
+enum class LaunchMode {
+  ExistingFile,  // Enter on a listed drawing or script
+  NoDrawing,     // the new-drawing prompt answered with nothing
+  NewDrawing,    // a new drawing, optionally from a prototype
+};
+
+struct LaunchChoice {
+  std::string name;  // without directory and extension, lower case
+  LaunchMode mode = LaunchMode::NoDrawing;
+  std::string extension;  // ".dwg" or ".scr" (ExistingFile)
+  std::string prototype;  // full path without extension (NewDrawing with a prototype)
+  std::string newName;    // the bare name, or the full path without extension (NewDrawing)
+  bool hasPrototype = false;
+};
+
+struct LaunchFileTexts {
+  std::string batchPath;
+  std::string batch;
+  std::string scriptPath;  // empty when no script is due
+  std::string script;
+};
+
+LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& choice);
+// Creates the batch file and, when one is due, the script, each replacing what was there.
+void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice);

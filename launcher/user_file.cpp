@@ -1,0 +1,210 @@
+#include "launcher/user_file.h"
+
+#include <algorithm>
+
+#include "shared/text_file.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/safe_replace.h"
+#include "util/file_services.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr char kEndOfFile = 26;
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string Padded(std::string_view text) {
+  std::string field(text.substr(0, std::min<size_t>(text.size(), kUserFieldWidth)));
+  field.resize(kUserFieldWidth, ' ');
+  return field;
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  LowerCaseInPlace(lowered);
+  return lowered;
+}
+
+std::string Scrambled(std::string text, std::string_view key) {
+  ScrambleText(text, key);
+  return text;
+}
+
+// A typed value against a stored field: both lower-cased and trimmed. A line too short to have
+// been written by the programs has empty fields, which match nothing.
+bool Matches(std::string_view typed, std::string_view field, std::string_view key) {
+  return !field.empty() && STRIP2(Lowered(typed)) == PlainField(field, key);
+}
+
+// The lines of the file's text, which ends at an end-of-file character if it holds one (no
+// scrambled byte can be one).
+std::vector<std::string_view> Lines(std::string_view text) {
+  text = text.substr(0, text.find(kEndOfFile));
+  return SplitLines(text, text.size());
+}
+
+std::vector<UserRecord> ReadRecords(const Settings& settings, dos::Sharing sharing) {
+  std::vector<UserRecord> records;
+  std::string text = ReadTextFile(settings.userFile, sharing);
+  for (std::string_view line : Lines(text)) {
+    records.push_back(RecordOf(line));
+  }
+  return records;
+}
+
+// Whether entry index of the list, as loaded, still stands in the file on line index.
+bool StillStands(const std::vector<std::string>& lines, int16_t index, std::string_view loaded) {
+  return index >= 1 && index <= static_cast<int16_t>(lines.size()) && lines[index - 1] == loaded;
+}
+
+// A list entry: the name as shown, three blanks, the password mask.
+std::string MaskedEntry(std::string_view name) {
+  return std::string(name) + "   " + std::string(kPasswordMask);
+}
+
+std::string FileText(const std::vector<std::string>& lines) {
+  std::string text;
+  text.reserve(lines.size() * kUserLineBytes);
+  for (const std::string& line : lines) text.append(line).append(kLineEnd);
+  return text;
+}
+
+}  // namespace
+
+void ScrambleText(std::string& text, std::string_view key) {
+  if (key.empty()) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char>(text[i] ^ key[i % key.size()] ^ 0x80);
+  }
+}
+
+UserRecord MakeUserRecord(std::string_view name, std::string_view password, std::string_view key) {
+  return {Scrambled(Padded(Lowered(name)), key), Scrambled(Padded(Lowered(password)), key)};
+}
+
+UserRecord RecordOf(std::string_view line) {
+  if (line.size() < 2 * kUserFieldWidth) return {};
+  return {std::string(line.substr(0, kUserFieldWidth)),
+          std::string(line.substr(line.size() - kUserFieldWidth))};
+}
+
+std::string PlainField(std::string_view field, std::string_view key) {
+  return STRIP2(Lowered(Scrambled(std::string(field), key)));
+}
+
+void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,
+              std::string_view password, bool& notFound, int16_t& defaultEntryLogin) {
+  std::vector<UserRecord> records = ReadRecords(settings, dos::Sharing::DenyWrite);
+  const std::string& key = settings.scrambleKey;
+  notFound = true;
+  if (!name.empty()) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!Matches(name, records[i].name, key)) continue;
+      recordNumber = static_cast<int16_t>(i + 1);
+      notFound = false;
+      if (recordNumber == 1) defaultEntryLogin = 1;
+      return;
+    }
+    return;
+  }
+  if (recordNumber < 1 || recordNumber > static_cast<int16_t>(records.size())) return;
+  if (!Matches(password, records[recordNumber - 1].password, key)) return;
+  notFound = false;
+  if (recordNumber == 1) ++defaultEntryLogin;
+}
+
+UserList LoadUserList(const Settings& settings) {
+  dos::SharedFile file =
+      dos::OpenShared(settings.userFile, dos::Access::Read, dos::Sharing::DenyReadWrite);
+  std::string text = file.ReadAll();
+  file.Close();
+  size_t count = (text.size() + kUserLineBytes / 2) / kUserLineBytes;
+  const std::string& key = settings.scrambleKey;
+  UserList list{{""}, {""}, 0};
+  for (std::string_view line : Lines(text)) {
+    if (list.lines.size() > count) break;
+    UserRecord record = RecordOf(line);
+    list.lines.push_back(MaskedEntry(Padded(NAMECAS2(Scrambled(record.name, key)))));
+    list.stored.emplace_back(line);
+  }
+  list.count = static_cast<int16_t>(list.lines.size() - 1);
+  if (list.count > 0) list.lines[1] = MaskedEntry(kPasswordMask);
+  return list;
+}
+
+bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password) {
+  std::vector<UserRecord> records = ReadRecords(settings, dos::Sharing::DenyReadWrite);
+  const std::string& key = settings.scrambleKey;
+  return std::any_of(records.begin(), records.end(), [&](const UserRecord& record) {
+    return Matches(name, record.name, key) && Matches(password, record.password, key);
+  });
+}
+
+void AppendUser(const Settings& settings, std::string_view name, std::string_view password) {
+  dos::SharedFile file =
+      dos::OpenShared(settings.userFile, dos::Access::ReadWrite, dos::Sharing::DenyReadWrite);
+  int64_t size = file.Size();
+  std::string tail = file.ReadAt(std::max<int64_t>(size - 3, 0), 3);
+  // The new line takes the place of a closing end-of-file character, and starts a line of its
+  // own after a last line without a line end.
+  int64_t at = size;
+  if (tail.ends_with(kEndOfFile)) {
+    tail.pop_back();
+    --at;
+  }
+  std::string line = tail.empty() || tail.ends_with('\n') ? "" : std::string(kLineEnd);
+  line += StoredBytes(MakeUserRecord(name, password, settings.scrambleKey));
+  line += kLineEnd;
+  try {
+    file.WriteAt(at, line);
+  } catch (const RunError&) {
+    file.Truncate(size);
+    throw;
+  }
+  file.Close();
+}
+
+bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
+                    const std::function<bool(std::vector<std::string>& lines)>& edit) {
+  dos::SharedFile hold = dos::OpenShared(settings.userFile, dos::Access::ReadWrite,
+                                         dos::Sharing::DenyReadWrite, disposition);
+  std::string text = hold.ReadAll();
+  std::vector<std::string> lines;
+  for (std::string_view line : Lines(text)) lines.emplace_back(line);
+  if (!edit(lines)) return false;
+  std::string temporary = settings.userDir + "userid.tmp";
+  if (FileExists(temporary)) dos::RemoveFile(temporary);
+  dos::SafeReplace(settings.userFile, FileText(lines), temporary);
+  hold.Close();
+  return true;
+}
+
+bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
+                     std::string_view newPassword) {
+  const std::string& key = settings.scrambleKey;
+  if (index < 1 || index > list.count) return false;
+  return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
+    if (index == 1 || !StillStands(lines, index, list.stored[index])) return false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      UserRecord record = RecordOf(lines[i]);
+      if (record.name.empty()) continue;  // not a line of ours: kept as it stands
+      std::string name = Padded(NAMECAS2(Scrambled(record.name, key)));
+      if (static_cast<int16_t>(i + 1) == index) {
+        record.password = MakeUserRecord("", newPassword, key).password;
+      }
+      std::string line = Scrambled(name, key) + record.password;
+      if (i + 1 < list.stored.size() && list.stored[i + 1] == lines[i]) list.stored[i + 1] = line;
+      lines[i] = line;
+    }
+    return true;
+  });
+}
+
+bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded) {
+  return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
+    if (index == 1 || !StillStands(lines, index, loaded)) return false;
+    lines.erase(lines.begin() + (index - 1));
+    return true;
+  });
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The user file tarvelin.uid in the user directory: one 42-byte line per person, a name and a
+// password of 20 characters each, lower-cased, padded with blanks and scrambled field by field
+// with the site's key, then CR LF. Line 1 is the administrator, whom the editor never changes.
+// Every operation opens the file, works and closes it; those that change it hold it open
+// exclusively meanwhile and replace it whole, so that it always stands whole, old or new.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/settings.h"
+#include "util/dos/shared_file.h"
+
+inline constexpr int16_t kUserFieldWidth = 20;
+inline constexpr int16_t kUserLineBytes = 42;
+inline constexpr std::string_view kPasswordMask = "####################";
+
+// XOR with the key and 80h, byte by byte; its own inverse. An empty text or key stays as it is.
+void ScrambleText(std::string& text, std::string_view key);
+
+// One line as stored: both fields scrambled, 20 bytes each.
+struct UserRecord {
+  std::string name;
+  std::string password;
+};
+// The record of a typed name and password: lower-cased, padded to 20 and scrambled.
+UserRecord MakeUserRecord(std::string_view name, std::string_view password, std::string_view key);
+// The 40 stored bytes of a record, as the list keeps them beside each entry.
+inline std::string StoredBytes(const UserRecord& record) {
+  return record.name + record.password;
+}
+// A stored line's two fields: its first and its last 20 bytes.
+UserRecord RecordOf(std::string_view line);
+// A stored field unscrambled, lower-cased and trimmed: what typed values are compared with.
+std::string PlainField(std::string_view field, std::string_view key);
+
+// Name mode (a name given): recordNumber = the first line whose name matches; the
+// administrator's line sets defaultEntryLogin to 1. Password mode (name empty): whether line
+// recordNumber holds the password; on the administrator's line defaultEntryLogin goes up by 1.
+// Typed values are matched lower-cased and trimmed, ignoring case.
+void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,
+              std::string_view password, bool& notFound, int16_t& defaultEntryLogin);
+
+// The editor's copy of the file, 1-based as the list screens take it (index 0 unused). Entry i
+// is the name in name case, three blanks and the password mask (entry 1 is masked whole);
+// stored[i] holds line i's 40 stored bytes as loaded, which a change checks the file against.
+struct UserList {
+  std::vector<std::string> lines;
+  std::vector<std::string> stored;
+  int16_t count = 0;
+};
+UserList LoadUserList(const Settings& settings);
+
+// Whether one line holds both this name and this password.
+bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password);
+// Adds a line at the end; a write that fails part-way is cut back to the old size.
+void AppendUser(const Settings& settings, std::string_view name, std::string_view password);
+// Gives line index the new password, the other names their name case, line 1 left as it is;
+// false (and nothing changed) when line index no longer holds the stored bytes loaded for it.
+// The stored bytes of the list's entries that still stood in the file follow the change.
+bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
+                     std::string_view newPassword);
+// Removes line index; false (and nothing changed) as above.
+bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded);
+
+// Holds the user file exclusively and hands edit its current lines (40 stored bytes each);
+// when edit returns true, the lines it leaves replace the file through userid.tmp in the user
+// directory (an old one is deleted first). Returns what edit returned.
+bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
+                    const std::function<bool(std::vector<std::string>& lines)>& edit);

@@ -1,0 +1,21 @@
+#pragma once
+// Running one program after another on the session's terminal. While a program runs, the
+// runner ignores SIGINT and SIGQUIT (they are meant for the program); a SIGHUP or SIGTERM is
+// noted and, unless the program is kept from it, passed on to the program.
+#include <string>
+#include <vector>
+
+// Installs the handlers of SIGHUP and SIGTERM and notes the dispositions that programs get.
+void CatchEndSignals();
+// The SIGHUP or SIGTERM that reached the runner, or 0.
+int EndSignal();
+
+struct ForegroundProgram {
+  std::string hostPath;
+  std::vector<std::string> arguments;  // argv, its first the program's name
+  std::string hostDirectory;           // empty: the runner's own
+  bool passOnEndSignals = true;
+};
+
+// Its exit status, 128 + n after signal n, 126 when it cannot be started.
+int RunForeground(const ForegroundProgram& program);

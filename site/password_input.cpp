@@ -1,0 +1,49 @@
+#include "site/password_input.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+namespace {
+
+std::optional<std::string> ReadLine(std::istream& in) {
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// One line typed with echo off; echo comes back even when input ends.
+std::optional<std::string> AskHidden(std::string_view prompt) {
+  std::cerr << prompt << std::flush;
+  termios saved{};
+  bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (restore) {
+    termios hidden = saved;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    hidden.c_lflag |= ECHONL;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+  }
+  std::optional<std::string> line = ReadLine(std::cin);
+  if (restore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadNewPassword(std::string_view prompt) {
+  if (!isatty(STDIN_FILENO)) {
+    std::optional<std::string> line = ReadLine(std::cin);
+    if (!line) std::cerr << "tarvelin-site: no password on standard input\n";
+    return line;
+  }
+  std::optional<std::string> first = AskHidden(prompt);
+  if (!first) return std::nullopt;
+  std::optional<std::string> second = AskHidden("Type it again: ");
+  if (first != second) {
+    std::cerr << "tarvelin-site: the two passwords differ\n";
+    return std::nullopt;
+  }
+  return first;
+}

@@ -1,0 +1,100 @@
+#include "site/site_users.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "launcher/user_file.h"
+#include "shared/settings.h"
+#include "site/password_input.h"
+#include "util/file_services.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr dos::Sharing kConfigSharing = dos::Sharing::DenyWrite;
+
+// The user directory and the key, found in the configuration as the launcher finds them.
+Settings UserFileSettings(const SiteArgs& args) {
+  Settings settings;
+  settings.configFile = SiteConfigFile(args);
+  std::optional<std::string> userDir = ConfigValue(settings.configFile, "userid", kConfigSharing);
+  if (!userDir) {
+    throw SettingsError("Cannot find userid= setting within " + settings.configFile);
+  }
+  std::string directory = userDir->size() > 3 ? userDir->substr(0, userDir->size() - 1) : *userDir;
+  if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
+  settings.userDir = *userDir;
+  settings.userFile = *userDir + "tarvelin.uid";
+  settings.scrambleKey = ScrambleKeySetting(settings.configFile, kConfigSharing);
+  return settings;
+}
+
+// What the log-in's field takes: 1 to 20 characters from blank to "~", not only blanks.
+bool IsTypeable(std::string_view text) {
+  return !STRIP2(text).empty() && text.size() <= kUserFieldWidth &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+std::optional<std::string> NewPassword(std::string_view prompt) {
+  std::optional<std::string> password = ReadNewPassword(prompt);
+  if (password && !IsTypeable(*password)) {
+    std::cerr << "tarvelin-site: a password is 1 to 20 characters from blank to ~\n";
+    return std::nullopt;
+  }
+  return password;
+}
+
+}  // namespace
+
+int CreateUserFileCommand(const SiteArgs& args) {
+  if (args.operands.size() != 1 || !IsTypeable(args.operands[0])) {
+    std::cerr << "tarvelin-site: create-user-file takes the administrator's name, 1 to 20 "
+                 "characters from blank to ~\n";
+    return 2;
+  }
+  const std::string& name = args.operands[0];
+  Settings settings = UserFileSettings(args);
+  if (FileExists(settings.userFile) && !args.force) {
+    std::cerr << "tarvelin-site: " << settings.userFile << " exists; --force replaces it\n";
+    return 1;
+  }
+  std::optional<std::string> password = NewPassword("Password for " + NAMECAS2(name) + ": ");
+  if (!password) return 1;
+  std::string administrator = StoredBytes(MakeUserRecord(name, *password, settings.scrambleKey));
+  UpdateUserFile(settings, dos::Disposition::OpenOrCreate, [&](std::vector<std::string>& lines) {
+    lines = {administrator};
+    return true;
+  });
+  std::cout << "Created " << settings.userFile << " with the administrator " << NAMECAS2(name)
+            << ".\n";
+  return 0;
+}
+
+int AdminPasswordCommand(const SiteArgs& args) {
+  if (!args.operands.empty()) {
+    std::cerr << "tarvelin-site: admin-password takes no name\n";
+    return 2;
+  }
+  Settings settings = UserFileSettings(args);
+  if (!FileExists(settings.userFile)) {
+    std::cerr << "tarvelin-site: " << settings.userFile
+              << " does not exist; create-user-file makes it\n";
+    return 1;
+  }
+  std::optional<std::string> password = NewPassword("New password of the administrator: ");
+  if (!password) return 1;
+  std::string passwordField = MakeUserRecord("", *password, settings.scrambleKey).password;
+  bool replaced = UpdateUserFile(settings, dos::Disposition::OpenExisting,
+                                 [&](std::vector<std::string>& lines) {
+                                   if (lines.empty() || RecordOf(lines[0]).name.empty())
+                                     return false;
+                                   lines[0] = RecordOf(lines[0]).name + passwordField;
+                                   return true;
+                                 });
+  if (!replaced) {
+    std::cerr << "tarvelin-site: " << settings.userFile << " has no administrator line\n";
+    return 1;
+  }
+  std::cout << "Replaced the administrator's password in " << settings.userFile << ".\n";
+  return 0;
+}

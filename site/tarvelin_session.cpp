@@ -1,0 +1,5 @@
+#include "site/session_runner.h"
+
+int main() {
+  return RunSession();
+}

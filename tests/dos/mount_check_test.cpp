@@ -1,0 +1,164 @@
+// Refusing directories on network mounts whose locks stay on the client, and network drives
+// that fail mid-run, told from tables of mount-table fixtures.
+#include "util/dos/mount_check.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "temp_drive.h"
+#include "util/dos/host_error.h"
+#include "util/run_error.h"
+
+namespace {
+
+// One mountinfo line: the mount's own options, then the file system and its superblock options.
+std::string Line(const std::string& device, const std::string& point, const std::string& type,
+                 const std::string& superOptions, int id = 40) {
+  return std::to_string(id) + " 1 " + device + " / " + point + " rw,relatime shared:7 - " + type +
+         " server:/export " + superOptions + "\n";
+}
+
+TEST(MountInfo, ParsesFieldsAndUndoesEscapes) {
+  std::string text = Line("0:53", "/mnt/cad\\040share", "nfs4", "rw,vers=4.2,local_lock=none", 61) +
+                     "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" + "garbage line\n";
+  std::vector<dos::MountEntry> mounts = dos::ParseMountInfo(text);
+  ASSERT_EQ(mounts.size(), 2u);
+  EXPECT_EQ(mounts[0].id, 61);
+  EXPECT_EQ(mounts[0].device, "0:53");
+  EXPECT_EQ(mounts[0].mountPoint, "/mnt/cad share");
+  EXPECT_EQ(mounts[0].fsType, "nfs4");
+  EXPECT_EQ(mounts[1].mountPoint, "/");
+  EXPECT_EQ(mounts[1].fsType, "ext4");
+}
+
+TEST(MountInfo, FindsTheOptionsThatKeepLocksOnTheClient) {
+  struct Case {
+    const char* type;
+    const char* superOptions;
+    const char* option;  // empty: locks reach the server
+  };
+  const Case cases[] = {
+      {"ext4", "rw,nolock", ""},  // not a network mount, whatever its options say
+      {"nfs4", "rw,vers=4.2,hard,proto=tcp,local_lock=none", ""},
+      {"nfs4", "rw,vers=4.1,local_lock=all", "local_lock=all"},
+      {"nfs", "rw,vers=3,local_lock=posix", "local_lock=posix"},
+      {"nfs", "rw,vers=3,nolock,local_lock=all", "nolock"},
+      {"nfs", "rw,vers=3,local_lock=flock", ""},  // flock locks are not ours
+      {"nfs", "rw,vers=3,nolockd", ""},
+      {"cifs", "rw,vers=3.1.1,cache=strict,nobrl", "nobrl"},
+      {"smb3", "rw,nobrl,actimeo=1", "nobrl"},
+      {"cifs", "rw,vers=3.0,cache=strict", ""},
+      {"cifs", "rw,nobrl_x", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<dos::MountEntry> mounts =
+        dos::ParseMountInfo(Line("0:50", "/mnt/share", c.type, c.superOptions));
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(dos::ClientLockOption(mounts[0]), c.option) << c.type << " " << c.superOptions;
+  }
+}
+
+class MountCheck : public TempDrive {
+ protected:
+  void SetUp() override {
+    TempDrive::SetUp();
+    MakeDir("f/Logs");
+    struct stat st;
+    ASSERT_EQ(stat(Host("f/Logs").c_str(), &st), 0);
+    device_ = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  }
+  void TearDown() override {
+    unsetenv("TARVELIN_MOUNTINFO");
+    TempDrive::TearDown();
+  }
+  void UseMountInfo(const std::string& text) {
+    std::ofstream(Host("mountinfo")) << text;
+    setenv("TARVELIN_MOUNTINFO", Host("mountinfo").c_str(), 1);
+  }
+  std::string device_;
+};
+
+TEST_F(MountCheck, RefusesADirectoryOnAMountWithClientLocks) {
+  UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
+               Line(device_, "/mnt/share", "nfs", "rw,vers=3,nolock,local_lock=all"));
+  std::optional<std::string> refusal = dos::ClientLockRefusal({"c:\\temp\\", "f:\\logs\\"});
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal,
+            "Cannot share f:\\logs\\: it lies on the nfs mount /mnt/share with the option nolock, "
+            "which keeps file locks on this workstation, so they cannot keep other workstations "
+            "out. Mount it with locks on the server.");
+}
+
+TEST_F(MountCheck, PassesSafeMountsMissingDirectoriesAndOtherDevices) {
+  const std::string tables[] = {
+      Line(device_, "/mnt/share", "nfs4", "rw,vers=4.2,local_lock=none"),
+      Line(device_, "/mnt/share", "cifs", "rw,vers=3.1.1"),
+      Line("0:999", "/mnt/other", "cifs", "rw,nobrl"),
+      "",  // an unreadable mount table tells nothing
+  };
+  for (const std::string& table : tables) {
+    UseMountInfo(table);
+    EXPECT_FALSE(dos::ClientLockRefusal({"f:\\logs\\", "f:\\"})) << table;
+  }
+  UseMountInfo(Line(device_, "/mnt/share", "cifs", "rw,nobrl"));
+  EXPECT_FALSE(dos::ClientLockRefusal({"f:\\nothere\\", "q:\\logs\\"}));
+  EXPECT_TRUE(dos::ClientLockRefusal({"f:\\nothere\\", "F:\\LOGS"}));
+}
+
+TEST_F(MountCheck, NetworkDriveGoneIsDiskNotReady) {
+  UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
+               Line("0:53", "/srv/net", "nfs4", "rw,soft,local_lock=none"));
+  struct Case {
+    int hostError;
+    const char* path;
+    int code;
+  };
+  const Case cases[] = {
+      {ESTALE, "/srv/net/a", kErrDiskNotReady},
+      {ETIMEDOUT, "/x", kErrDiskNotReady},
+      {ENOTCONN, "/x", kErrDiskNotReady},
+      {EHOSTDOWN, "/x", kErrDiskNotReady},
+      {ECONNRESET, "/x", kErrDiskNotReady},
+      {ENETUNREACH, "/x", kErrDiskNotReady},
+      {EIO, "/srv/net/logs/1.LOG", kErrDiskNotReady},
+      {EIO, "/srv/net", kErrDiskNotReady},
+      {EIO, "/srv/network/1.LOG", kErrDeviceIo},
+      {EIO, "/home/1.LOG", kErrDeviceIo},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::RunErrorCodeOf(c.hostError, c.path), c.code) << c.hostError << c.path;
+  }
+  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/srv/net/a"), 21);
+  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/home/a"), 31);
+}
+
+// The descriptor's mount comes from /proc/self/fdinfo, so the fixture takes its real mount id.
+TEST_F(MountCheck, FailingHandleOnANetworkMountIsDiskNotReady) {
+  MakeFile("f/Logs/1.LOG", 80, LocalTime(2020, 1, 1, 0, 0, 0));
+  int fd = open(Host("f/Logs/1.LOG").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(fd));
+  std::string word;
+  int mountId = -1;
+  while (fdinfo >> word) {
+    if (word == "mnt_id:") fdinfo >> mountId;
+  }
+  ASSERT_GE(mountId, 0);
+  for (const auto& [type, code] : {std::pair{"nfs4", kErrDiskNotReady}, {"ext4", kErrDeviceIo}}) {
+    UseMountInfo(Line(device_, "/", type, "rw", mountId));
+    try {
+      dos::ThrowHandleError(EIO, fd);
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, code) << type;
+    }
+  }
+  close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "launcher/launch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shared/session_record.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/temp_site.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+Settings SiteSettings(std::string tempDir = "c:\\tmp\\", std::string launchPrefix = "") {
+  Settings settings;
+  settings.tempDir = std::move(tempDir);
+  settings.acadProgram = "c:\\acad\\acad.exe";
+  settings.loggerProgram = "C:\\TOOLS\\KORVASH.EXE";
+  settings.launchPrefix = std::move(launchPrefix);
+  return settings;
+}
+
+LaunchChoice Existing(std::string name, std::string extension) {
+  return {std::move(name), LaunchMode::ExistingFile, std::move(extension), "", "", false};
+}
+
+LaunchChoice New(std::string name, std::string newName, bool hasPrototype,
+                 std::string prototype = "") {
+  return {std::move(name),      LaunchMode::NewDrawing, ".dwg",
+          std::move(prototype), std::move(newName),     hasPrototype};
+}
+
+std::string Batch(const std::string& line2) {
+  return "@echo off\r\n" + line2 + "\r\nC:\\TOOLS\\KORVASH.EXE /stop\r\n";
+}
+
+TEST(FormLaunchFiles, EachMode) {
+  struct Case {
+    const char* what;
+    Settings settings;
+    LaunchChoice choice;
+    std::string line2;
+    std::string script;  // empty: none is written
+  };
+  const Case cases[] = {
+      {"drawing", SiteSettings(), Existing("house", ".dwg"),
+       "c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr", "2 house\r\n"},
+      {"user's script", SiteSettings(), Existing("plot", ".scr"),
+       "c:\\acad\\acad.exe plot plot.scr", ""},
+      {"no drawing", SiteSettings(), LaunchChoice{}, "c:\\acad\\acad.exe", ""},
+      {"new drawing elsewhere from a prototype here", SiteSettings(),
+       New("flat", "d:\\proj\\flat", true, "c:\\jobs\\proto"),
+       "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 d:\\proj\\flat=c:\\jobs\\proto\r\n"},
+      {"new drawing", SiteSettings(), New("flat", "flat", false),
+       "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
+      {"new drawing with an empty prototype", SiteSettings(), New("flat", "flat", true),
+       "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},
+      {"through the shroom program", SiteSettings("c:\\tmp\\", "shroom -q "),
+       Existing("house", ".dwg"), "shroom -q c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr",
+       "2 house\r\n"},
+  };
+  for (const Case& c : cases) {
+    LaunchFileTexts texts = FormLaunchFiles(c.settings, c.choice);
+    EXPECT_EQ(texts.batchPath, "c:\\tmp\\loadacad.bat") << c.what;
+    EXPECT_EQ(texts.batch, Batch(c.line2)) << c.what;
+    EXPECT_EQ(texts.script, c.script) << c.what;
+    EXPECT_EQ(texts.scriptPath, c.script.empty() ? "" : "c:\\tmp\\loadacad.scr") << c.what;
+  }
+}
+
+class WriteLaunchFilesTest : public TempSite {
+ protected:
+  void SetUp() override {
+    TempSite::SetUp();
+    MakeDir("c/tmp");
+    setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
+  }
+  void TearDown() override {
+    unsetenv("TARVELIN_SHARE_RETRY_MS");
+    TempSite::TearDown();
+  }
+  std::string Temp(const std::string& name) const { return Host("c/tmp/" + name); }
+
+  Settings settings = SiteSettings();
+};
+
+TEST_F(WriteLaunchFilesTest, ALaterSessionReplacesTheBatchAndTheScriptOnlyWhenItWritesOne) {
+  WriteLaunchFiles(settings, Existing("house", ".dwg"));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.bat")),
+            Batch("c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr"));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+
+  WriteLaunchFiles(settings, Existing("plot", ".scr"));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.bat")), Batch("c:\\acad\\acad.exe plot plot.scr"));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+
+  WriteLaunchFiles(settings, New("flat", "flat", false));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "1 flat\r\n");
+}
+
+TEST_F(WriteLaunchFilesTest, AScriptHeldElsewhereFailsAfterTheBatchIsWritten) {
+  WriteHostFile(Temp("loadacad.scr"), "old\r\n");
+  dos::SharedFile holder =
+      dos::OpenShared("c:\\tmp\\loadacad.scr", dos::Access::Read, dos::Sharing::DenyReadWrite);
+  EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, Existing("house", ".dwg")); }),
+            kErrPermissionDenied);
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.bat")),
+            Batch("c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr"));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "old\r\n");
+}
+
+TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWrittenThrough) {
+  // Another user's links: two to files of theirs, one to a file that does not exist yet.
+  MakeDir("c/theirs");
+  WriteHostFile(Host("c/theirs/record"), "their record");
+  WriteHostFile(Host("c/theirs/batch"), "their batch");
+  symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str());
+  symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str());
+  symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str());
+
+  WriteSessionRecord(settings.tempDir,
+                     {std::string(20, 'u'), std::string(33, 'd'), "123  ", "2  ", "house", ".dwg"});
+  WriteLaunchFiles(settings, Existing("house", ".dwg"));
+
+  EXPECT_EQ(ReadHostFile(Host("c/theirs/record")), "their record");
+  EXPECT_EQ(ReadHostFile(Host("c/theirs/batch")), "their batch");
+  EXPECT_FALSE(HostFileExists(Host("c/theirs/script")));
+  for (const char* name : {"TARVELIN.TMP", "loadacad.bat", "loadacad.scr"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(Temp(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+}
+
+TEST_F(WriteLaunchFilesTest, AMissingTemporaryDirectoryIsARunError) {
+  settings.tempDir = "c:\\gone\\";
+  EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, LaunchChoice{}); }), kErrPathNotFound);
+}
+
+}  // namespace

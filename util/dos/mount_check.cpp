@@ -1,0 +1,190 @@
+#include "util/dos/mount_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "util/dos/dos_fs.h"
+#include "util/run_error.h"
+
+namespace dos {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+bool IsOctal(char c) {
+  return c >= '0' && c <= '7';
+}
+
+// The kernel writes blank, tab, line feed and backslash in names as \ooo.
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && IsOctal(text[i + 1]) && IsOctal(text[i + 2]) &&
+        IsOctal(text[i + 3])) {
+      out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                               (text[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<MountEntry> ParseLine(std::string_view line) {
+  std::vector<std::string_view> fields = Split(line, ' ');
+  size_t dash = 6;
+  while (dash < fields.size() && fields[dash] != "-") ++dash;
+  if (dash + 3 >= fields.size()) return std::nullopt;
+  MountEntry entry;
+  entry.id = std::atoi(std::string(fields[0]).c_str());
+  entry.device = fields[2];
+  entry.mountPoint = Unescape(fields[4]);
+  entry.fsType = fields[dash + 1];
+  entry.options = std::string(fields[5]) + "," + std::string(fields[dash + 3]);
+  return entry;
+}
+
+bool HasOption(std::string_view options, std::string_view option) {
+  for (std::string_view part : Split(options, ',')) {
+    if (part == option) return true;
+  }
+  return false;
+}
+
+bool IsNfs(std::string_view type) {
+  return type == "nfs" || type == "nfs4";
+}
+bool IsSmb(std::string_view type) {
+  return type == "cifs" || type == "smb3" || type == "smbfs";
+}
+
+std::string ReadWholeFile(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[16384];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+// The host directory of a DOS directory, empty when it lies on no drive.
+std::string HostDirectory(std::string dosDirectory) {
+  if (dosDirectory.size() > 3 && dosDirectory.back() == '\\') dosDirectory.pop_back();
+  try {
+    return ToHostPath(dosDirectory);
+  } catch (const RunError&) {
+    return {};
+  }
+}
+
+bool OnNetworkFileSystem(const std::string& hostPath) {
+  constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+  struct statfs fs;
+  if (statfs(hostPath.c_str(), &fs) != 0) return true;  // let the table tell
+  long type = static_cast<long>(fs.f_type);
+  return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+}
+
+}  // namespace
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text) {
+  std::vector<MountEntry> entries;
+  for (std::string_view line : Split(text, '\n')) {
+    if (std::optional<MountEntry> entry = ParseLine(line)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+bool IsNetworkMount(const MountEntry& mount) {
+  return IsNfs(mount.fsType) || IsSmb(mount.fsType);
+}
+
+std::string ClientLockOption(const MountEntry& mount) {
+  if (IsNfs(mount.fsType)) {
+    for (const char* option : {"nolock", "local_lock=all", "local_lock=posix"}) {
+      if (HasOption(mount.options, option)) return option;
+    }
+  }
+  if (IsSmb(mount.fsType) && HasOption(mount.options, "nobrl")) return "nobrl";
+  return {};
+}
+
+bool OnNetworkMount(std::string_view hostPath) {
+  const MountEntry* holder = nullptr;
+  std::vector<MountEntry> mounts = ParseMountInfo(MountInfoText());
+  for (const MountEntry& mount : mounts) {
+    std::string_view point = mount.mountPoint;
+    bool holds = point == "/" || (hostPath.starts_with(point) && (hostPath.size() == point.size() ||
+                                                                  hostPath[point.size()] == '/'));
+    // A later mount on the same or a deeper point lies over the earlier ones.
+    if (holds && (holder == nullptr || point.size() >= holder->mountPoint.size())) holder = &mount;
+  }
+  return holder != nullptr && IsNetworkMount(*holder);
+}
+
+bool HandleOnNetworkMount(int fd) {
+  std::string info = ReadWholeFile(("/proc/self/fdinfo/" + std::to_string(fd)).c_str());
+  size_t at = info.find("mnt_id:");
+  if (at == std::string::npos) return false;
+  int id = std::atoi(info.c_str() + at + 7);
+  for (const MountEntry& mount : ParseMountInfo(MountInfoText())) {
+    if (mount.id == id) return IsNetworkMount(mount);
+  }
+  return false;
+}
+
+std::string MountInfoText() {
+  const char* path = std::getenv("TARVELIN_MOUNTINFO");
+  return ReadWholeFile(path && *path ? path : "/proc/self/mountinfo");
+}
+
+std::optional<std::string> ClientLockRefusal(const std::vector<std::string>& dosDirectories) {
+  const char* table = std::getenv("TARVELIN_MOUNTINFO");
+  bool fixture = table != nullptr && *table != '\0';
+  std::optional<std::vector<MountEntry>> mounts;
+  for (const std::string& directory : dosDirectories) {
+    std::string host = HostDirectory(directory);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) continue;
+    // Reading the mount table costs far more than a booking's own work; a directory on a
+    // block device or on a file system of no network type needs no look at it.
+    if (!fixture && (major(st.st_dev) != 0 || !OnNetworkFileSystem(host))) continue;
+    if (!mounts) mounts = ParseMountInfo(MountInfoText());
+    std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    for (const MountEntry& mount : *mounts) {
+      std::string option = mount.device == device ? ClientLockOption(mount) : std::string();
+      if (option.empty()) continue;
+      return "Cannot share " + directory + ": it lies on the " + mount.fsType + " mount " +
+             mount.mountPoint + " with the option " + option +
+             ", which keeps file locks on this workstation, so they cannot keep other "
+             "workstations out. Mount it with locks on the server.";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace dos
