@@ -43,16 +43,12 @@ void BM_JournalBooking(benchmark::State& state) {
   for (auto _ : state) JournalBooking("F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
 }
 
-// All that a booking pays when the journal is off: the lookup of the journal= line.
+// All that a booking pays when the journal is off: the lookup of the journal= line in the
+// configuration text, which the logger reads once.
 void BM_JournalSettingLookup(benchmark::State& state) {
-  TempSite site;
-  FILE* config = fopen((site.base + "/tarvelin.cfg").c_str(), "wb");
-  fputs("temp=f:\\temp\r\nlog=f:\\logs\r\nmintime=5\r\n", config);
-  fclose(config);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        ConfigValue("F:\\tarvelin.cfg", "journal", dos::Sharing::Compatibility));
-  }
+  const std::string config =
+      "temp=c:\\tarvelin\\temp\r\nlog=f:\\logs\r\nmintime=5\r\njournal=off\r\n";
+  for (auto _ : state) benchmark::DoNotOptimize(FindConfigValue(config, "journal") == "on\\");
 }
 
 BENCHMARK(BM_JournalLine);
