@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "util/dos/dos_fs.h"
@@ -287,12 +289,17 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
 }
 
 std::string SharedFile::ReadAll() const {
-  // Sized by the file, then read on in case it grew meanwhile.
-  std::string data = ReadAt(0, static_cast<size_t>(Size()));
-  for (std::string more; !(more = ReadAt(static_cast<int64_t>(data.size()), 4096)).empty();) {
-    data += more;
+  // Sized by the file, then read on in case it grew meanwhile; the buffer is not cleared first.
+  size_t capacity = static_cast<size_t>(Size()) + 256, length = 0;
+  std::unique_ptr<char[]> buffer;
+  for (;;) {
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (length > 0) std::memcpy(larger.get(), buffer.get(), length);
+    buffer = std::move(larger);
+    length += ReadInto(static_cast<int64_t>(length), buffer.get() + length, capacity - length);
+    if (length < capacity) return std::string(buffer.get(), length);
+    capacity *= 2;
   }
-  return data;
 }
 
 void SharedFile::WriteAt(int64_t offset, std::string_view data) {
