@@ -38,31 +38,61 @@ int64_t OffsetOf(int32_t record) {
   return int64_t{kRecordLength} * (record - 1);
 }
 
-std::optional<FoundLine> SearchJobLog(const dos::SharedFile& log, int32_t count,
-                                      std::string_view subNumber) {
-  if (count < kFirstLineRecord) return std::nullopt;
-  // One buffer for all chunks, never cleared: every byte searched has just been read.
-  size_t capacity = size_t{kRecordLength} * std::min(kChunkRecords, count - kFirstLineRecord + 1);
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
-  for (int32_t first = kFirstLineRecord; first <= count; first += kChunkRecords) {
-    size_t length = size_t{kRecordLength} * std::min(kChunkRecords, count - first + 1);
-    size_t read = log.ReadInto(OffsetOf(first), buffer.get(), length);
-    std::fill(buffer.get() + read, buffer.get() + length, '\0');  // a short last record
-    std::optional<FoundLine> found =
-        FindSubNumber(std::string_view(buffer.get(), length), first, subNumber);
-    if (found) return found;
-  }
-  return std::nullopt;
-}
-
-struct Overwritten {
+// Bytes of the log as they were before the booking wrote, at an offset.
+struct OldBytes {
   int64_t offset;
   std::string bytes;
 };
 
+// The log as the search read it: the first records (up to the whole header) and the line found.
+struct SearchResult {
+  std::optional<FoundLine> found;
+  std::string head;
+};
+
+// Reads from record 1, so that the header as it was is at hand to put back; searches from the
+// first line on.
+SearchResult SearchJobLog(const dos::SharedFile& log, int32_t count, std::string_view subNumber) {
+  constexpr size_t kHeaderBytes = size_t{kRecordLength} * (kFirstLineRecord - 1);
+  SearchResult result;
+  int32_t records = std::max(count, kFirstLineRecord - 1);
+  // One buffer for all chunks, never cleared: every byte searched has just been read.
+  size_t capacity = size_t{kRecordLength} * std::min(kChunkRecords, records);
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  for (int32_t first = 1; first <= records && !result.found; first += kChunkRecords) {
+    size_t length = size_t{kRecordLength} * std::min(kChunkRecords, records - first + 1);
+    size_t read = log.ReadInto(OffsetOf(first), buffer.get(), length);
+    std::fill(buffer.get() + read, buffer.get() + length, '\0');  // a short last record
+    std::string_view chunk(buffer.get(), length);
+    int32_t from = first;
+    if (first == 1) {
+      result.head.assign(buffer.get(), std::min(read, kHeaderBytes));
+      chunk.remove_prefix(kHeaderBytes);
+      from = kFirstLineRecord;
+    }
+    result.found = FindSubNumber(chunk, from, subNumber);
+  }
+  return result;
+}
+
+// What a write of length bytes at offset overwrites in a log of oldSize bytes: from what the
+// search read when it holds them, else read now.
+std::optional<OldBytes> Overwritten(const dos::SharedFile& log, const SearchResult& search,
+                                    int64_t offset, size_t length, int64_t oldSize) {
+  if (offset >= oldSize) return std::nullopt;
+  length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), oldSize - offset));
+  if (offset + static_cast<int64_t>(length) <= static_cast<int64_t>(search.head.size())) {
+    return OldBytes{offset, search.head.substr(static_cast<size_t>(offset), length)};
+  }
+  if (search.found && offset == OffsetOf(search.found->number) && length <= kRecordLength) {
+    return OldBytes{offset, search.found->record.substr(0, length)};
+  }
+  return OldBytes{offset, log.ReadAt(offset, length)};
+}
+
 // Puts back what the writes overwrote and cuts the log to its old size; a log that this
 // booking made is deleted.
-void PutBack(dos::SharedFile& log, const std::vector<Overwritten>& overwritten, int64_t oldSize) {
+void PutBack(dos::SharedFile& log, const std::vector<OldBytes>& overwritten, int64_t oldSize) {
   if (log.Created()) {
     log.Delete();
     return;
@@ -75,16 +105,14 @@ void PutBack(dos::SharedFile& log, const std::vector<Overwritten>& overwritten, 
 
 // A write that fails (a full disk) leaves the log exactly as it was, so that no partial record
 // stays in it for the bookings after.
-void WriteBooking(dos::SharedFile& log, const std::vector<RecordWrite>& writes, int64_t oldSize) {
-  std::vector<Overwritten> overwritten;
+void WriteBooking(dos::SharedFile& log, const SearchResult& search,
+                  const std::vector<RecordWrite>& writes, int64_t oldSize) {
+  std::vector<OldBytes> overwritten;
   try {
     for (const RecordWrite& write : writes) {
       int64_t at = OffsetOf(write.number);
-      if (at < oldSize) {
-        size_t kept = static_cast<size_t>(
-            std::min<int64_t>(static_cast<int64_t>(write.records.size()), oldSize - at));
-        overwritten.push_back({at, log.ReadAt(at, kept)});
-      }
+      std::optional<OldBytes> old = Overwritten(log, search, at, write.records.size(), oldSize);
+      if (old) overwritten.push_back(std::move(*old));
       log.WriteAt(at, write.records);
     }
   } catch (const RunError&) {
@@ -174,7 +202,7 @@ void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::st
                                         dos::Disposition::OpenOrCreate);
   int64_t size = log.Size();
   int32_t count = RecordCount(size);
-  std::optional<FoundLine> found = SearchJobLog(log, count, session.subNumber);
-  WriteBooking(log, PlanBooking(count, found, session, elapsed), size);
+  SearchResult search = SearchJobLog(log, count, session.subNumber);
+  WriteBooking(log, search, PlanBooking(count, search.found, session, elapsed), size);
   log.Close();
 }

@@ -1,11 +1,13 @@
 #include "logger/log_session.h"
 
 #include <new>
+#include <optional>
 
 #include "logger/console.h"
 #include "logger/elapsed.h"
 #include "logger/fixed_width.h"
 #include "logger/job_log.h"
+#include "logger/journal.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
@@ -38,9 +40,9 @@ std::string ClaimSessionRecord(const Settings& settings) {
   return claim;
 }
 
-// The time of the session in the record at recordFile goes into its job log.
-void Book(const Settings& settings, const std::string& recordFile, Booking& booking) {
-  booking.session = ReadSessionRecord(recordFile);
+// The session's time goes into its job log.
+void Book(const Settings& settings, SessionRecord record, Booking& booking) {
+  booking.session = std::move(record);
   const SessionRecord& session = booking.session;
   // A starting time that is no time of day would book a meaningless span.
   if (!IsClockTime(session.startingTime)) throw RunError(kErrTypeMismatch);
@@ -55,6 +57,18 @@ void Book(const Settings& settings, const std::string& recordFile, Booking& book
     booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
   } else {
     BookIntoJobLog(settings.logDir + booking.logName, session, booking.elapsed);
+    booking.booked = true;
+  }
+}
+
+bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
+  try {
+    JournalBooking(settings.logDir, booking.session, booking.now, booking.elapsed, lunch);
+    return true;
+  } catch (const RunError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -82,20 +96,25 @@ Booking BookSession(const Settings& settings, bool lunch) {
   Booking booking;
   booking.now = ClockText();
   if (lunch) {
-    Book(settings, settings.sessionFile, booking);
+    Book(settings, ReadSessionRecord(settings.sessionFile), booking);
     return booking;
   }
   std::string claim = ClaimSessionRecord(settings);
+  std::optional<dos::SharedFile> held;
   try {
-    Book(settings, claim, booking);
+    // Held until it is deleted: a later run that takes it for a killed run's claim cannot
+    // delete it meanwhile.
+    held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
+    Book(settings, ParseSessionRecord(held->ReadAll()), booking);
   } catch (...) {
     // Nothing was booked: the record goes back for a later run, unless a new one has taken
     // its place meanwhile.
+    held.reset();
     RenameFile(claim, settings.sessionFile);
     throw;
   }
   try {
-    dos::RemoveFile(claim);
+    held->Delete();
   } catch (const RunError&) {
     // The time is booked; the claim left behind is never booked again.
   }
@@ -113,7 +132,10 @@ int LogSession(const Settings& settings, bool lunch) {
     PrintLine("Could not Log-out");
     return 1;
   }
+  bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintLine(line);
-  return 0;
+  if (journaled) return 0;
+  PrintLine("Journal not written");
+  return 1;
 }

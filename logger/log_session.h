@@ -13,11 +13,14 @@ struct Booking {
   std::string now;
   SessionRecord session;
   std::string elapsed;  // or the text that says why nothing was booked
+  bool booked = false;  // the job log took the time
 };
 
 // The nine lines of the summary.
 std::vector<std::string> SummaryLines(const Booking& booking);
 // Reads the session record, books and, unless lunch, deletes the record. Throws RunError.
 Booking BookSession(const Settings& settings, bool lunch);
-// Books and shows the summary, or prints "Could not Log-out"; gives the exit status.
+// Books and shows the summary, or prints "Could not Log-out"; gives the exit status. With the
+// journal on, a booking is journaled after the job log was written; a journal that cannot be
+// written undoes nothing but adds "Journal not written" below the summary (status 1).
 int LogSession(const Settings& settings, bool lunch);

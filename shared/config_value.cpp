@@ -20,15 +20,17 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
   return std::nullopt;
 }
 
-std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
-                                       dos::Sharing sharing) {
-  std::string text;
+std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing) {
   try {
     // The site may install the file as a link (packages do).
-    text = ReadTextFile(configFile, sharing, dos::LastLink::Follow);
+    return ReadTextFile(configFile, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
     throw SettingsError("Cannot find " + std::string(configFile));
   }
-  return FindConfigValue(text, key);
+}
+
+std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
+                                       dos::Sharing sharing) {
+  return FindConfigValue(ReadConfigText(configFile, sharing), key);
 }

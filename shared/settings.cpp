@@ -27,9 +27,8 @@ std::string MissingKeyMessage(std::string_view key, std::string_view configFile)
 
 // The temp directory, created when it does not exist; the program's own directory when the key
 // is missing.
-std::string TempDirectory(const std::string& configFile, const std::string& programDirectory,
-                          dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, "temp", sharing);
+std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+  std::optional<std::string> value = FindConfigValue(config, "temp");
   if (!value) return programDirectory + "\\";
   std::string directory = value->substr(0, value->size() - 1);
   if (!DirectoryExists(directory)) dos::MakeDirectory(directory);
@@ -38,9 +37,9 @@ std::string TempDirectory(const std::string& configFile, const std::string& prog
 
 // log and job: required, and the directory must exist. A value of up to three characters
 // (c:\) is checked as it stands.
-std::string ExistingDirectory(const std::string& configFile, std::string_view key,
-                              dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, key, sharing);
+std::string ExistingDirectory(std::string_view config, const std::string& configFile,
+                              std::string_view key) {
+  std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
   if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
@@ -48,9 +47,9 @@ std::string ExistingDirectory(const std::string& configFile, std::string_view ke
 }
 
 // A directory that must hold the given file, as acadexe and userid name them.
-std::string DirectoryHolding(const std::string& configFile, std::string_view key,
-                             std::string_view fileName) {
-  std::optional<std::string> value = ConfigValue(configFile, key, kLauncherSharing);
+std::string DirectoryHolding(std::string_view config, const std::string& configFile,
+                             std::string_view key, std::string_view fileName) {
+  std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
   if (!FileExists(*value + std::string(fileName))) {
     throw SettingsError("Cannot find " + *value + std::string(fileName));
@@ -80,10 +79,9 @@ std::string HostDirectoryOfProgram() {
   return program.substr(0, std::max<size_t>(program.rfind('/'), 1));
 }
 
-}  // namespace
-
-std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
-  std::optional<std::string> value = ConfigValue(configFile, "scramble", sharing);
+// The scramble key as the configuration text holds it.
+std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) {
+  std::optional<std::string> value = FindConfigValue(config, "scramble");
   if (!value) return std::string(kDefaultScrambleKey);
   std::string key = value->substr(0, value->size() - 1);
   bool letters = std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -92,6 +90,12 @@ std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing
                         ": 8 letters expected");
   }
   return key;
+}
+
+}  // namespace
+
+std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
+  return ScrambleKeyIn(ReadConfigText(configFile, sharing), configFile);
 }
 
 std::string RequireProgramPath() {
@@ -108,26 +112,27 @@ Settings LoadSettingsFor(std::string_view programPath) {
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = programDirectory + "\\tarvelin.cfg";
   settings.loggerProgram = programDirectory + "\\KORVASH.EXE";
-  const std::string& config = settings.configFile;
-  settings.tempDir = TempDirectory(config, programDirectory, kLauncherSharing);
+  const std::string& file = settings.configFile;
+  std::string config = ReadConfigText(file, kLauncherSharing);
+  settings.tempDir = TempDirectory(config, programDirectory);
 
-  settings.acadDir = DirectoryHolding(config, "acadexe", "acad.exe");
+  settings.acadDir = DirectoryHolding(config, file, "acadexe", "acad.exe");
   settings.acadProgram = settings.acadDir + "acad.exe";
 
-  settings.securityOn = ConfigValue(config, "security", kLauncherSharing) != "off\\";
+  settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, "userid", "tarvelin.uid");
+    settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
     settings.userFile = settings.userDir + "tarvelin.uid";
-    settings.scrambleKey = ScrambleKeySetting(config, kLauncherSharing);
+    settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
-  settings.logDir = ExistingDirectory(config, "log", kLauncherSharing);
-  settings.jobDir = ExistingDirectory(config, "job", kLauncherSharing);
+  settings.logDir = ExistingDirectory(config, file, "log");
+  settings.jobDir = ExistingDirectory(config, file, "job");
   settings.jobFile = settings.jobDir + "tarvelin.job";
 
-  std::optional<std::string> shroom = ConfigValue(config, "shroom", kLauncherSharing);
+  std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
-  settings.sortMode = SortMode(ConfigValue(config, "sort", kLauncherSharing));
+  settings.sortMode = SortMode(FindConfigValue(config, "sort"));
   return settings;
 }
 
@@ -135,12 +140,13 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = programDirectory + "\\tarvelin.cfg";
-  const std::string& config = settings.configFile;
-  settings.tempDir = TempDirectory(config, programDirectory, kLoggerSharing);
+  std::string config = ReadConfigText(settings.configFile, kLoggerSharing);
+  settings.tempDir = TempDirectory(config, programDirectory);
   settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
-  settings.logDir = ExistingDirectory(config, "log", kLoggerSharing);
+  settings.logDir = ExistingDirectory(config, settings.configFile, "log");
 
-  std::optional<std::string> minTime = ConfigValue(config, "mintime", kLoggerSharing);
+  std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
+  settings.journalOn = FindConfigValue(config, "journal") == "on\\";
   return settings;
 }

@@ -33,13 +33,17 @@ struct Settings {
   std::string launchPrefix;
   int16_t sortMode = 0;
   int16_t minTime = 0;
+  bool journalOn = false;  // journal=on: bookings go into the booking journal as well
 };
 
 // The value of the line whose key (the text before its first "=", or the whole line when it has
 // none, after the line is lower-cased) is key: everything after that "=", with a closing
 // backslash added when it has none; a line that is the key alone gives a lone backslash.
 std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
-// Reads the file anew for each lookup; a missing file throws SettingsError.
+// The whole file, read through a link if it is one; a missing file throws SettingsError.
+// The settings loaders read it once per run and look every key up in that one text.
+std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing);
+// One lookup, reading the file for it (for tools that need a single value).
 std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
                                        dos::Sharing sharing);
 

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <array>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -56,22 +57,44 @@ char32_t Cp437ToUnicode(unsigned char byte) {
   return kGlyphs[byte];
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char byte : text) {
-    char32_t c = kGlyphs[byte];
+namespace {
+
+// The UTF-8 form of every glyph, made once at compile time: a conversion is then one copy of
+// one to three bytes a character.
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t length;
+};
+
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    char32_t c = kGlyphs[i];
+    Utf8Glyph& glyph = table[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      glyph = {{static_cast<char>(c)}, 1};
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      glyph = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
     } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      glyph = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))},
+               3};
     }
   }
+  return table;
+}();
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out(text.size() * 3, '\0');
+  char* end = out.data();
+  for (unsigned char byte : text) {
+    const Utf8Glyph& glyph = kUtf8Glyphs[byte];
+    std::memcpy(end, glyph.bytes, 3);  // whole, then only its length counts
+    end += glyph.length;
+  }
+  out.resize(static_cast<size_t>(end - out.data()));
   return out;
 }
 

@@ -179,6 +179,15 @@ bool DirectoryExists(std::string_view path) {
     char letter = dos::UpperAscii(p.substr(0, 1))[0];
     return letter == CurrentDrive() || dos::DriveRoot(letter).has_value();
   }
+  // A last name that is a plain DOS name matches the one entry that equals it ignoring case,
+  // which the path lookup finds without listing the directory.
+  std::string_view name = std::string_view(p).substr(p.find_last_of("\\/:") + 1);
+  if (dos::IsDosName(dos::WithoutTrailingBlanks(name))) {
+    std::optional<std::string> full = CheckedFullPath(p);
+    struct stat st;
+    return full && dos::DriveRoot((*full)[0]) && stat(dos::ToHostPath(*full).c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+  }
   SearchRecord own;
   return FindFirst(own, p, kAttrDirectory) == 0 && (own.attribute & kAttrDirectory) != 0;
 }

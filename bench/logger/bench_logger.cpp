@@ -1,9 +1,13 @@
 // Whole-process timing of korvash /stop booking into job logs of 50 and 5,000 lines, beside the
-// minimal program that does the same file work. The session record is put back between runs,
-// outside the timed part. Usage: bench_logger [runs] [--callgrind]
+// lower bound of a booking (lower_bound_booking.c: the session record read, one lock, the
+// records read, one written, the summary printed) and the minimal program that does the file
+// work through the sharing layer. The session record is put back between runs, outside the
+// timed part. Rounds are interleaved; the ratios are medians of the ratios within a round.
+// Usage: bench_logger [runs] [--callgrind]
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +29,9 @@ struct Scenario {
   std::string name;
   std::vector<std::string> argv;
   int lines;
-  bool logger;  // needs its session record put back before each run
-  std::vector<double> microseconds;
+  bool logger;                          // needs its session record put back before each run
+  std::vector<double> microseconds;     // wall time
+  std::vector<double> cpuMicroseconds = {};  // user and system time of the process
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -83,8 +88,13 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Runs argv with its output to /dev/null; gives the wall time in microseconds.
-double TimedRun(const std::vector<std::string>& argv) {
+struct Timing {
+  double wall, cpu;  // microseconds
+};
+
+// Runs argv with its output to /dev/null. The processor time counts too: on a loaded machine it
+// varies less than the wall time.
+Timing TimedRun(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -95,14 +105,17 @@ double TimedRun(const std::vector<std::string>& argv) {
     exit(1);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "%s failed\n", argv[0].c_str());
     exit(1);
   }
-  return std::chrono::duration<double, std::micro>(end - start).count();
+  auto micro = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+  return {std::chrono::duration<double, std::micro>(end - start).count(),
+          micro(usage.ru_utime) + micro(usage.ru_stime)};
 }
 
 // Instructions of one run under callgrind, dynamic loader included.
@@ -126,6 +139,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The median of the ratios of two scenarios' times within each round.
+double PairedRatio(const std::vector<double>& over, const std::vector<double>& under) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < over.size(); ++i) ratios.push_back(over[i] / under[i]);
+  return Median(ratios);
+}
+
 double Mean(const std::vector<double>& values) {
   double sum = 0;
   for (double value : values) sum += value;
@@ -145,14 +165,21 @@ int main(int argc, char** argv) {
   fs::create_directories(root + "/f/logs");
   fs::copy_file(KORVASH_PROGRAM, root + "/c/tarvelin/korvash");
   fs::copy_file(MINIMAL_PROGRAM, root + "/c/tarvelin/minimal");
+  fs::copy_file(LOWER_BOUND_PROGRAM, root + "/c/tarvelin/lower");
   WriteFile(root + "/c/tarvelin/tarvelin.cfg", "temp=c:\\temp\r\nlog=f:\\logs\r\n");
   WriteFile(root + "/f/logs/50.LOG", JobLog(50));
   WriteFile(root + "/f/logs/5000.LOG", JobLog(5000));
+  for (int lines : {50, 5000}) {
+    std::string name = std::to_string(lines);
+    WriteFile(root + "/c/temp/" + name + ".TMP", SessionRecord(name, SubNumberOf(lines)));
+  }
   setenv("TARVELIN_DRIVES", ("C=" + root + "/c;F=" + root + "/f").c_str(), 1);
   unsetenv("TARVELIN_DOS_STATE");
 
   std::string korvash = root + "/c/tarvelin/korvash";
   std::string minimal = root + "/c/tarvelin/minimal";
+  std::string lower = root + "/c/tarvelin/lower";
+  std::string logs = root + "/f/logs/", temp = root + "/c/temp/";
   const std::string sessionFile = root + "/c/temp/TARVELIN.TMP";
   std::vector<Scenario> scenarios = {
       {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, true, {}},
@@ -163,6 +190,8 @@ int main(int argc, char** argv) {
        5000,
        false,
        {}},
+      {"lower bound, 50 lines", {lower, temp + "50.TMP", logs + "50.LOG"}, 50, false, {}},
+      {"lower bound, 5000 lines", {lower, temp + "5000.TMP", logs + "5000.LOG"}, 5000, false, {}},
   };
   auto prepare = [&](const Scenario& scenario) {
     if (!scenario.logger) return;
@@ -173,23 +202,39 @@ int main(int argc, char** argv) {
   for (int round = -10; round < runs; ++round) {
     for (Scenario& scenario : scenarios) {
       prepare(scenario);
-      double time = TimedRun(scenario.argv);
-      if (round >= 0) scenario.microseconds.push_back(time);  // the first rounds warm up
+      Timing time = TimedRun(scenario.argv);
+      if (round >= 0) {  // the first rounds warm up
+        scenario.microseconds.push_back(time.wall);
+        scenario.cpuMicroseconds.push_back(time.cpu);
+      }
     }
   }
 
-  printf("%-30s %10s %10s\n", "whole process, microseconds", "median", "mean");
+  printf("%-30s %10s %10s %10s\n", "whole process, microseconds", "median", "mean", "cpu");
   for (const Scenario& scenario : scenarios) {
-    printf("%-30s %10.0f %10.0f\n", scenario.name.c_str(), Median(scenario.microseconds),
-           Mean(scenario.microseconds));
+    printf("%-30s %10.0f %10.0f %10.0f\n", scenario.name.c_str(), Median(scenario.microseconds),
+           Mean(scenario.microseconds), Median(scenario.cpuMicroseconds));
   }
-  double logger50 = Median(scenarios[0].microseconds);
-  double logger5000 = Median(scenarios[1].microseconds);
-  double minimal50 = Median(scenarios[2].microseconds);
-  double minimal5000 = Median(scenarios[3].microseconds);
-  printf("korvash / minimal, 50 lines:    %.2f (target at most 1.5)\n", logger50 / minimal50);
-  printf("korvash / minimal, 5000 lines:  %.2f (target at most 1.5)\n", logger5000 / minimal5000);
-  printf("korvash 5000 / 50 lines:        %.2f (target at most 1.1)\n", logger5000 / logger50);
+  struct Ratio {
+    const char* name;
+    int over, under;
+    const char* target;
+  };
+  const Ratio ratios[] = {
+      {"korvash / lower bound, 50 lines", 0, 4, "at most 1.2"},
+      {"korvash / lower bound, 5000 lines", 1, 5, "at most 1.2"},
+      {"korvash 5000 / 50 lines", 1, 0, "at most 1.05"},
+      {"korvash / minimal, 50 lines", 0, 2, ""},
+      {"korvash / minimal, 5000 lines", 1, 3, ""},
+  };
+  printf("%-36s %6s %6s\n", "paired ratios (median of rounds)", "wall", "cpu");
+  for (const Ratio& ratio : ratios) {
+    const Scenario& over = scenarios[ratio.over];
+    const Scenario& under = scenarios[ratio.under];
+    printf("%-36s %6.2f %6.2f  %s\n", ratio.name,
+           PairedRatio(over.microseconds, under.microseconds),
+           PairedRatio(over.cpuMicroseconds, under.cpuMicroseconds), ratio.target);
+  }
 
   if (callgrind) {
     printf("%-30s %14s\n", "instructions (callgrind)", "");

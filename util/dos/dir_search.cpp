@@ -50,15 +50,16 @@ int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view patt
   names.clear();
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return errno;
+  std::string form = FcbForm(pattern);
   if (!atRoot) {
     for (const char* dots : {".", ".."}) {
-      if (MatchesPattern(dots, pattern)) names.emplace_back(dots);
+      if (MatchesFcbForm(dots, form)) names.emplace_back(dots);
     }
   }
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (IsDosName(name) && MatchesPattern(name, pattern)) names.emplace_back(name);
+    if (IsDosName(name) && MatchesFcbForm(name, form)) names.emplace_back(name);
   }
   int error = errno;
   closedir(dir);

@@ -21,33 +21,6 @@ bool AllDosChars(std::string_view part) {
   return true;
 }
 
-// The 11-character form: base padded to 8, extension padded to 3; "*" fills its part with "?".
-std::string FcbForm(std::string_view name) {
-  std::string base(name), ext;
-  if (name != "." && name != "..") {
-    std::string_view::size_type dot = name.find('.');
-    if (dot != std::string_view::npos) {
-      base = name.substr(0, dot);
-      ext = name.substr(dot + 1);
-    }
-  }
-  std::string form;
-  for (auto [part, width] : {std::pair{&base, 8u}, std::pair{&ext, 3u}}) {
-    std::string field;
-    for (char c : *part) {
-      if (field.size() == width) break;
-      if (c == '*') {
-        field.resize(width, '?');
-        break;
-      }
-      field += UpperChar(c);
-    }
-    field.resize(width, ' ');
-    form += field;
-  }
-  return form;
-}
-
 }  // namespace
 
 std::string UpperAscii(std::string_view text) {
@@ -87,12 +60,43 @@ bool IsPathName(std::string_view name, bool wildcards) {
   return true;
 }
 
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  std::string n = FcbForm(name), p = FcbForm(pattern);
+// The 11-character form: base padded to 8, extension padded to 3; "*" fills its part with "?".
+std::string FcbForm(std::string_view name) {
+  std::string base(name), ext;
+  if (name != "." && name != "..") {
+    std::string_view::size_type dot = name.find('.');
+    if (dot != std::string_view::npos) {
+      base = name.substr(0, dot);
+      ext = name.substr(dot + 1);
+    }
+  }
+  std::string form;
+  for (auto [part, width] : {std::pair{&base, 8u}, std::pair{&ext, 3u}}) {
+    std::string field;
+    for (char c : *part) {
+      if (field.size() == width) break;
+      if (c == '*') {
+        field.resize(width, '?');
+        break;
+      }
+      field += UpperChar(c);
+    }
+    field.resize(width, ' ');
+    form += field;
+  }
+  return form;
+}
+
+bool MatchesFcbForm(std::string_view name, const std::string& patternForm) {
+  std::string n = FcbForm(name);
   for (std::string::size_type i = 0; i < n.size(); ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
+    if (patternForm[i] != '?' && patternForm[i] != n[i]) return false;
   }
   return true;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  return MatchesFcbForm(name, FcbForm(pattern));
 }
 
 }  // namespace dos

@@ -12,6 +12,10 @@ bool IsDosName(std::string_view name);
 // Whether a DOS name (or "." or "..") matches a pattern with * and ?, as DOS compares them:
 // both in their 8 + 3 blank-padded form, "*" filling the rest of its part with "?".
 bool MatchesPattern(std::string_view name, std::string_view pattern);
+// The 11-character form that MatchesPattern compares: base padded to 8, extension to 3, "*"
+// filling its part with "?"; with it, one pattern matches many names.
+std::string FcbForm(std::string_view name);
+bool MatchesFcbForm(std::string_view name, const std::string& patternForm);
 
 // One name of a DOS path as DOS reads it: the blanks at its end do not count.
 std::string_view WithoutTrailingBlanks(std::string_view name);

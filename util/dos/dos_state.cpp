@@ -1,5 +1,6 @@
 #include "util/dos/dos_state.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -64,15 +64,32 @@ void StartFromWorkingDirectory(DosState& state) {
   FindDriveIn(state.drives, state.current)->dir = dosPath->substr(3);
 }
 
+// The whole file, empty when it cannot be read. Plain system calls: the stream library would
+// bring its locale machinery and thousands of relocations into the start of every program.
+std::string ReadSmallFile(const char* file) {
+  std::string text;
+  int fd = open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // Lines "current=X" and "X=\DIR"; lines of unmapped drives and other lines are skipped, and so
 // are directories that no longer exist.
 void ReadStateFile(DosState& state, const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string::size_type eq = line.find('=');
+  std::string text = ReadSmallFile(file);
+  for (std::string_view rest = text; !rest.empty();) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    std::string_view::size_type eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "current" && value.size() == 1 && FindDriveIn(state.drives, value[0])) {
       state.current = FindDriveIn(state.drives, value[0])->letter;
     } else if (key.size() == 1 && !value.empty() && value[0] == '\\') {

@@ -15,8 +15,9 @@
 namespace dos {
 namespace {
 
-std::vector<std::string> SplitDosPath(std::string_view path) {
-  std::vector<std::string> parts;
+// The names of a path, as views into it.
+std::vector<std::string_view> SplitDosPath(std::string_view path) {
+  std::vector<std::string_view> parts;
   while (!path.empty()) {
     std::string_view::size_type end = path.find_first_of("\\/");
     parts.emplace_back(path.substr(0, end));
@@ -53,7 +54,7 @@ std::string MatchName(const std::string& hostDir, std::string_view name, bool& e
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative) {
   bool exists = true;
-  for (const std::string& part : SplitDosPath(dosRelative)) {
+  for (std::string_view part : SplitDosPath(dosRelative)) {
     if (part.empty()) continue;
     hostDir = JoinHost(hostDir, exists ? MatchName(hostDir, part, exists) : part);
   }
@@ -66,11 +67,13 @@ std::string FullDosPath(std::string_view dosPath) {
     letter = UpperAscii(dosPath.substr(0, 1))[0];
     dosPath.remove_prefix(2);
   }
-  std::vector<std::string> parts;
+  std::string current;
+  std::vector<std::string_view> parts;
   if (dosPath.empty() || (dosPath[0] != '\\' && dosPath[0] != '/')) {
-    parts = SplitDosPath(CurrentDir(letter));
+    current = CurrentDir(letter);
+    parts = SplitDosPath(current);
   }
-  for (const std::string& given : SplitDosPath(dosPath)) {
+  for (std::string_view given : SplitDosPath(dosPath)) {
     std::string_view part = WithoutTrailingBlanks(given);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
@@ -83,10 +86,10 @@ std::string FullDosPath(std::string_view dosPath) {
     }
     // Refused before any host call: a zero byte would end the host path early.
     if (!IsPathName(part, false)) throw RunError(kErrBadFileName);
-    if (!part.empty()) parts.emplace_back(part);
+    if (!part.empty()) parts.push_back(part);
   }
   std::string full = std::string(1, letter) + ":\\";
-  for (const std::string& part : parts) {
+  for (std::string_view part : parts) {
     if (full.size() > 3) full += '\\';
     full += part;
   }

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "util/dos/dos_fs.h"
@@ -167,12 +169,13 @@ bool IsLink(const std::string& host) {
 
 // The open itself; creating only where nothing is, so that the handle knows whether it made
 // the file. A name that comes and goes meanwhile is tried a few times.
-int OpenFd(const std::string& host, int flags, Disposition disposition, bool& created) {
+int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned creationMode,
+           bool& created) {
   int fd = -1;
   for (int tries = 0; tries < 3; ++tries) {
     fd = open(host.c_str(), flags);
     if (fd >= 0 || errno != ENOENT || disposition == Disposition::OpenExisting) return fd;
-    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, creationMode);
     if (fd >= 0 || errno != EEXIST) break;
   }
   created = fd >= 0;
@@ -182,14 +185,14 @@ int OpenFd(const std::string& host, int flags, Disposition disposition, bool& cr
 // A write-only open takes the descriptor for reading too when the file allows it, so that its
 // flags can be shared; the handle still refuses to read. The descriptor is -1 (errno ELOOP)
 // when the last name is a link that the open must not go through.
-HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
-                LastLink lastLink) {
+HostFd OpenHost(const std::string& host, Access access, Disposition disposition, LastLink lastLink,
+                unsigned creationMode) {
   int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
   HostFd opened{-1, true, access != Access::Read, false};
   opened.fd = OpenFd(host, flags | (access == Access::Read ? O_RDONLY : O_RDWR), disposition,
-                     opened.created);
+                     creationMode, opened.created);
   if (opened.fd < 0 && errno == EACCES && access == Access::Write) {
-    opened.fd = OpenFd(host, flags | O_WRONLY, disposition, opened.created);
+    opened.fd = OpenFd(host, flags | O_WRONLY, disposition, creationMode, opened.created);
     opened.readable = false;
   }
   if (opened.fd < 0 && !(errno == ELOOP && lastLink == LastLink::Refuse && IsLink(host))) {
@@ -211,12 +214,12 @@ bool StillNamed(const struct stat& opened, const std::string& host, LastLink las
 }  // namespace
 
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition, LastLink lastLink) {
+                      Disposition disposition, LastLink lastLink, unsigned creationMode) {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool linkReplaced = false;;) {
     std::string host = ToHostPath(dosPath);
-    HostFd opened = OpenHost(host, access, disposition, lastLink);
+    HostFd opened = OpenHost(host, access, disposition, lastLink, creationMode);
     if (opened.fd < 0) {
       if (disposition != Disposition::CreateOrTruncate) throw RunError(kErrPathFileAccess);
       // A file created anew takes the link's place instead of writing through it; a link
@@ -286,12 +289,17 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
 }
 
 std::string SharedFile::ReadAll() const {
-  // Sized by the file, then read on in case it grew meanwhile.
-  std::string data = ReadAt(0, static_cast<size_t>(Size()));
-  for (std::string more; !(more = ReadAt(static_cast<int64_t>(data.size()), 4096)).empty();) {
-    data += more;
+  // Sized by the file, then read on in case it grew meanwhile; the buffer is not cleared first.
+  size_t capacity = static_cast<size_t>(Size()) + 256, length = 0;
+  std::unique_ptr<char[]> buffer;
+  for (;;) {
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (length > 0) std::memcpy(larger.get(), buffer.get(), length);
+    buffer = std::move(larger);
+    length += ReadInto(static_cast<int64_t>(length), buffer.get() + length, capacity - length);
+    if (length < capacity) return std::string(buffer.get(), length);
+    capacity *= 2;
   }
-  return data;
 }
 
 void SharedFile::WriteAt(int64_t offset, std::string_view data) {

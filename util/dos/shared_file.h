@@ -45,7 +45,7 @@ class SharedFile {
   void Delete();
 
  private:
-  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition, LastLink);
+  friend SharedFile OpenShared(std::string_view, Access, Sharing, Disposition, LastLink, unsigned);
   SharedFile(int fd, Access access, std::string host, bool created)
       : fd_(fd), access_(access), created_(created), host_(std::move(host)) {}
   int fd_ = -1;
@@ -54,8 +54,9 @@ class SharedFile {
   std::string host_;
 };
 
+// A file that the open creates gets creationMode less the umask, in the directory's group.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition = Disposition::OpenExisting,
-                      LastLink lastLink = LastLink::Refuse);
+                      LastLink lastLink = LastLink::Refuse, unsigned creationMode = 0666);
 
 }  // namespace dos

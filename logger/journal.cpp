@@ -1,0 +1,104 @@
+#include "logger/journal.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "util/cp437.h"
+#include "util/datetime.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+constexpr int32_t kSecondsPerDay = 86400;
+
+std::string Field(std::string_view value) {
+  std::string text(value);
+  for (char& c : text) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return Cp437ToUtf8(text);
+}
+
+CivilDate AddDays(CivilDate date, int days) {
+  using namespace std::chrono;
+  year_month_day ymd{sys_days{year{date.year} / month(static_cast<unsigned>(date.month)) /
+                              day(static_cast<unsigned>(date.day))} +
+                     std::chrono::days{days}};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day()))};
+}
+
+}  // namespace
+
+std::string IsoDateTime(CivilDate date, int32_t secondOfDay) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year, date.month, date.day,
+                secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+  return text;
+}
+
+std::string JournalLine(const JournalEntry& entry) {
+  int32_t stop = TimeToSeconds(entry.stopTime);
+  int32_t start = stop - entry.seconds;
+  CivilDate startDate = entry.stopDate;
+  if (start < 0) {
+    start += kSecondsPerDay;
+    startDate = AddDays(startDate, -1);
+  }
+  const SessionRecord& s = entry.session;
+  std::string line = IsoDateTime(entry.stopDate, stop) + '\t' + IsoDateTime(startDate, start) +
+                     '\t' + std::to_string(entry.seconds);
+  for (std::string_view value :
+       {std::string_view(s.userName), std::string_view(s.jobNumber), std::string_view(s.subNumber),
+        std::string_view(s.jobDescription), std::string_view(s.fileSelected),
+        std::string_view(entry.command), std::string_view(entry.host)}) {
+    line += '\t';
+    line += Field(value);
+  }
+  line += '\n';
+  return line;
+}
+
+CivilDate DateOfClockTime(std::string_view stopTime) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  CivilDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  int32_t secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return secondOfDay < TimeToSeconds(stopTime) ? AddDays(today, -1) : today;
+}
+
+std::string WorkstationName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+void AppendToJournal(std::string_view journalPath, std::string_view line) {
+  // Write access alone: a site may let the workstations write the journal but not read it.
+  dos::SharedFile journal =
+      dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
+                      dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
+  int64_t size = journal.Size();
+  std::string text =
+      size == 0 ? std::string(kJournalHeader) + std::string(line) : std::string(line);
+  try {
+    journal.WriteAt(size, text);
+  } catch (const RunError&) {
+    journal.Truncate(size);
+    throw;
+  }
+  journal.Close();
+}
+
+void JournalBooking(std::string_view logDir, const SessionRecord& session, std::string_view now,
+                    std::string_view elapsed, bool lunch) {
+  JournalEntry entry{DateOfClockTime(now),     std::string(now), TimeToSeconds(elapsed), session,
+                     lunch ? "lunch" : "stop", WorkstationName()};
+  AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The booking journal tarvelin.jnl beside the job logs: one UTF-8 line of tab-separated fields
+// per booking, with a header line when the file is created. The job logs keep totals only;
+// the journal says who booked when, for the reports.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shared/session_record.h"
+
+inline constexpr std::string_view kJournalName = "tarvelin.jnl";
+inline constexpr std::string_view kJournalHeader =
+    "stop\tstart\tseconds\tuser\tjob\tsub\tdescription\tdrawing\tcommand\thost\n";
+inline constexpr int kJournalFields = 10;
+// It names people: only the owner and the log directory's group may read it.
+inline constexpr unsigned kJournalMode = 0660;
+
+struct CivilDate {
+  int year, month, day;
+};
+
+struct JournalEntry {
+  CivilDate stopDate;
+  std::string stopTime;  // "hh:mm:ss"
+  int32_t seconds;       // elapsed, under a day
+  SessionRecord session;
+  std::string command;  // "stop" or "lunch"
+  std::string host;
+};
+
+// "2026-03-04T11:40:30".
+std::string IsoDateTime(CivilDate date, int32_t secondOfDay);
+// The line with its line feed: the start is the stop less the elapsed seconds, so a session
+// across midnight starts the day before. Values lose their padding (trailing blanks) and any
+// tab or line end in them becomes a blank; code page 437 becomes UTF-8.
+std::string JournalLine(const JournalEntry& entry);
+
+// The local date on which the clock showed stopTime: today, or yesterday when the day turned
+// since stopTime was read.
+CivilDate DateOfClockTime(std::string_view stopTime);
+std::string WorkstationName();
+
+// Appends the line (and the header first into an empty journal) under an open that denies
+// other writers; a write that fails is cut back, so no partial line stays. Throws RunError.
+void AppendToJournal(std::string_view journalPath, std::string_view line);
+
+// Journals one booking into the journal of the log directory logDir (a DOS directory ending in
+// a backslash): now and elapsed as "hh:mm:ss", as the booking had them. Throws RunError.
+void JournalBooking(std::string_view logDir, const SessionRecord& session, std::string_view now,
+                    std::string_view elapsed, bool lunch);

@@ -1,0 +1,152 @@
+#include "logger/journal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_site.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+const SessionRecord kHouse = {"John Q Smith III    ",
+                              "House extension, Main Street     ",
+                              "123  ",
+                              "2  ",
+                              "house.dwg",
+                              "09:15:00"};
+
+JournalEntry Entry(std::string_view stopTime, int32_t seconds, SessionRecord session = kHouse) {
+  return {{2026, 3, 4}, std::string(stopTime), seconds, std::move(session), "stop", "ws-07"};
+}
+
+TEST(JournalLine, FieldsInOrder) {
+  EXPECT_EQ(JournalLine(Entry("11:40:30", 8730)),
+            "2026-03-04T11:40:30\t2026-03-04T09:15:00\t8730\tJohn Q Smith III\t123\t2\t"
+            "House extension, Main Street\thouse.dwg\tstop\tws-07\n");
+}
+
+TEST(JournalLine, StartIsTheStopLessTheElapsedTime) {
+  const std::tuple<CivilDate, const char*, int32_t, const char*> cases[] = {
+      {{2026, 3, 4}, "00:10:00", 1200, "2026-03-03T23:50:00"},
+      {{2026, 3, 1}, "00:00:00", 1, "2026-02-28T23:59:59"},
+      {{2024, 3, 1}, "00:00:00", 1, "2024-02-29T23:59:59"},
+      {{2026, 1, 1}, "01:00:00", 7200, "2025-12-31T23:00:00"},
+      {{2026, 3, 4}, "09:00:00", 0, "2026-03-04T09:00:00"},
+  };
+  for (const auto& [date, stop, seconds, start] : cases) {
+    JournalEntry entry = Entry(stop, seconds);
+    entry.stopDate = date;
+    std::string line = JournalLine(entry);
+    EXPECT_EQ(line.substr(20, 19), start) << stop << " less " << seconds;
+  }
+}
+
+TEST(JournalLine, ValuesLosePaddingTabsAndLineEnds) {
+  SessionRecord odd = kHouse;
+  odd.userName = "Ann\tLee   ";
+  odd.jobDescription = " Caf\x82 \r\nroof\t ";  // code page 437 e acute
+  odd.subNumber = " 2 ";                        // a leading blank is part of the sub number
+  odd.fileSelected = "";
+  std::string line = JournalLine(Entry("11:40:30", 60, odd));
+  EXPECT_EQ(line,
+            "2026-03-04T11:40:30\t2026-03-04T11:39:30\t60\tAnn Lee\t123\t 2\t Caf\xC3\xA9   roof"
+            "\t\tstop\tws-07\n");
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), kJournalFields - 1);
+}
+
+class JournalFile : public TempSite {
+ protected:
+  void SetUp() override {
+    TempSite::SetUp();
+    host_ = Host("f/tarvelin.jnl");
+  }
+  std::string host_;
+  const std::string path_ = "F:\\tarvelin.jnl";
+};
+
+TEST_F(JournalFile, CreatedWithHeaderThenAppended) {
+  mode_t old = umask(022);
+  AppendToJournal(path_, "one\n");
+  umask(old);
+  AppendToJournal(path_, "two\n");
+  EXPECT_EQ(ReadHostFile(host_), std::string(kJournalHeader) + "one\ntwo\n");
+  struct stat st;
+  ASSERT_EQ(stat(host_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(JournalFile, ModeIsLessTheUmask) {
+  mode_t old = umask(0);
+  AppendToJournal(path_, "one\n");
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(host_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+// A site may let the workstations write the journal but not read it: the append needs no read.
+// Run as root, the append drops to an unprivileged user, for whom the permissions count.
+TEST_F(JournalFile, WrittenWhereItMayNotBeRead) {
+  constexpr uid_t kNobody = 65534;
+  bool root = geteuid() == 0;
+  WriteHostFile(host_, std::string(kJournalHeader) + "one\n");
+  ASSERT_EQ(chmod(host_.c_str(), 0200), 0);
+  if (root) {
+    ASSERT_EQ(chown(host_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Host("f").c_str(), 0755), 0);
+  }
+  int status = InChild([&] {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+    if (open(host_.c_str(), O_RDONLY) >= 0) return 3;  // the test would prove nothing
+    AppendToJournal(path_, "two\n");
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(host_), std::string(kJournalHeader) + "one\ntwo\n");
+}
+
+TEST_F(JournalFile, FailedWriteIsCutBack) {
+  std::string before = std::string(kJournalHeader) + std::string(100, 'x') + "\n";
+  WriteHostFile(host_, before);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limit = old;
+  limit.rlim_cur = before.size() + 10;
+  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  int code = 0;
+  try {
+    AppendToJournal(path_, std::string(50, 'y') + "\n");
+  } catch (const RunError& failure) {
+    code = failure.code;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, kErrDiskFull);
+  EXPECT_EQ(ReadHostFile(host_), before);
+}
+
+TEST_F(JournalFile, HeldByAnotherWriterFails) {
+  setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
+  AppendToJournal(path_, "one\n");
+  dos::SharedFile holder = dos::OpenShared(path_, dos::Access::Write, dos::Sharing::DenyNone);
+  int code = 0;
+  try {
+    AppendToJournal(path_, "two\n");
+  } catch (const RunError& failure) {
+    code = failure.code;
+  }
+  unsetenv("TARVELIN_SHARE_RETRY_MS");
+  EXPECT_EQ(code, kErrPermissionDenied);
+}
+
+}  // namespace

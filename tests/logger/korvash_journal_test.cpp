@@ -1,0 +1,174 @@
+// The booking journal as korvash writes it, run as a process on a temporary drive under a faked
+// clock.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logger/journal.h"
+#include "tests/logger/korvash_site.h"
+#include "tests/logger/log_records.h"
+#include "util/datetime.h"
+
+namespace {
+
+const std::string kJournalOn = "temp=c:\\temp\r\nlog=f:\\logs\r\njournal=on\r\n";
+
+std::string Host() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+std::string JournalOf(const KorvashSite& site) {
+  return site.Host("f/logs/tarvelin.jnl");
+}
+
+std::string Entry(const std::string& stop, const std::string& start, int seconds,
+                  const std::string& command = "stop", const std::string& sub = "2") {
+  return stop + "\t" + start + "\t" + std::to_string(seconds) + "\tJohn Q Smith III\t123\t" + sub +
+         "\tHouse extension, Main Street\thouse.dwg\t" + command + "\t" + Host() + "\n";
+}
+
+TEST(KorvashJournal, OffUnlessTheConfigurationSaysOn) {
+  for (const char* config :
+       {"temp=c:\\temp\r\nlog=f:\\logs\r\n", "temp=c:\\temp\r\nlog=f:\\logs\r\njournal=off\r\n",
+        "temp=c:\\temp\r\nlog=f:\\logs\r\njournal=yes\r\n"}) {
+    KorvashSite site;
+    site.Config(config);
+    site.Session("09:15:00");
+    RunResult run = site.Run({"/stop"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Record("House extension, Main Street       "
+                                                            "123  .2     00002:25:30"));
+    EXPECT_FALSE(HostFileExists(JournalOf(site))) << config;
+  }
+}
+
+TEST(KorvashJournal, StopAndLunchAppendTheirLines) {
+  KorvashSite site;
+  site.Config("temp=c:\\temp\r\nlog=f:\\logs\r\nJOURNAL=ON\r\n");
+  site.Session("09:15:00");
+  mode_t old = umask(027);
+  RunResult lunch = site.Run({"/lunch"}, "2026-03-04 12:00:00");
+  umask(old);
+  EXPECT_EQ(lunch.status, 0) << lunch.errors;
+  RunResult stop = site.Run({"/stop"});
+  EXPECT_EQ(stop.status, 0) << stop.errors;
+  EXPECT_EQ(stop.output.find("Journal not written"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(JournalOf(site)),
+            std::string(kJournalHeader) +
+                Entry("2026-03-04T12:00:00", "2026-03-04T09:15:00", 9900, "lunch") +
+                Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730));
+  struct stat st;
+  ASSERT_EQ(stat(JournalOf(site).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // 0660 less the umask 027 of the run that made it
+}
+
+TEST(KorvashJournal, SessionAcrossMidnightStartsTheDayBefore) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  site.Session("23:50:00");
+  RunResult run = site.Run({"/stop"}, "2026-03-01 00:10:00");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(
+      ReadHostFile(JournalOf(site)),
+      std::string(kJournalHeader) + Entry("2026-03-01T00:10:00", "2026-02-28T23:50:00", 1200));
+}
+
+TEST(KorvashJournal, NothingForSessionsNotBooked) {
+  KorvashSite site;
+  site.Config(kJournalOn + "mintime=10\r\n");
+  site.Session("11:31:00");  // 9 minutes 30 seconds
+  EXPECT_EQ(site.Run({"/stop"}).status, 0);
+  EXPECT_FALSE(HostFileExists(JournalOf(site)));
+  RunResult noRecord = site.Run({"/stop"});  // the record is gone: "Could not Log-out"
+  EXPECT_EQ(noRecord.status, 1);
+  EXPECT_FALSE(HostFileExists(JournalOf(site)));
+}
+
+TEST(KorvashJournal, FailedJournalWriteKeepsTheBookingAndSaysSo) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  site.Session("09:15:00");
+  std::string before = std::string(kJournalHeader) + std::string(1999, 'x') + "\n";
+  WriteHostFile(JournalOf(site), before);
+  // A file-size limit just above the journal: the line would pass it. The signal that the
+  // limit raises is ignored, as a site's shell may, so the write fails instead.
+  std::vector<std::string> argv = {"/bin/sh", "-c",
+                                   "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" +
+                                       std::to_string(before.size() + 20) + " -- \"$@\"",
+                                   "sh"};
+  for (const std::string& word :
+       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock)) {
+    argv.push_back(word);
+  }
+  RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
+  EXPECT_EQ(run.status, 1) << run.errors;
+  const std::string tail = "Journal not written\n";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+  EXPECT_NE(run.output.find("123.LOG updated at 11:40:30"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)), before);
+  EXPECT_EQ(ReadHostFile(site.JobLog()),
+            kHeader + Record("House extension, Main Street       123  .2     00002:25:30"));
+  EXPECT_FALSE(HostFileExists(site.SessionFile()));
+}
+
+TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
+  constexpr int kStations = 50;
+  TempDir root;
+  std::string drives = "C=" + root.path() + "/c;F=" + root.path() + "/f";
+  std::filesystem::create_directories(root.path() + "/f/logs");
+  std::vector<std::string> programs;
+  std::vector<int> seconds;
+  for (int i = 0; i < kStations; ++i) {
+    std::string name = "p" + std::to_string(100 + i).substr(1);
+    std::string directory = root.path() + "/c/" + name;
+    std::filesystem::create_directories(directory + "/temp");
+    InstallKorvash(directory);
+    WriteHostFile(directory + "/tarvelin.cfg",
+                  "temp=c:\\" + name + "\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
+    seconds.push_back(600 + 61 * i);
+    std::string start = SecondsToTime(TimeToSeconds("11:40:30") - seconds.back());
+    WriteHostFile(directory + "/temp/TARVELIN.TMP",
+                  SessionBytes(start, std::to_string(1 + i % 5) + "  "));
+    programs.push_back(directory + "/korvash");
+  }
+  std::vector<int> statuses(kStations, -1);
+  std::latch ready(kStations);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kStations; ++i) {
+    threads.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      statuses[i] =
+          RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), RunEnvironment(drives))
+              .status;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kStations);
+
+  std::string journal = ReadHostFile(root.path() + "/f/logs/tarvelin.jnl");
+  ASSERT_TRUE(journal.starts_with(kJournalHeader));
+  std::vector<int> journaled;
+  for (size_t at = kJournalHeader.size(); at < journal.size();) {
+    size_t end = journal.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "an unfinished last line";
+    std::string line = journal.substr(at, end - at);
+    at = end + 1;
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), kJournalFields - 1) << line;
+    EXPECT_TRUE(line.starts_with("2026-03-04T11:40:30\t2026-03-04T")) << line;
+    journaled.push_back(std::stoi(line.substr(40)));
+  }
+  std::sort(journaled.begin(), journaled.end());
+  EXPECT_EQ(journaled, seconds);
+}
+
+}  // namespace
