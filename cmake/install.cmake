@@ -2,6 +2,7 @@
 # beside its own real file), their commands on the PATH through relative links, the
 # configuration as a conffile reached from beside the programs by a relative link (so that a
 # package unpacked into a scratch root reads its own), and a manual page per command.
+#
 # Installed like any Debian program into /usr (and /etc) unless told otherwise; stage an install
 # with DESTDIR, as the configuration's place is absolute.
 # (A build directory made before this rule holds CMake's default /usr/local: it moves once.)
@@ -16,10 +17,18 @@ set(TARVELIN_PROGRAM_DIR lib/tarvelin)
 set(TARVELIN_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/tarvelin)
 set(TARVELIN_LINKS ${PROJECT_BINARY_DIR}/install-links)
 
+# A program beside the others without a command on the PATH (the CAD stand-in). The build tree
+# gathers the programs in one directory as well (<build>/programs), so that tarvelin-site init
+# finds them beside itself there too.
+function(tarvelin_install_helper target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/programs)
+  install(TARGETS ${target} RUNTIME DESTINATION ${TARVELIN_PROGRAM_DIR})
+endfunction()
+
 # The commands on the PATH link to the programs: a program reads the configuration beside its
 # real file, which the kernel reports for a program started through a link.
 function(tarvelin_install_program target)
-  install(TARGETS ${target} RUNTIME DESTINATION ${TARVELIN_PROGRAM_DIR})
+  tarvelin_install_helper(${target})
   set(link ${TARVELIN_LINKS}/bin/${target})
   file(MAKE_DIRECTORY ${TARVELIN_LINKS}/bin)
   file(CREATE_LINK ../${TARVELIN_PROGRAM_DIR}/${target} ${link} SYMBOLIC)

@@ -1,4 +1,319 @@
 #include "launcher/drawing_screen.h"
 
-// Until the drawing selection is built, choosing a job backs out to the job list again.
-void DrawingSelectionScreen() {}
+#include <cstdio>
+#include <string>
+
+#include "launcher/dialogs.h"
+#include "launcher/dir_list.h"
+#include "launcher/launch_files.h"
+#include "launcher/launcher_state.h"
+#include "launcher/list_view.h"
+#include "launcher/run_launcher.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/screen_state.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "shared/session_record.h"
+#include "util/dos/dos_fs.h"
+#include "util/file_services.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr WindowRect kWindow = {5, 12, 21, 69};
+constexpr int16_t kListCol = 16;
+constexpr int16_t kKeyRow = 20;
+constexpr int16_t kMessageRow = 21;
+constexpr int16_t kBlinkingRed = 20;
+constexpr size_t kDirectoryTextWidth = 25;
+constexpr const char* kSortModeNames[] = {"None", "Name", "Date", "Size"};
+
+struct DrawingScreen {
+  FileList list;
+  ListView view;
+};
+
+void PrintIn(std::string_view text, int16_t fg) {
+  SetConsoleColor(fg, kBlack);
+  PrintText(text);
+}
+
+// A text printed at a place with the cursor left shown after it.
+void Announce(std::string_view text) {
+  LocateCursor(kKeyRow, 32);
+  SetConsoleColor(kWhite, kBlack);
+  PrintText(text);
+  SetCursorShown(true);
+}
+
+void BlankRow(int16_t row) {
+  PrintAt(std::string(57, ' '), row, 12, kWhite, kBlack);
+}
+
+void DrawKeyLines() {
+  LocateCursor(kKeyRow, 13);
+  SetCursorShown(false);
+  PrintIn("ENTER", kWhite);
+  PrintIn(" selects DWG, SCR or <DIR>     ", kYellow);
+  PrintIn("SPACEBAR", kWhite);
+  PrintIn(" for new DWG", kYellow);
+  LocateCursor(kMessageRow, 13);
+  PrintIn("Sorting keys:   ", kYellow);
+  for (const char* key : {"F2", "F3", "F4", "F5"}) {
+    PrintIn(key, kWhite);
+    PrintIn(key[1] == '5' ? " Size " : std::string(" ") + kSortModeNames[key[1] - '2'] + "    ",
+            kYellow);
+  }
+}
+
+void DrawTitleAndKeys() {
+  PrintAt("\xB5 File selection \xC6", 4, 33, kYellow, kBlack);
+  DrawKeyLines();
+}
+
+std::string Number3(int16_t n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%3d", n);
+  return text;
+}
+
+// Drive, ":" and the drive's current directory, padded or cut to 25 characters.
+std::string CurrentDirectoryText() {
+  std::string drive(1, CurrentDrive());
+  std::string text = drive + ":" + CurrentDirectory(drive);
+  text.resize(kDirectoryTextWidth, ' ');
+  return text;
+}
+
+void DrawStatusLine(const DrawingScreen& screen) {
+  LocateCursor(6, 13);
+  SetCursorShown(false);
+  PrintIn("File listing ", kYellow);
+  PrintIn(Number3(screen.view.selected), kLightCyan);
+  PrintIn(" of ", kYellow);
+  PrintIn(Number3(screen.list.count), kLightCyan);
+  PrintIn(" within ", kYellow);
+  PrintIn(CurrentDirectoryText(), kLightCyan);
+  LocateCursor(7, 13);
+  int16_t mode = launcherState.settings.sortMode;
+  bool sorted = mode >= kSortName && mode <= kSortSize;
+  PrintIn(sorted ? std::string("Sorted by ") + kSortModeNames[mode] : std::string(14, ' '),
+          kYellow);
+  SetConsoleColor(kLightGrey, kBlack);
+}
+
+void ShowList(const DrawingScreen& screen) {
+  PrintAt(std::string(34, ' '), 13, 24, kLightGrey, kBlack);
+  RedrawList(screen.view, kListCol, screen.list.entries);
+  ShowBar(screen.view, kListCol, screen.list.entries);
+  DrawStatusLine(screen);
+}
+
+void Load(DrawingScreen& screen) {
+  int16_t mode = launcherState.settings.sortMode;
+  PrintAt(
+      mode != kSortNone ? "Loading and sorting...please wait" : "      Loading...please wait      ",
+      13, 24, kLightGrey, kBlack);
+  FlushScreen();
+  ReadDirList(screen.list);
+  if (mode != kSortNone && !screen.list.emptyDirectory) {
+    SortDirList(mode, screen.list.count, screen.list);
+  }
+  screen.view = FirstPage(screen.list.count);
+  ShowList(screen);
+}
+
+void ClearListRows(DrawingScreen& screen) {
+  for (int16_t i = 1; i <= kListRows; ++i) screen.list.entries[i] = std::string(51, ' ');
+  screen.view.top = 1;
+  screen.view.bottom = kListRows;
+  SetConsoleColor(kLightGrey, kBlack);
+  PrintListLines(kListFirstRow, kListCol, 1, kListRows, screen.list.entries);
+}
+
+void Reload(DrawingScreen& screen) {
+  ClearListRows(screen);
+  Load(screen);
+}
+
+// Writes the session record and the launch files, and ends the launcher with the screen as it
+// stands, for the CAD program that the batch file starts next.
+[[noreturn]] void StartCad(const LaunchChoice& choice) {
+  const LauncherState& state = launcherState;
+  const SelectedJobFields& job = state.selectedJob;
+  WriteSessionRecord(state.settings.tempDir, {state.currentUser, job.description, job.jobNumber,
+                                              job.subNumber, choice.name, choice.extension});
+  BlankRow(kKeyRow);
+  Announce("Loading Autocad...");
+  WriteLaunchFiles(state.settings, choice);
+  EndLauncher(0);
+}
+
+bool AtDriveRoot() {
+  return CurrentDirectory(std::string(1, CurrentDrive())) == "\\";
+}
+
+void Choose(DrawingScreen& screen) {
+  const std::string& entry = screen.list.entries[screen.view.selected];
+  std::string name = STRIP2(entry.substr(0, 12));
+  if (entry.compare(14, 5, "<DIR>") == 0) {
+    // ".." of a drive root (its empty-directory entry) leads nowhere.
+    bool enter = name == ".." ? !AtDriveRoot() : DirectoryExists(name);
+    if (!enter) return;
+    dos::ChangeDirectory(name);
+    Reload(screen);
+    return;
+  }
+  LowerCaseInPlace(name);
+  std::string extension = SSRCH(".dwg", name) ? ".dwg" : SSRCH(".scr", name) ? ".scr" : "";
+  if (extension.empty()) return;
+  Field base = EXTRACT(name, ".", 1);
+  LaunchChoice choice;
+  choice.name = name.substr(base.start - 1, base.length);
+  choice.mode = LaunchMode::ExistingFile;
+  choice.extension = extension;
+  BlankRow(kKeyRow);
+  BlankRow(kMessageRow);
+  Announce("Logging in...");
+  StartCad(choice);
+}
+
+// A specification without its extension: the text before the dot of its last name.
+std::string WithoutExtension(const std::string& spec) {
+  size_t nameStart = spec.rfind('\\') + 1;
+  size_t dot = spec.find('.', nameStart);
+  std::string cut = spec.substr(0, dot);
+  LowerCaseInPlace(cut);
+  return cut;
+}
+
+int16_t CheckedSpec(const std::string& text, std::string& full) {
+  // A blank would split the batch file's line; a wildcard names no drawing.
+  if (text.find_first_of(" *?") != std::string::npos) return -1;
+  CheckedFileSpec spec = CHKFSPEC(text, ".dwg");
+  full = spec.full;
+  return spec.code;
+}
+
+// The new drawing's name and how the CAD program is told it; the error code, 0 when valid.
+int16_t CheckNewDrawing(const std::string& text, LaunchChoice& choice) {
+  std::string full;
+  int16_t code = CheckedSpec(text, full);
+  if (code != 0) return code;
+  FileSpecParts parts = PARSEFSP(full);
+  if (parts.name == "*.*") return -1;
+  choice.name = WithoutExtension(parts.name);
+  bool here = parts.drive + ":" + parts.directory == STRIP2(CurrentDirectoryText());
+  choice.newName = here ? choice.name : WithoutExtension(full);
+  return 0;
+}
+
+int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
+  if (text.empty()) return 0;
+  std::string full;
+  int16_t code = CheckedSpec(text, full);
+  if (code == 0 && !FileExists(full)) code = 3;
+  if (code == 0) choice.prototype = WithoutExtension(full);
+  return code;
+}
+
+int16_t CheckEntry(const std::string& entry, LaunchChoice& choice) {
+  choice = LaunchChoice{};
+  choice.mode = LaunchMode::NewDrawing;
+  choice.extension = ".dwg";
+  if (!SSRCH("=", entry)) return CheckNewDrawing(entry, choice);
+  Field drawing = EXTRACT(entry, "=", 1);
+  choice.hasPrototype = true;
+  int16_t code = CheckNewDrawing(entry.substr(drawing.start - 1, drawing.length), choice);
+  if (code != 0) return code;
+  return CheckPrototype(entry.substr(entry.find('=') + 1), choice);
+}
+
+void ShowEntryError(int16_t code) {
+  SetConsoleColor(kBlinkingRed, kBlack);
+  LocateCursor(kMessageRow, 35);
+  ClearSpan(20, 69);
+  SoundBell();
+  switch (code) {
+    case 1:
+      PrintText("Invalid drive specification.");
+      break;
+    case 2:
+      PrintText("Subdirectory does not exist.");
+      break;
+    case 3:
+      PrintText("Prototype not found.");
+      break;
+    default:
+      PrintText("Invalid file specification.");
+  }
+}
+
+void ShowNewDrawingPrompt() {
+  BlankRow(kKeyRow);
+  BlankRow(kMessageRow);
+  ShowPrompt(kKeyRow, 16, 20, 69, "Enter new drawing:");
+  SetConsoleColor(kYellow, kBlack);
+  LocateCursor(kMessageRow, 35);
+  ClearSpan(20, 69);
+  PrintIn("(Press ", kYellow);
+  PrintIn("ENTER", kWhite);
+  PrintIn(" for none)", kYellow);
+}
+
+void NewDrawing(DrawingScreen& screen) {
+  ShowNewDrawingPrompt();
+  LaunchChoice choice;
+  for (;;) {
+    std::string entry;
+    if (!InputField(kKeyRow, 35, 31, entry)) {
+      DrawTitleAndKeys();
+      ShowList(screen);
+      return;
+    }
+    if (entry.empty()) {
+      choice = LaunchChoice{};
+      break;
+    }
+    int16_t code = CheckEntry(entry, choice);
+    if (code == 0) break;
+    ShowEntryError(code);
+  }
+  Announce("Logging in...");
+  BlankRow(kMessageRow);
+  StartCad(choice);
+}
+
+int16_t SortModeOfKey(const std::string& key) {
+  if (key == KeyF2) return kSortNone;
+  if (key == KeyF3) return kSortName;
+  if (key == KeyF4) return kSortDate;
+  if (key == KeyF5) return kSortSize;
+  return -1;
+}
+
+}  // namespace
+
+void DrawingSelectionScreen() {
+  DrawingScreen screen;
+  OpenWindow(kWindow);
+  DrawTitleAndKeys();
+  Load(screen);
+  for (;;) {
+    std::string key = WaitKeyUpper();
+    if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.entries)) {
+      DrawStatusLine(screen);
+    } else if (key == KeyEnter) {
+      Choose(screen);
+    } else if (key == KeySpace) {
+      NewDrawing(screen);
+    } else if (key == KeyEsc || key.empty()) {
+      break;
+    } else if (int16_t mode = SortModeOfKey(key); mode >= 0) {
+      launcherState.settings.sortMode = mode;
+      Reload(screen);
+    }
+  }
+  CloseWindow(kWindow, kLightGrey, kBlue);
+}

@@ -11,12 +11,14 @@
 #include "launcher/job_file.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
+#include "launcher/run_launcher.h"
 #include "launcher/subdirectory.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/windows.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/mount_check.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -136,6 +138,8 @@ Next ChooseJob(JobScreen& screen) {
     DrawKeyLine();
     return Next::Stay;
   }
+  // The drawings and launch files are shared too: a mount whose locks stay here is refused.
+  if (auto refusal = dos::ClientLockRefusal({path})) AbortWithMessage(*refusal);
   CloseWindow(kWindow, kYellow, kBlue);
   const std::string& jobPath = launcherState.selectedJob.jobPath;
   if (jobPath.size() > 1 && jobPath[1] == ':') SetDrive(jobPath.substr(0, 1));

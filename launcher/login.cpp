@@ -60,7 +60,7 @@ void ClearMessage(int16_t col) {
     PrintLine("See network administrator for security upgrade.");
     PrintLine("");
   }
-  EndLauncher(0);
+  EndLauncher(1);
 }
 
 void CountFailure(int16_t& failures, bool network) {

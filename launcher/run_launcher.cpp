@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "launcher/dialogs.h"
 #include "launcher/job_screen.h"
@@ -16,6 +17,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shared/failure_message.h"
+#include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -38,6 +40,13 @@ PendingError pendingError;
   EndLauncher(1);
 }
 
+// Before any shared file is opened: locks that stay on this workstation protect nothing.
+void RefuseClientSideLocks(const Settings& settings) {
+  std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
+  if (settings.securityOn) directories.push_back(settings.userDir);
+  if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
+}
+
 void EstablishUser() {
   if (!launcherState.settings.securityOn) {
     launcherState.currentUser = NetworkUser(std::getenv("NETUSER"));
@@ -55,6 +64,7 @@ void MainSequence() {
   SETCOLOR(launcherState.savedFg, launcherState.savedBg);
   try {
     launcherState.settings = LoadSettings();
+    RefuseClientSideLocks(launcherState.settings);
   } catch (const SettingsError& error) {
     ShowSettingsError(error);
   }

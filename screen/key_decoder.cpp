@@ -99,7 +99,6 @@ bool IsFinal(char c) {
   return (c >= 0x40 && c <= 0x7E) || c == '$';
 }
 
-// Any number past 9999 names no key; a longer run of digits must not overflow.
 int FirstNumber(const std::string& bytes, size_t from, size_t to) {
   int n = 0;
   for (size_t i = from; i < to && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {

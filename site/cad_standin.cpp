@@ -19,6 +19,7 @@
 #include "site/cad_script.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
 #include "util/dos/shared_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
@@ -40,8 +41,12 @@ void ClearTerminal() {
   if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
 }
 
+std::string FullPath(const std::string& dosPath) {
+  return dos::UpperAscii(dos::FullDosPath(dosPath));
+}
+
 std::string DrawingPath(const std::string& name) {
-  return dos::FullDosPath(name + ".dwg");
+  return FullPath(name + ".dwg");
 }
 
 std::optional<std::string> ReadDosFile(const std::string& dosPath) {
@@ -81,7 +86,7 @@ void BeginDrawing(const MenuAnswer& answer) {
 }
 
 void FollowScript(const std::string& scriptName) {
-  std::string path = dos::FullDosPath(scriptName);
+  std::string path = FullPath(scriptName);
   std::optional<std::string> script = ReadDosFile(path);
   if (!script) {
     Show("Script " + path + " not found");

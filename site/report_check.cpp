@@ -1,6 +1,7 @@
 #include "site/report_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "logger/fixed_width.h"

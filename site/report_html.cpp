@@ -1,6 +1,7 @@
 #include "site/report_html.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -82,14 +83,80 @@ std::string TableHtml(const Report& report) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string WeekChart(const Report& byWeekJob) {
-  std::map<std::string, int64_t> weekTotals;
-  std::set<std::string> jobSet;
+constexpr std::string_view kOtherJobs = "other jobs";
+constexpr const char* kOtherColour = "#bbbbbb";
+
+std::string JobLabel(const std::string& job) {
+  return job == kOtherJobs ? "Other jobs" : "Job " + Escaped(job);
+}
+
+// Beyond the jobs that have a colour of their own, the smaller ones share one bar segment a
+// week, drawn last and grey.
+
+struct WeekSegment {
+  std::string week, job;
+  int64_t seconds;
+};
+
+std::vector<WeekSegment> WeekSegments(const Report& byWeekJob, std::vector<std::string>& jobs) {
+  std::map<std::string, int64_t> jobTotals;
+  for (const ReportRow& r : byWeekJob.rows) jobTotals[r.keys[1]] += r.seconds;
+  std::vector<std::pair<int64_t, std::string>> ranked;
+  for (const auto& [job, seconds] : jobTotals) ranked.emplace_back(-seconds, job);
+  std::sort(ranked.begin(), ranked.end());
+  size_t own = ranked.size() <= std::size(kColours) ? ranked.size() : std::size(kColours) - 1;
+  std::set<std::string> coloured;
+  for (size_t i = 0; i < own; ++i) coloured.insert(ranked[i].second);
+  jobs.assign(coloured.begin(), coloured.end());
+  if (own < ranked.size()) jobs.emplace_back(kOtherJobs);
+
+  std::vector<WeekSegment> segments;
+  std::map<std::string, size_t> otherOfWeek;  // where each week's shared segment is
   for (const ReportRow& r : byWeekJob.rows) {
-    weekTotals[r.keys[0]] += r.seconds;
-    jobSet.insert(r.keys[1]);
+    if (coloured.count(r.keys[1])) {
+      segments.push_back({r.keys[0], r.keys[1], r.seconds});
+      continue;
+    }
+    auto [at, added] = otherOfWeek.try_emplace(r.keys[0], segments.size());
+    if (added) {
+      segments.push_back({r.keys[0], std::string(kOtherJobs), r.seconds});
+    } else {
+      segments[at->second].seconds += r.seconds;
+    }
   }
-  std::vector<std::string> jobs(jobSet.begin(), jobSet.end());
+  // Within each week the shared segment goes last.
+  std::stable_sort(
+      segments.begin(), segments.end(), [](const WeekSegment& a, const WeekSegment& b) {
+        return a.week != b.week ? a.week < b.week : a.job != kOtherJobs && b.job == kOtherJobs;
+      });
+  return segments;
+}
+
+// Every week from the first booked one to the last, so that a week without bookings shows as a
+// gap.
+std::map<std::string, int64_t> WeeksSpanned(const std::vector<JournalSession>& sessions,
+                                            const ReportFilter& filter) {
+  int32_t first = INT32_MAX, last = INT32_MIN;
+  for (const JournalSession& session : sessions) {
+    if (!Selected(session, filter)) continue;
+    first = std::min(first, session.startDay);
+    last = std::max(last, session.startDay);
+  }
+  std::map<std::string, int64_t> weeks;
+  for (int32_t day = WeekStart(first); first <= last && day <= last; day += 7) {
+    weeks[WeekText(day)] = 0;
+  }
+  return weeks;
+}
+
+std::string WeekChart(const Report& byWeekJob, std::map<std::string, int64_t> weekTotals) {
+  std::vector<std::string> jobs;
+  std::vector<WeekSegment> segments = WeekSegments(byWeekJob, jobs);
+  for (const WeekSegment& segment : segments) weekTotals[segment.week] += segment.seconds;
+  auto colourOf = [&](const std::string& job) {
+    if (job == kOtherJobs) return kOtherColour;
+    return kColours[std::find(jobs.begin(), jobs.end(), job) - jobs.begin()];
+  };
   int64_t maxSeconds = 0;
   for (const auto& [week, seconds] : weekTotals) maxSeconds = std::max(maxSeconds, seconds);
   HoursScale scale = ScaleFor(static_cast<double>(maxSeconds) / 3600.0);
@@ -99,7 +166,8 @@ std::string WeekChart(const Report& byWeekJob) {
   double legendTop = kTop + kWeekPlotHeight + 34;
   double height = legendTop + 18 * static_cast<double>((jobs.size() + 5) / 6) + 4;
 
-  std::string svg = "<svg id=\"weeks\" viewBox=\"0 0 " + Number(kLeft + kPlotWidth + 10) + " " +
+  // Room on the right for the half of the last week's label.
+  std::string svg = "<svg id=\"weeks\" viewBox=\"0 0 " + Number(kLeft + kPlotWidth + 34) + " " +
                     Number(height) + "\" role=\"img\" aria-label=\"Hours per week by job\">\n";
   for (int64_t h = 0; h <= scale.top; h += scale.step) {
     double y = kTop + kWeekPlotHeight - static_cast<double>(h * 3600) * perSecond;
@@ -108,25 +176,23 @@ std::string WeekChart(const Report& byWeekJob) {
     svg += "<text x=\"" + Number(kLeft - 6) + "\" y=\"" + Number(y + 4) +
            "\" text-anchor=\"end\">" + std::to_string(h) + " h</text>\n";
   }
-  // At most about a dozen week labels, so that they never overlap.
-  size_t labelEvery = (weekTotals.size() + 11) / 12;
+  // A week label is about 60 units wide: on narrow bars only every few weeks get one.
+  size_t labelEvery = static_cast<size_t>(std::ceil(64 / slot));
   size_t weekIndex = 0;
   for (const auto& [week, total] : weekTotals) {
     bool labelled = weekIndex % labelEvery == 0;
     double x = kLeft + slot * static_cast<double>(weekIndex++) + (slot - barWidth) / 2;
     double base = kTop + kWeekPlotHeight;
-    for (const ReportRow& r : byWeekJob.rows) {
-      if (r.keys[0] != week) continue;
-      size_t jobIndex =
-          static_cast<size_t>(std::lower_bound(jobs.begin(), jobs.end(), r.keys[1]) - jobs.begin());
-      double h = static_cast<double>(r.seconds) * perSecond;
+    for (const WeekSegment& segment : segments) {
+      if (segment.week != week) continue;
+      double h = static_cast<double>(segment.seconds) * perSecond;
       base -= h;
       svg += "<rect class=\"bar\" data-week=\"" + Escaped(week) + "\" data-job=\"" +
-             Escaped(r.keys[1]) + "\" data-seconds=\"" + std::to_string(r.seconds) + "\" x=\"" +
-             Number(x) + "\" y=\"" + Number(base) + "\" width=\"" + Number(barWidth) +
-             "\" height=\"" + Number(h) + "\" fill=\"" + kColours[jobIndex % std::size(kColours)] +
-             "\"><title>" + Escaped(week) + ", job " + Escaped(r.keys[1]) + ": " +
-             HoursText(r.seconds) + "</title></rect>\n";
+             Escaped(segment.job) + "\" data-seconds=\"" + std::to_string(segment.seconds) +
+             "\" x=\"" + Number(x) + "\" y=\"" + Number(base) + "\" width=\"" + Number(barWidth) +
+             "\" height=\"" + Number(h) + "\" fill=\"" + colourOf(segment.job) + "\"><title>" +
+             Escaped(week) + ", " + JobLabel(segment.job) + ": " + HoursText(segment.seconds) +
+             "</title></rect>\n";
     }
     if (!labelled) continue;
     svg += "<text x=\"" + Number(x + barWidth / 2) + "\" y=\"" +
@@ -137,9 +203,8 @@ std::string WeekChart(const Report& byWeekJob) {
     double x = kLeft + static_cast<double>(j % 6) * (kPlotWidth / 6);
     double y = legendTop + 18 * static_cast<double>(j / 6);
     svg += "<rect class=\"key\" x=\"" + Number(x) + "\" y=\"" + Number(y - 10) +
-           "\" width=\"12\" height=\"12\" fill=\"" + kColours[j % std::size(kColours)] +
-           "\"/><text x=\"" + Number(x + 17) + "\" y=\"" + Number(y) + "\">Job " +
-           Escaped(jobs[j]) + "</text>\n";
+           "\" width=\"12\" height=\"12\" fill=\"" + colourOf(jobs[j]) + "\"/><text x=\"" +
+           Number(x + 17) + "\" y=\"" + Number(y) + "\">" + JobLabel(jobs[j]) + "</text>\n";
   }
   return svg + "</svg>\n";
 }
@@ -190,11 +255,15 @@ std::string FormatHtml(const Report& table, const std::vector<JournalSession>& s
       "style-src 'unsafe-inline'\">\n<title>Tarvelin hours " +
       Escaped(period) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" +
       "<h1>Tarvelin: hours booked</h1>\n<p class=\"period\">" + Escaped(period) + "</p>\n";
-  html += TableHtml(table);
-  if (table.rows.empty()) return html + "<p>No bookings in this period.</p>\n</body>\n</html>\n";
-  html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
-          WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job})) +
-          "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
-          UserChart(BuildReport(sessions, filter, {ReportKey::User})) + "</figure>\n";
+  if (table.rows.empty()) {
+    html += "<p>No bookings in this period.</p>\n";
+  } else {
+    html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
+            WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job}),
+                      WeeksSpanned(sessions, filter)) +
+            "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
+            UserChart(BuildReport(sessions, filter, {ReportKey::User})) + "</figure>\n";
+  }
+  html += "<h2>Hours</h2>\n" + TableHtml(table);
   return html + "</body>\n</html>\n";
 }

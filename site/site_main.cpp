@@ -5,6 +5,7 @@
 
 #include "shared/failure_message.h"
 #include "shared/settings.h"
+#include "site/site_init.h"
 #include "site/site_users.h"
 #include "util/run_error.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarvelin-site COMMAND [--config FILE]\n"
+    "  init DIR [OPTIONS]               a complete site in DIR (see tarvelin-site(1))\n"
     "  create-user-file NAME [--force]  a user file with the administrator NAME\n"
     "  admin-password                   a new password for the administrator\n"
     "The password is asked twice on the terminal, or read from standard input.\n"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  // init takes options of its own.
+  if (std::string(argv[1]) == "init") return SiteInitCommand({argv + 2, argv + argc});
   std::optional<SiteArgs> args = ParseSiteArgs(std::vector<std::string>(argv + 2, argv + argc));
   if (!args) return 2;
   try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logger/journal.h"
+#include "shared/settings.h"
 #include "util/dos/dos_state.h"
 
 namespace {
@@ -42,7 +43,16 @@ void BM_JournalBooking(benchmark::State& state) {
   for (auto _ : state) JournalBooking("F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
 }
 
+// All that a booking pays when the journal is off: the lookup of the journal= line in the
+// configuration text, which the logger reads once.
+void BM_JournalSettingLookup(benchmark::State& state) {
+  const std::string config =
+      "temp=c:\\tarvelin\\temp\r\nlog=f:\\logs\r\nmintime=5\r\njournal=off\r\n";
+  for (auto _ : state) benchmark::DoNotOptimize(FindConfigValue(config, "journal") == "on\\");
+}
+
 BENCHMARK(BM_JournalLine);
+BENCHMARK(BM_JournalSettingLookup);
 BENCHMARK(BM_JournalBooking);
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST_F(LauncherE2eTest, ChoosingAJobOnAnotherDriveLeavesItCurrentInTheStateFile)
   session->SendKeys({"Down"});
   ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   2 of   2  "; }));
   session->SendKeys({"Enter"});
-  // The drawing selection backs out, so the list is built again from the first entry.
+  ASSERT_TRUE(session->WaitForText("File selection")) << Dump(*session);
+  // Back from the drawing selection, the list is built again from the first entry.
+  session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   2  "; }))
       << Dump(*session);
   EXPECT_EQ(ReadHostFile(site.StateFile()), "current=D\nC=\\\nD=\\WORK\n");

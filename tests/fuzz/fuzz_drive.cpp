@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kDirectories[] = {"c", "c/tarvelin", "c/temp", "f", "f/logs"};
+constexpr const char* kDirectories[] = {"c", "c/tarvelin", "c/temp", "f", "f/logs", "f/jobs"};
 
 std::string MakeSite() {
   std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");

@@ -1,7 +1,7 @@
 #pragma once
 // A scratch site for the fuzz targets: drives C and F in a private temporary directory (in
-// memory when /dev/shm exists), a program directory C:\TARVELIN, C:\TEMP and F:\LOGS; sharing
-// conflicts are not retried. Made once per process, before the first input.
+// memory when /dev/shm exists), a program directory C:\TARVELIN, C:\TEMP, F:\LOGS and F:\JOBS;
+// sharing conflicts are not retried. Made once per process, before the first input.
 #include <cstddef>
 #include <cstdint>
 #include <string>

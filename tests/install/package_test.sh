@@ -24,12 +24,15 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/tarvelin/ta
 [ "$(readlink "$root/usr/lib/tarvelin/tarvelin.cfg")" = ../../../etc/tarvelin/tarvelin.cfg ] ||
   fail "tarvelin.cfg beside the programs is no relative link to /etc/tarvelin"
 for program in "$root"/usr/lib/tarvelin/*; do
-  name=$(basename "$program")
-  [ "$name" = tarvelin.cfg ] && continue
-  [ -x "$program" ] || fail "$name is not executable"
-  [ "$(readlink "$root/usr/bin/$name")" = "../lib/tarvelin/$name" ] || fail "no command $name"
+  [ "$(basename "$program")" = tarvelin.cfg ] || [ -x "$program" ] || fail "$program is not executable"
+done
+for command in "$root"/usr/bin/*; do
+  name=$(basename "$command")
+  [ "$(readlink "$command")" = "../lib/tarvelin/$name" ] || fail "$name links elsewhere"
+  [ -x "$root/usr/lib/tarvelin/$name" ] || fail "no program for $name"
   [ -s "$root/usr/share/man/man1/$name.1.gz" ] || fail "no manual page for $name"
 done
+[ -L "$root/usr/bin/korvash" ] && [ -L "$root/usr/bin/tarvelin" ] || fail "korvash and tarvelin"
 
 # The shipped configuration: drive C is the root, F the shared drive, T the user's own directory.
 mkdir -p "$scratch/f/tarvelin/logs" "$scratch/t"

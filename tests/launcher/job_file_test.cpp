@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -194,37 +195,41 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
   constexpr int kRuns = 150;
   const std::string whole = TestJobFile(kRecords);
   std::mt19937 random(12345);
-  // Kills spread over the time that one whole deletion takes on this machine, however loaded.
-  auto started = std::chrono::steady_clock::now();
-  WriteJobFile(whole);
-  ASSERT_EQ(InChild([&] { return RemoveJobRecord(jobDir_, 1, TestJobLine(1)) ? 0 : 1; }), 0);
-  auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now() - started)
-                  .count();
-  int killedEarly = 0, finished = 0;
+  auto deleteIn = [&](int k) {
+    return StartChild([&, k] {
+      return RemoveJobRecord(jobDir_, static_cast<int16_t>(k), TestJobLine(k)) ? 0 : 1;
+    });
+  };
+  // How long a whole deletion takes here, from the fork to its end; the kills fall anywhere
+  // in one and a half times that.
+  std::chrono::steady_clock::duration longest{};
+  for (int i = 0; i < 5; ++i) {
+    WriteJobFile(whole);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(WaitChild(deleteIn(1)), 0);
+    longest = std::max(longest, std::chrono::steady_clock::now() - start);
+  }
+  auto window = std::chrono::duration_cast<std::chrono::microseconds>(longest * 3 / 2).count();
+  int killedEarly = 0;
   for (int run = 0; run < kRuns; ++run) {
     WriteJobFile(whole);
     int k = 1 + static_cast<int>(random() % kRecords);
     std::string without = whole;
     without.erase(static_cast<size_t>(k - 1) * 66, 66);
-    int pid = StartChild([&] {
-      // Ready to go: the parent kills at a random moment of the deletion.
-      return RemoveJobRecord(jobDir_, static_cast<int16_t>(k), TestJobLine(k)) ? 0 : 1;
-    });
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (span * 3 / 2 + 1)));
+    int pid = deleteIn(k);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (window + 1)));
     kill(pid, SIGKILL);
     int status = WaitChild(pid);
     std::string bytes = JobFileBytes();
     ASSERT_TRUE(bytes == whole || bytes == without)
         << "run " << run << ": " << bytes.size() << " bytes after status " << status;
     if (bytes == whole) ++killedEarly;
-    if (status == 0) ++finished;
   }
   // Both outcomes came up, so the kills fell before, during and after the replacement.
   EXPECT_GT(killedEarly, 0);
   EXPECT_LT(killedEarly, kRuns);
-  RecordProperty("killed before the new file stood", killedEarly);
-  RecordProperty("finished before the kill", finished);
+  RecordProperty("window_us", static_cast<int>(window));
+  RecordProperty("killed_before_the_new_file_stood", killedEarly);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The job selection screen with its dialogs on a headless screen, over a job file on a test
-// drive. The drawing selection behind it backs out at once.
+// drive. Esc backs out of the drawing selection behind it.
 #include "launcher/job_screen.h"
 
 #include <filesystem>
@@ -246,7 +246,7 @@ TEST_F(JobScreenTest, ChoosingAJobOnAnotherDriveMakesItCurrent) {
   std::filesystem::create_directories(Host("f/work"));
   WriteJobFile(Job(1) + FormJobRecord({"Elsewhere", "42", "1", "f:\\work"}));
   ASSERT_TRUE(dos::SelectDrive('C'));
-  Keys({KeyDown, KeyEnter, KeyEsc});
+  Keys({KeyDown, KeyEnter, KeyEsc, KeyEsc});
   JobSelectionScreen();
   EXPECT_EQ(dos::CurrentDriveLetter(), 'F');
   EXPECT_EQ(dos::CurrentDir('F'), "WORK");

@@ -1,9 +1,11 @@
 #include "logger/journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -88,6 +90,28 @@ TEST_F(JournalFile, ModeIsLessTheUmask) {
   struct stat st;
   ASSERT_EQ(stat(host_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+// A site may let the workstations write the journal but not read it: the append needs no read.
+// Run as root, the append drops to an unprivileged user, for whom the permissions count.
+TEST_F(JournalFile, WrittenWhereItMayNotBeRead) {
+  constexpr uid_t kNobody = 65534;
+  bool root = geteuid() == 0;
+  WriteHostFile(host_, std::string(kJournalHeader) + "one\n");
+  ASSERT_EQ(chmod(host_.c_str(), 0200), 0);
+  if (root) {
+    ASSERT_EQ(chown(host_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Host("f").c_str(), 0755), 0);
+  }
+  int status = InChild([&] {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+    if (open(host_.c_str(), O_RDONLY) >= 0) return 3;  // the test would prove nothing
+    AppendToJournal(path_, "two\n");
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(host_), std::string(kJournalHeader) + "one\ntwo\n");
 }
 
 TEST_F(JournalFile, FailedWriteIsCutBack) {

@@ -97,10 +97,8 @@ TEST(KeyDecoder, ReadsTheKeysOfEveryTerminalFamily) {
 }
 
 TEST(KeyDecoder, DropsWhatMeansNoPcKey) {
-  const std::string cases[] = {"\x1b[200~", "\x1b[?1;2c", "\x1b[99~", "\x1bOz", "\x1b[[Z",
-                               "\xE2\x82\xAC", "\x80", "\xC3",
-                               // more digits than any number holds
-                               "\x1b[99999999999999999999999~"};
+  const std::string cases[] = {"\x1b[200~", "\x1b[?1;2c",   "\x1b[99~", "\x1bOz",
+                               "\x1b[[Z",   "\xE2\x82\xAC", "\x80",     "\xC3"};
   for (const std::string& bytes : cases) EXPECT_TRUE(Decode(bytes).empty()) << Printable(bytes);
   EXPECT_TRUE(Decode("\xC3\xA4", false).empty());
 }

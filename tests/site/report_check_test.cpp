@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "tests/logger/log_records.h"
-#include "tests/support/temp_site.h"
 #include "tests/site/journal_fixture.h"
+#include "tests/support/temp_site.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cstdlib>
 
 #include "tests/logger/korvash_site.h"
 #include "tests/site/journal_fixture.h"
@@ -28,21 +28,27 @@ struct Bar {
   double size;  // height of a week bar, width of a user bar
 };
 
+// The value of the attribute name in an element's start tag, empty when it has none.
+std::string Attribute(std::string_view tag, const std::string& name) {
+  size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string_view::npos) return "";
+  at += name.size() + 3;
+  return std::string(tag.substr(at, tag.find('"', at) - at));
+}
+
 // The bars of one chart in the DOM, in document order.
 std::vector<Bar> Bars(const std::string& dom, const std::string& chart, const char* keyAttr,
                       const char* sizeAttr) {
   size_t begin = dom.find("<svg id=\"" + chart + "\"");
   size_t end = dom.find("</svg>", begin);
-  std::string svg = dom.substr(begin, end - begin);
+  std::string_view svg = std::string_view(dom).substr(begin, end - begin);
   std::vector<Bar> bars;
-  std::regex rect("<rect class=\"bar\"[^>]*>");
-  std::regex key(std::string(keyAttr) + "=\"([^\"]*)\"");
-  std::regex size(std::string(" ") + sizeAttr + "=\"([0-9.]+)\"");
-  for (std::sregex_iterator it(svg.begin(), svg.end(), rect), last; it != last; ++it) {
-    std::string tag = it->str();
-    std::smatch k, s;
-    EXPECT_TRUE(std::regex_search(tag, k, key) && std::regex_search(tag, s, size)) << tag;
-    bars.push_back({k[1], std::stod(s[1])});
+  for (size_t at = svg.find("<rect class=\"bar\""); at != std::string_view::npos;
+       at = svg.find("<rect class=\"bar\"", at + 1)) {
+    std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    std::string size = Attribute(tag, sizeAttr);
+    EXPECT_FALSE(size.empty()) << tag;
+    bars.push_back({Attribute(tag, keyAttr), std::atof(size.c_str())});
   }
   return bars;
 }
@@ -76,6 +82,43 @@ TEST(ReportHtml, BarsInTheSource) {
   // The tallest week is 10 h, the scale's top, drawn over the whole plot height.
   EXPECT_DOUBLE_EQ(weeks[0].size + weeks[1].size, kWeekPlotHeight);
   EXPECT_DOUBLE_EQ(weeks[2].size, kWeekPlotHeight / 5);
+}
+
+TEST(ReportHtml, AWeekWithoutBookingsIsAGap) {
+  JournalContents journal =
+      ParseJournal(JournalFixtureLine("2026-03-02T08:00", 60, "Ann", "1", "1") +
+                       JournalFixtureLine("2026-03-20T08:00", 60, "Ann", "1", "1"),
+                   "J");
+  ReportFilter all;
+  std::string page =
+      FormatHtml(BuildReport(journal.sessions, all, {ReportKey::Job}), journal.sessions, all, "");
+  EXPECT_EQ(Bars(page, "weeks", "data-week", "height").size(), 2u);
+  for (const char* week : {">2026-W10<", ">2026-W11<", ">2026-W12<"}) {
+    EXPECT_NE(page.find(week), std::string::npos) << week;
+  }
+}
+
+TEST(ReportHtml, SmallJobsShareOneGreySegment) {
+  std::string lines;
+  for (int job = 1; job <= 14; ++job) {  // job n books n hours in week 10, job 1 in week 11 too
+    lines += JournalFixtureLine("2026-03-02T08:00", 60 * job, "Ann", std::to_string(job), "1");
+  }
+  lines += JournalFixtureLine("2026-03-09T08:00", 60, "Ann", "1", "1");
+  JournalContents journal = ParseJournal(lines, "J");
+  ReportFilter all;
+  Report table = BuildReport(journal.sessions, all, {ReportKey::Job});
+  std::string page = FormatHtml(table, journal.sessions, all, "all");
+  std::vector<Bar> weeks = Bars(page, "weeks", "data-job", "data-seconds");
+  // Jobs 4 to 14 have colours of their own; 1, 2 and 3 share the grey one (6 h in week 10).
+  ASSERT_EQ(weeks.size(), 13u);
+  EXPECT_EQ(weeks[10].key, "9");
+  EXPECT_EQ(weeks[11].key, "other jobs");
+  EXPECT_EQ(weeks[11].size, 6 * 3600);
+  EXPECT_EQ(weeks[12].key, "other jobs");  // job 1 in week 11
+  EXPECT_EQ(weeks[12].size, 3600);
+  EXPECT_NE(page.find(">Other jobs</text>"), std::string::npos);
+  EXPECT_NE(page.find(">2026-W11</text>"), std::string::npos);
+  EXPECT_LT(page.find("<svg id=\"weeks\""), page.find("<table>"));  // the charts come first
 }
 
 // Chromium in its headless form with a fresh profile: no network, no first-run work.
@@ -137,12 +180,14 @@ TEST(ReportHtmlBrowser, ChromiumDrawsTheCharts) {
       Chromium(dir.path() + "/profile", {"--no-pdf-header-footer", "--print-to-pdf=" + pdf, url}),
       env);
   ASSERT_EQ(printed.status, 0) << printed.errors;
-  std::smatch box;
   std::string bytes = ReadHostFile(pdf);
-  ASSERT_TRUE(
-      std::regex_search(bytes, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
-  EXPECT_NEAR(std::stod(box[1]), 595.3, 1.0);  // A4 in points
-  EXPECT_NEAR(std::stod(box[2]), 841.9, 1.0);
+  size_t box = bytes.find("/MediaBox [0 0 ");
+  ASSERT_NE(box, std::string::npos);
+  char* end = nullptr;
+  double width = std::strtod(bytes.c_str() + box + 15, &end);
+  double height = std::strtod(end, nullptr);
+  EXPECT_NEAR(width, 595.3, 1.0);  // A4 in points
+  EXPECT_NEAR(height, 841.9, 1.0);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(UsersE2eTest, FailuresOfNameAndPasswordCountTogetherAndTheThirdEndsWithou
   terminal->SendText("bad");
   EXPECT_TRUE(Shows(*terminal, 12, 40, "### "));
   terminal->SendKeys({"Enter"});
-  EXPECT_EQ(terminal->WaitForExit(), 0);
+  EXPECT_EQ(terminal->WaitForExit(), 1);
   EXPECT_TRUE(ScreenIsBlank(*terminal));
   EXPECT_FALSE(Rang(*terminal));
 }
@@ -83,7 +83,7 @@ TEST_F(UsersE2eTest, ANetworkNameFoundGoesStraightToThePassword) {
 
 TEST_F(UsersE2eTest, ANetworkNameNotFoundEndsAfterThreeLookUpsWithTheBellAndTheMessages) {
   TmuxSession terminal(site.Launcher(), site.Options({"NETUSER=nobody"}));
-  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.WaitForExit(), 1);
   EXPECT_TRUE(Shows(terminal, 2, 1, "User logged in to network not found in TARVELIN.UID "));
   EXPECT_TRUE(Shows(terminal, 3, 1, "See network administrator for security upgrade. "));
   EXPECT_TRUE(Rang(terminal));

@@ -1,0 +1,116 @@
+// Whole runs of korvash /lunch with the journal off and on, interleaved, so that the difference
+// is what the journal adds to a booking as a process. /lunch keeps its session record, so the
+// runs need nothing put back. Usage: bench_korvash_journal [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+double TimedRun(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), environ) != 0) {
+    perror(argv[0].c_str());
+    exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "%s failed\n", argv[0].c_str());
+    exit(1);
+  }
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+// A site per configuration: its own program directory, session record and log directory.
+std::string MakeSite(const std::string& root, const std::string& name, const std::string& extra) {
+  std::string base = root + "/" + name;
+  fs::create_directories(base + "/prog/temp");
+  fs::create_directories(base + "/logs");
+  fs::copy_file(KORVASH_PROGRAM, base + "/prog/korvash");
+  WriteFile(base + "/prog/tarvelin.cfg", "temp=c:\\" + name + "\\prog\\temp\r\nlog=c:\\" + name +
+                                             "\\logs\r\nmintime=0\r\n" + extra);
+  std::time_t now = std::time(nullptr) - 3600;
+  char start[16];
+  std::strftime(start, sizeof start, "%H:%M:%S", std::localtime(&now));
+  WriteFile(base + "/prog/temp/TARVELIN.TMP",
+            "\xFE Tarvelin 1.80 \xFE\r\n" + std::string(80, '\xC4') +
+                "\r\nUser Name=Bench User          \r\nJob Description=Bench job" +
+                std::string(24, ' ') +
+                "\r\nJob#=123  \r\nSub#=2  \r\nFile Selected=bench.dwg\r\n"
+                "Starting Time=" +
+                start + "\r\n");
+  return base + "/prog/korvash";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
+  char pattern[] = "/tmp/tarvelin-journal-runs-XXXXXX";
+  std::string root = mkdtemp(pattern);
+  setenv("TARVELIN_DRIVES", ("C=" + root).c_str(), 1);
+  unsetenv("TARVELIN_DOS_STATE");
+  struct Scenario {
+    const char* name;
+    std::string program;
+    std::vector<double> microseconds = {};
+  };
+  Scenario scenarios[] = {
+      {"no journal line", MakeSite(root, "none", "")},
+      {"journal=off", MakeSite(root, "off", "journal=off\r\n")},
+      {"journal=on", MakeSite(root, "on", "journal=on\r\n")},
+  };
+  for (int round = -20; round < runs; ++round) {
+    for (Scenario& scenario : scenarios) {
+      double time = TimedRun({scenario.program, "/lunch"});
+      if (round >= 0) scenario.microseconds.push_back(time);
+    }
+  }
+  printf("%-28s %12s\n", "korvash /lunch, whole run", "median µs");
+  for (const Scenario& scenario : scenarios) {
+    printf("%-28s %12.1f\n", scenario.name, Median(scenario.microseconds));
+  }
+  std::vector<double> added;
+  for (int i = 0; i < runs; ++i) {
+    added.push_back(scenarios[2].microseconds[i] - scenarios[1].microseconds[i]);
+  }
+  printf("journal=on less journal=off, median of the paired runs: %.1f µs (target at most 30)\n",
+         Median(added));
+  fs::remove_all(root);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A site for the whole road of one session on a real terminal: tarvelin-session, tarvelin and
+// korvash in C:\TARVELIN, the CAD stand-in as C:\ACAD\ACAD.EXE, a job file of two jobs, job
+// 123 in C:\JOBS\123 with drawings of known dates and sizes and a subdirectory, a prototype in
+// C:\PROTOS, the logs in F:\LOGS. Security is off; the temporary directory is t:\, which the
+// runner gives this user under the site's own state directory.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/temp_site.h"
+#include "tmux_session.h"
+
+class RoadSite {
+ public:
+  RoadSite();
+  std::string Host(std::string_view relative) const {
+    return root_.path() + "/" + std::string(relative);
+  }
+  // Where the runner puts drive T: for this user.
+  std::string TempHost(std::string_view name) const {
+    return Host("state/tarvelin/temp/") + std::string(name);
+  }
+  // tarvelin-session in tmux, from C:\ .
+  std::unique_ptr<TmuxSession> Start() const;
+
+ private:
+  TempDir root_;
+};

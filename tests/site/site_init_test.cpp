@@ -1,0 +1,204 @@
+// tarvelin-site init: the options, the configuration it writes, and the real tool laying out a
+// site from the programs gathered beside it, which then starts a session and books one.
+#include "site/site_init.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/support/temp_site.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string output, errors;
+};
+
+// Runs a program with input on its standard input and the environment with extra added.
+ToolRun RunProgram(const TempDir& scratch, std::vector<std::string> args, const std::string& input,
+                   const std::vector<std::string>& extra = {}) {
+  std::string in = scratch.path() + "/in", out = scratch.path() + "/out",
+              err = scratch.path() + "/err";
+  WriteHostFile(in, input);
+  std::vector<std::string> environment = extra;
+  for (char** name = environ; *name != nullptr; ++name) environment.push_back(*name);
+  std::vector<char*> env;
+  for (std::string& entry : environment) env.push_back(entry.data());
+  env.push_back(nullptr);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  ToolRun run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.output = ReadHostFile(out);
+  run.errors = ReadHostFile(err);
+  return run;
+}
+
+// The real tarvelin-site, from the directory that gathers the programs.
+ToolRun RunTool(const TempDir& scratch, std::vector<std::string> args,
+                const std::string& input = "") {
+  args.insert(args.begin(), TARVELIN_SITE);
+  return RunProgram(scratch, args, input);
+}
+
+TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
+  std::optional<SiteInitOptions> options =
+      ParseSiteInit({"/srv/cad", "--security", "off", "--sort", "Date", "--mintime", "5",
+                     "--shroom", "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log", "c:\\logs\\"});
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->directory, "/srv/cad");
+  EXPECT_EQ(SiteConfigText(*options),
+            "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"
+            "log=c:\\logs\\\r\njob=f:\\work\\jobs\\\r\nsort=date\r\nmintime=5\r\n"
+            "shroom=shroom -q\r\n");
+
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"a", "b"},
+      {"dir", "--security", "maybe"},
+      {"dir", "--sort", "time"},
+      {"dir", "--mintime", "60"},
+      {"dir", "--mintime", "5x"},
+      {"dir", "--job", "d:\\jobs"},
+      {"dir", "--log", "logs"},
+      {"dir", "--shroom", "a\r\nlog=c:\\"},
+      {"dir", "--admin"},
+      {"dir", "--colour", "red"},
+  };
+  for (const std::vector<std::string>& words : wrong) {
+    EXPECT_FALSE(ParseSiteInit(words)) << ::testing::PrintToString(words);
+  }
+}
+
+TEST(SiteInitOptions, SessionCommandIsQuotedForTheShell) {
+  EXPECT_EQ(SessionCommand("C=/srv/o'neil/c;F=/srv/o'neil/f", "/srv/o'neil/c/tarvelin"),
+            "TARVELIN_DRIVES='C=/srv/o'\\''neil/c;F=/srv/o'\\''neil/f' "
+            "'/srv/o'\\''neil/c/tarvelin/tarvelin-session'");
+}
+
+class SiteInit : public ::testing::Test {
+ protected:
+  std::string Site(const std::string& relative = "") const {
+    return scratch.path() + "/site" + (relative.empty() ? "" : "/" + relative);
+  }
+  TempDir scratch;
+};
+
+TEST_F(SiteInit, LaysOutACompleteSiteAndRefusesToTouchItAgain) {
+  ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--mintime", "1"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  std::string drives = "C=" + Site("c") + ";F=" + Site("f");
+  EXPECT_EQ(ReadHostFile(Site("drives")), drives + "\n");
+  std::string command = SessionCommand(drives, Site("c/tarvelin"));
+  EXPECT_NE(made.output.find("TARVELIN_DRIVES=" + drives + "\n"), std::string::npos) << made.output;
+  EXPECT_NE(made.output.find(command), std::string::npos) << made.output;
+  EXPECT_NE(ReadHostFile(Site("session")).find("exec env " + command + " \"$@\""),
+            std::string::npos);
+  for (const char* program :
+       {"c/tarvelin/tarvelin", "c/tarvelin/korvash", "c/tarvelin/tarvelin-session",
+        "c/tarvelin/tarvelin-site", "c/acad/acad.exe", "session"}) {
+    EXPECT_EQ(access(Site(program).c_str(), X_OK), 0) << program;
+    EXPECT_FALSE(fs::is_symlink(Site(program))) << program;
+  }
+  EXPECT_EQ(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")),
+            "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"
+            "log=f:\\logs\\\r\njob=f:\\jobs\\\r\nsort=none\r\nmintime=1\r\n");
+  EXPECT_EQ(ReadHostFile(Site("f/jobs/tarvelin.job")), "");
+  EXPECT_TRUE(fs::is_directory(Site("f/logs")));
+  EXPECT_FALSE(fs::exists(Site("f/users")));
+
+  WriteHostFile(Site("f/jobs/tarvelin.job"), std::string(66, 'x'));
+  ToolRun again = RunTool(scratch, {"init", Site(), "--security", "off"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.errors.find("already holds a site"), std::string::npos) << again.errors;
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("mintime=1"), std::string::npos);
+
+  ToolRun forced = RunTool(scratch, {"init", Site(), "--security", "off", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("mintime=0"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(Site("f/jobs/tarvelin.job")), std::string(66, 'x'));
+}
+
+TEST_F(SiteInit, SecurityOnMakesTheUserFileWithItsAdministrator) {
+  ToolRun refused = RunTool(scratch, {"init", Site()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("--admin NAME"), std::string::npos) << refused.errors;
+  EXPECT_FALSE(fs::exists(Site("drives")));
+
+  ToolRun mismatch = RunTool(scratch, {"init", Site(), "--admin", "Chief"}, "");
+  EXPECT_EQ(mismatch.status, 1);
+  EXPECT_FALSE(fs::exists(Site("drives")));  // an init that failed can be run again
+
+  ToolRun made =
+      RunTool(scratch, {"init", Site(), "--admin", "Chief", "--userid", "c:\\admin"}, "s3cret\n");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  std::string users = ReadHostFile(Site("c/admin/tarvelin.uid"));
+  EXPECT_EQ(users.size(), 42u);
+  EXPECT_EQ(users.find("Chief"), std::string::npos);  // stored scrambled
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("security=on\r\nuserid=c:\\admin\\"),
+            std::string::npos);
+}
+
+TEST_F(SiteInit, TheSitesOwnCadProgramAndMissingPrograms) {
+  std::string cad = scratch.path() + "/mycad";
+  WriteHostFile(cad, "#!/bin/sh\nexit 0\n");
+  ToolRun notExecutable = RunTool(scratch, {"init", Site(), "--security", "off", "--cad", cad});
+  EXPECT_EQ(notExecutable.status, 1);
+  EXPECT_NE(notExecutable.errors.find("no executable"), std::string::npos);
+  chmod(cad.c_str(), 0755);
+  ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--cad", cad});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(ReadHostFile(Site("c/acad/acad.exe")), "#!/bin/sh\nexit 0\n");
+}
+
+// The printed command starts a session: the session runner, then the launcher on the new site
+// (Esc on the job list starts nothing); and the logger books there once T: holds a record.
+TEST_F(SiteInit, ThePrintedCommandStartsASessionThere) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_EQ(RunTool(scratch, {"init", Site(), "--security", "off"}).status, 0);
+  TmuxSession::Options options;
+  options.environment = {"NETUSER=ann", "XDG_STATE_HOME=" + scratch.path() + "/state",
+                         "ASAN_OPTIONS=detect_leaks=0"};
+  TmuxSession session({Site("session")}, options);
+  // The job file is empty: the launcher opens the dialog for the first job.
+  ASSERT_TRUE(session.WaitForText("Enter job description:"))
+      << ::testing::PrintToString(session.Lines());
+  session.SendKeys({"Escape"});
+  EXPECT_TRUE(session.WaitFor([&] { return session.Text(21, 6, 22) != "Enter job description:"; }));
+  session.SendKeys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+
+  std::string drives = ReadHostFile(Site("drives"));
+  drives.pop_back();
+  fs::create_directories(scratch.path() + "/t");
+  WriteHostFile(scratch.path() + "/t/TARVELIN.TMP",
+                "\xFE Tarvelin\r\n-\r\nUser Name=ann\r\nJob Description=House\r\n"
+                "Job#=123  \r\nSub#=2  \r\nFile Selected=house.dwg\r\nStarting Time=00:00:00\r\n");
+  ToolRun booked = RunProgram(scratch, {Site("c/tarvelin/korvash"), "/stop"}, "",
+                              {"TARVELIN_DRIVES=" + drives + ";T=" + scratch.path() + "/t"});
+  EXPECT_EQ(booked.status, 0) << booked.output << booked.errors;
+  EXPECT_TRUE(fs::exists(Site("f/logs/123.LOG")));
+}
+
+}  // namespace
