@@ -226,6 +226,21 @@ TEST_F(SiteToolTest, OnATerminalThePasswordIsAskedTwiceWithoutEcho) {
   EXPECT_EQ(terminal.WaitForExit(), 1);
   EXPECT_TRUE(terminal.WaitForText("tarvelin-site: the two passwords differ"));
   EXPECT_TRUE(LogsIn("admin", "hidden pw"));
+  // Input ended at either prompt: nothing is changed, and the tool says why.
+  for (int typed : {0, 1}) {
+    TmuxSession ended({Tool(), "admin-password"}, options);
+    ASSERT_TRUE(ended.WaitForText("New password of the administrator: "));
+    if (typed == 1) {
+      ended.SendText("one");
+      ended.SendKeys({"Enter"});
+      ASSERT_TRUE(ended.WaitForText("Type it again: "));
+    }
+    ended.SendKeys({"C-d"});
+    EXPECT_EQ(ended.WaitForExit(), 1);
+    EXPECT_TRUE(ended.WaitForText("tarvelin-site: no password given")) << typed;
+    EXPECT_EQ(ended.ModesAfter(), ended.ModesBefore());
+  }
+  EXPECT_TRUE(LogsIn("admin", "hidden pw"));
 }
 
 }  // namespace

@@ -236,4 +236,16 @@ TEST_F(UserScreensTest, ANewPasswordThatTheUserHasOrThatTheSameNameHoldsIsRefuse
   EXPECT_EQ(Read(), (PlainUsers{{"admin", "root pw"}, {"bob", "newer"}, {"bob", "other"}}));
 }
 
+// Two editors that added at once can leave more than 400 users: no more are added then either.
+TEST_F(UserScreensTest, FromFourHundredUsersOnAddIsRefused) {
+  for (int count : {400, 401}) {
+    PlainUsers users = {{"admin", "root pw"}};
+    for (int i = 2; i <= count; ++i) users.emplace_back("user" + std::to_string(i), "pw");
+    Write(users);
+    Type("a");
+    UntilKeysRunOut(UserEditor);
+    EXPECT_EQ(Cells::TextAt(20, 14, 12), "Add new user") << count;
+  }
+}
+
 }  // namespace
