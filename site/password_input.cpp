@@ -39,8 +39,11 @@ std::optional<std::string> ReadNewPassword(std::string_view prompt) {
     return line;
   }
   std::optional<std::string> first = AskHidden(prompt);
-  if (!first) return std::nullopt;
-  std::optional<std::string> second = AskHidden("Type it again: ");
+  std::optional<std::string> second = first ? AskHidden("Type it again: ") : std::nullopt;
+  if (!second) {
+    std::cerr << "tarvelin-site: no password given\n";
+    return std::nullopt;
+  }
   if (first != second) {
     std::cerr << "tarvelin-site: the two passwords differ\n";
     return std::nullopt;
