@@ -1,8 +1,10 @@
 // The site tool's user-file commands, run as the administrator runs them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -240,6 +242,13 @@ TEST_F(SiteToolTest, OnATerminalThePasswordIsAskedTwiceWithoutEcho) {
     EXPECT_TRUE(ended.WaitForText("tarvelin-site: no password given")) << typed;
     EXPECT_EQ(ended.ModesAfter(), ended.ModesBefore());
   }
+  // An interrupt (Ctrl-C) at the hidden prompt ends the tool with its echo given back.
+  TmuxSession interrupted({Tool(), "admin-password"}, options);
+  ASSERT_TRUE(interrupted.WaitForText("New password of the administrator: "));
+  ASSERT_GT(interrupted.ProgramPid(), 0);
+  kill(interrupted.ProgramPid(), SIGINT);
+  EXPECT_EQ(interrupted.WaitForExit(), 128 + SIGINT);
+  EXPECT_EQ(interrupted.ModesAfter(), interrupted.ModesBefore());
   EXPECT_TRUE(LogsIn("admin", "hidden pw"));
 }
 
