@@ -20,10 +20,11 @@ std::optional<std::string> FindConfigValue(std::string_view fileText, std::strin
   return std::nullopt;
 }
 
-std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing) {
+std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
+                           std::string_view readFrom) {
   try {
     // The site may install the file as a link (packages do).
-    return ReadTextFile(configFile, sharing, dos::LastLink::Follow);
+    return ReadTextFile(readFrom.empty() ? configFile : readFrom, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
     throw SettingsError("Cannot find " + std::string(configFile));

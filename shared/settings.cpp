@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -92,6 +93,15 @@ std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) 
   return key;
 }
 
+// The program's DOS path, which must be on a drive.
+std::string Required(std::string path) {
+  if (!path.empty()) return path;
+  const char* drives = std::getenv("TARVELIN_DRIVES");
+  throw SettingsError("Cannot find a drive for " + HostDirectoryOfProgram() +
+                      ": TARVELIN_DRIVES (" + (drives ? drives : "") +
+                      ") maps no drive to the program's directory");
+}
+
 }  // namespace
 
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
@@ -99,12 +109,11 @@ std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing
 }
 
 std::string RequireProgramPath() {
-  std::string path = ProgramPath();
-  if (!path.empty()) return path;
-  const char* drives = std::getenv("TARVELIN_DRIVES");
-  throw SettingsError("Cannot find a drive for " + HostDirectoryOfProgram() +
-                      ": TARVELIN_DRIVES (" + (drives ? drives : "") +
-                      ") maps no drive to the program's directory");
+  return Required(ProgramPath());
+}
+
+std::string RequireProgramPathAsNamed() {
+  return Required(ProgramPathAsNamed());
 }
 
 Settings LoadSettingsFor(std::string_view programPath) {
@@ -138,9 +147,11 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
 Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
-  std::string programDirectory = ProgramDirectory(programPath);
+  std::string namedDirectory = ProgramDirectory(programPath);
+  std::string programDirectory = dos::UpperAscii(namedDirectory);
   settings.configFile = programDirectory + "\\tarvelin.cfg";
-  std::string config = ReadConfigText(settings.configFile, kLoggerSharing);
+  std::string config =
+      ReadConfigText(settings.configFile, kLoggerSharing, namedDirectory + "\\tarvelin.cfg");
   settings.tempDir = TempDirectory(config, programDirectory);
   settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
   settings.logDir = ExistingDirectory(config, settings.configFile, "log");

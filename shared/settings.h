@@ -41,8 +41,11 @@ struct Settings {
 // backslash added when it has none; a line that is the key alone gives a lone backslash.
 std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
 // The whole file, read through a link if it is one; a missing file throws SettingsError.
-// The settings loaders read it once per run and look every key up in that one text.
-std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing);
+// The settings loaders read it once per run and look every key up in that one text. readFrom,
+// when given, names the same file with the case that the host's names have, which is found
+// without listing a directory; messages name configFile.
+std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
+                           std::string_view readFrom = {});
 // One lookup, reading the file for it (for tools that need a single value).
 std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
                                        dos::Sharing sharing);
@@ -53,15 +56,19 @@ inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
 // value throws SettingsError.
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing);
 
-// The running program's DOS path; a program on no mapped drive throws SettingsError.
+// The running program's DOS path in upper case, or with the case of the host's names; a
+// program on no mapped drive throws SettingsError.
 std::string RequireProgramPath();
+std::string RequireProgramPathAsNamed();
 
 // The launcher's settings and the logger's, for a program at the DOS path programPath.
 Settings LoadSettingsFor(std::string_view programPath);
+// The logger's reads the configuration through programPath as given: RequireProgramPathAsNamed
+// finds it at once.
 Settings LoadLoggerSettingsFor(std::string_view programPath);
 inline Settings LoadSettings() {
   return LoadSettingsFor(RequireProgramPath());
 }
 inline Settings LoadLoggerSettings() {
-  return LoadLoggerSettingsFor(RequireProgramPath());
+  return LoadLoggerSettingsFor(RequireProgramPathAsNamed());
 }

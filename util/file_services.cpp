@@ -184,9 +184,9 @@ bool DirectoryExists(std::string_view path) {
   std::string_view name = std::string_view(p).substr(p.find_last_of("\\/:") + 1);
   if (dos::IsDosName(dos::WithoutTrailingBlanks(name))) {
     std::optional<std::string> full = CheckedFullPath(p);
-    struct stat st;
-    return full && dos::DriveRoot((*full)[0]) && stat(dos::ToHostPath(*full).c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
+    if (!full || !dos::DriveRoot((*full)[0])) return false;
+    std::optional<dos::HostEntry> entry = dos::FindHostEntry(*full);
+    return entry && S_ISDIR(entry->status.st_mode);
   }
   SearchRecord own;
   return FindFirst(own, p, kAttrDirectory) == 0 && (own.attribute & kAttrDirectory) != 0;
@@ -302,4 +302,9 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
 std::string ProgramPath() {
   std::string host = dos::ProgramHostPath();
   return host.empty() ? "" : dos::FromHostPath(host).value_or("");
+}
+
+std::string ProgramPathAsNamed() {
+  std::string host = dos::ProgramHostPath();
+  return host.empty() ? "" : dos::FromHostPathAsNamed(host).value_or("");
 }

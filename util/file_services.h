@@ -57,3 +57,5 @@ void SetDrive(std::string_view drive);
 int RenameFile(std::string_view oldName, std::string_view newName);
 // The running program's DOS path in upper case; empty when it lies on no mapped drive.
 std::string ProgramPath();
+// The same with the names in the case that the host gives them.
+std::string ProgramPathAsNamed();

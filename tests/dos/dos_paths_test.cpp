@@ -133,6 +133,10 @@ TEST_F(PathsTest, ToHostPathMatchesNamesIgnoringCaseExactFirst) {
       {"plan.dwg", "c/Jobs/A1/plan.dwg"},                   // exact match preferred
       {"PLAN.DWG", "c/Jobs/A1/Plan.dwg"},                   // else the first in byte order
       {"\\jobs\\new\\Sub\\x.dwg", "c/Jobs/new/Sub/x.dwg"},  // missing names as given
+      {"\\Jobs\\A1\\pLAN.dwg", "c/Jobs/A1/pLAN.dwg"},       // the whole path as given
+      {"\\Jobs\\A1\\PLAN.DWG", "c/Jobs/A1/Plan.dwg"},       // only the last name differs
+      {"\\Jobs\\A1\\none.dwg", "c/Jobs/A1/none.dwg"},
+      {"\\Jobs\\a1\\house.dwg", "c/Jobs/A1/House.DWG"},
       {"C:\\..\\..\\tools", "c/ToolS"},
       {"f:", "f"},
   };
@@ -146,6 +150,8 @@ TEST_F(PathsTest, FromHostPathGivesUpperCaseDosPathsOnMappedDrives) {
   EXPECT_EQ(dos::FromHostPath(Host("f") + "/"), "F:\\");
   EXPECT_FALSE(dos::FromHostPath(Host("cx/y")));
   EXPECT_FALSE(dos::FromHostPath("/"));
+  EXPECT_EQ(dos::FromHostPathAsNamed(Host("c/Jobs/A1/House.DWG")), "C:\\Jobs\\A1\\House.DWG");
+  EXPECT_FALSE(dos::FromHostPathAsNamed(Host("cx/y")));
 }
 
 TEST_F(PathsTest, ChangeDirectoryMovesTheHostWorkingDirectoryOfTheCurrentDrive) {

@@ -313,10 +313,11 @@ TEST_F(FileSpecTest, ProgramPathIsTheDosPathOfTheRunningProgram) {
   ASSERT_GT(length, 0);
   std::string path(exe, static_cast<size_t>(length));
   std::string dir = path.substr(0, path.rfind('/'));
-  std::string name = path.substr(path.rfind('/') + 1);
+  std::string named = path.substr(path.rfind('/') + 1), name = named;
   std::transform(name.begin(), name.end(), name.begin(), ::toupper);
   UseDrives("C=" + Host("c") + ";P=" + dir);
   EXPECT_EQ(ProgramPath(), "P:\\" + name);
+  EXPECT_EQ(ProgramPathAsNamed(), "P:\\" + named);
   UseDrives("C=" + Host("c"));
   EXPECT_EQ(ProgramPath(), "");
 }

@@ -124,6 +124,20 @@ TEST_F(SettingsTest, LoggerSettings) {
   EXPECT_EQ(settings.minTime, 0);
 }
 
+// The logger reads its configuration through the program's path as the host names it, so that
+// it reads its own directory's file; the settings name the file in DOS's upper case.
+TEST_F(SettingsTest, LoggerReadsItsOwnDirectoryThroughThePathAsNamed) {
+  Config("log=f:\\logs\r\n");
+  std::filesystem::create_directories(Host("c") + "/TOOLS");
+  WriteHostFile(Host("c") + "/TOOLS/tarvelin.cfg", "log=f:\\jobs\r\n");
+  EXPECT_EQ(LoadLoggerSettingsFor("C:\\tools\\korvash").logDir, "f:\\logs\\");
+  EXPECT_EQ(LoadLoggerSettingsFor(kLogger).logDir, "f:\\jobs\\");
+  EXPECT_EQ(LoadLoggerSettingsFor("C:\\tools\\korvash").configFile, "C:\\TOOLS\\tarvelin.cfg");
+  std::filesystem::remove(Host("c") + "/tools/tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor("C:\\tools\\korvash"); }),
+            "Cannot find C:\\TOOLS\\tarvelin.cfg");
+}
+
 TEST_F(SettingsTest, MinimumTime) {
   const std::pair<const char*, int16_t> cases[] = {{"5", 5},   {"75", 59}, {"59", 59}, {"-3", -3},
                                                    {"abc", 0}, {"", 0},    {" 7x", 7}};

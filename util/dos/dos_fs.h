@@ -1,6 +1,8 @@
 #pragma once
 // Drives, current directories and DOS paths mapped onto host directories
 // (TARVELIN_DRIVES, TARVELIN_DOS_STATE), and the file services that callers use directly.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,17 @@ std::string CurrentDir(char letter);
 std::string FullDosPath(std::string_view dosPath);
 // Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
 std::string ToHostPath(std::string_view dosPath);
+struct HostEntry {
+  std::string path;
+  struct stat status;  // links followed
+};
+// The host entry that a DOS path names, as ToHostPath finds it; nullopt when nothing is there.
+// Throws as ToHostPath does.
+std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
 // DOS path in upper case of a host path, if it lies on a mapped drive.
 std::optional<std::string> FromHostPath(std::string_view hostPath);
+// The same with the names in the host's case: a lookup through it needs no directory listing.
+std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath);
 // Host path of the running program's own file; empty if it cannot be read.
 std::string ProgramHostPath();
 

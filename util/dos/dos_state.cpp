@@ -122,6 +122,12 @@ Drive* FindDriveIn(std::vector<Drive>& drives, char letter) {
 }
 
 std::optional<std::string> DosPathIn(std::vector<Drive>& drives, std::string_view hostPath) {
+  std::optional<std::string> named = DosPathAsNamedIn(drives, hostPath);
+  if (named) *named = UpperAscii(*named);
+  return named;
+}
+
+std::optional<std::string> DosPathAsNamedIn(std::vector<Drive>& drives, std::string_view hostPath) {
   const Drive* best = nullptr;
   std::string_view rest;
   for (const Drive& drive : drives) {
@@ -145,7 +151,7 @@ std::optional<std::string> DosPathIn(std::vector<Drive>& drives, std::string_vie
     }
   }
   if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
-  return UpperAscii(dos);
+  return dos;
 }
 
 DosState& State() {

@@ -27,6 +27,8 @@ Drive* FindDrive(char letter);
 Drive* FindDriveIn(std::vector<Drive>& drives, char letter);
 // The upper-case DOS path of an absolute host path on the drive with the longest matching root.
 std::optional<std::string> DosPathIn(std::vector<Drive>& drives, std::string_view hostPath);
+// The same with the names in the case that the host gives them.
+std::optional<std::string> DosPathAsNamedIn(std::vector<Drive>& drives, std::string_view hostPath);
 // The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name matched
 // exactly, else ignoring ASCII case; names that do not exist are used as given.
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative);

@@ -91,13 +91,13 @@ std::string ReadWholeFile(const char* path) {
   return text;
 }
 
-// The host directory of a DOS directory, empty when it lies on no drive.
-std::string HostDirectory(std::string dosDirectory) {
+// The host entry of a DOS directory, nullopt when it lies on no drive or does not exist.
+std::optional<HostEntry> HostDirectory(std::string dosDirectory) {
   if (dosDirectory.size() > 3 && dosDirectory.back() == '\\') dosDirectory.pop_back();
   try {
-    return ToHostPath(dosDirectory);
+    return FindHostEntry(dosDirectory);
   } catch (const RunError&) {
-    return {};
+    return std::nullopt;
   }
 }
 
@@ -167,9 +167,10 @@ std::optional<std::string> ClientLockRefusal(const std::vector<std::string>& dos
   bool fixture = table != nullptr && *table != '\0';
   std::optional<std::vector<MountEntry>> mounts;
   for (const std::string& directory : dosDirectories) {
-    std::string host = HostDirectory(directory);
-    struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0) continue;
+    std::optional<HostEntry> entry = HostDirectory(directory);
+    if (!entry) continue;
+    const std::string& host = entry->path;
+    const struct stat& st = entry->status;
     // Reading the mount table costs far more than a booking's own work; a directory on a
     // block device or on a file system of no network type needs no look at it.
     if (!fixture && (major(st.st_dev) != 0 || !OnNetworkFileSystem(host))) continue;

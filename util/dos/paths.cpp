@@ -30,17 +30,23 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
 }
 
-// The entry of hostDir that names `name`: itself when it exists, else the first in byte order
-// that equals it ignoring ASCII case; `exists` tells whether there was one.
-std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+// The entry of hostDir that names `name`: itself when it exists (unless `missing` says it was
+// just found missing), else the first in byte order that equals it ignoring ASCII case;
+// `exists` tells whether there was one.
+std::string MatchName(const std::string& hostDir, std::string_view name, bool missing,
+                      bool& exists) {
   struct stat st;
-  exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+  exists = !missing && lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
   if (exists) return std::string(name);
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return std::string(name);
   std::string match;
   while (const dirent* entry = readdir(dir)) {
     std::string_view candidate = entry->d_name;
+    if (candidate == name) {  // there after all
+      match = candidate;
+      break;
+    }
     if (EqualsIgnoringCase(candidate, name) && (match.empty() || candidate < match)) {
       match = candidate;
     }
@@ -50,13 +56,37 @@ std::string MatchName(const std::string& hostDir, std::string_view name, bool& e
   return exists ? match : std::string(name);
 }
 
+// The names of a DOS path relative to a directory, empty ones left out.
+std::vector<std::string_view> NamesOf(std::string_view dosRelative) {
+  std::vector<std::string_view> parts = SplitDosPath(dosRelative);
+  std::erase(parts, std::string_view());
+  return parts;
+}
+
+std::string HostPathAsGiven(std::string hostDir, const std::vector<std::string_view>& parts) {
+  for (std::string_view part : parts) hostDir = JoinHost(hostDir, part);
+  return hostDir;
+}
+
 }  // namespace
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative) {
-  bool exists = true;
-  for (std::string_view part : SplitDosPath(dosRelative)) {
-    if (part.empty()) continue;
-    hostDir = JoinHost(hostDir, exists ? MatchName(hostDir, part, exists) : part);
+  std::vector<std::string_view> parts = NamesOf(dosRelative);
+  if (parts.empty()) return hostDir;
+  // Mostly every name exists as given: one look at the whole path shows it, since the names on
+  // the way to an entry that exists exist themselves.
+  std::string asGiven = HostPathAsGiven(hostDir, parts);
+  struct stat st;
+  if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
+  // Otherwise name by name; the last one, reached through names as given, is known missing.
+  bool exists = true, allAsGiven = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name(parts[i]);
+    if (exists) {
+      name = MatchName(hostDir, parts[i], allAsGiven && i + 1 == parts.size(), exists);
+      allAsGiven = allAsGiven && exists && name == parts[i];
+    }
+    hostDir = JoinHost(hostDir, name);
   }
   return hostDir;
 }
@@ -103,8 +133,25 @@ std::string ToHostPath(std::string_view dosPath) {
   return MatchHostPath(drive->root, std::string_view(full).substr(3));
 }
 
+std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
+  std::string full = FullDosPath(dosPath);
+  const Drive* drive = FindDrive(full[0]);
+  if (drive == nullptr) throw RunError(kErrPathNotFound);
+  std::string_view relative = std::string_view(full).substr(3);
+  // What exists as given is what the matching would find, without its look at every name.
+  HostEntry entry{HostPathAsGiven(drive->root, NamesOf(relative)), {}};
+  if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+  entry.path = MatchHostPath(drive->root, relative);
+  if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+  return std::nullopt;
+}
+
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
   return DosPathIn(State().drives, hostPath);
+}
+
+std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
+  return DosPathAsNamedIn(State().drives, hostPath);
 }
 
 std::string ProgramHostPath() {
