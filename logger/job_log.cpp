@@ -200,7 +200,7 @@ std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<Fo
 void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed) {
   dos::SharedFile log = dos::OpenShared(path, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
                                         dos::Disposition::OpenOrCreate);
-  int64_t size = log.Size();
+  int64_t size = log.SizeWhenOpened();  // it denies writing
   int32_t count = RecordCount(size);
   SearchResult search = SearchJobLog(log, count, session.subNumber);
   WriteBooking(log, search, PlanBooking(count, search.found, session, elapsed), size);

@@ -284,9 +284,14 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
   if (!fullFrom || !fullTo) return kDosPathNotFound;
   if (!dos::DriveRoot((*fullFrom)[0]) || !dos::DriveRoot((*fullTo)[0])) return kDosPathNotFound;
   if ((*fullFrom)[0] != (*fullTo)[0]) return kDosNotSameDevice;
-  std::string hostFrom = dos::ToHostPath(*fullFrom), hostTo = dos::ToHostPath(*fullTo);
-  // DOS never replaces an existing file by a rename.
+  std::string hostFrom = dos::HostPathAsGiven(*fullFrom), hostTo = dos::ToHostPath(*fullTo);
+  // DOS never replaces an existing file by a rename. A file found with its names as given is
+  // the one that the lookup finds; otherwise the lookup decides.
   int result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+  if (result != 0) {
+    hostFrom = dos::ToHostPath(*fullFrom);
+    result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+  }
   if (result != 0 && errno == EINVAL) {
     struct stat st;
     if (lstat(hostTo.c_str(), &st) == 0) return kDosAccessDenied;

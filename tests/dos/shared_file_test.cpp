@@ -58,10 +58,22 @@ TEST_F(SharedFileTest, DispositionsOpenCreateOrEmptyTheFile) {
   dos::SharedFile kept =
       dos::OpenShared("NEW.TXT", Access::ReadWrite, Sharing::DenyWrite, Disposition::OpenOrCreate);
   EXPECT_EQ(kept.Size(), 8);
+  EXPECT_EQ(kept.SizeWhenOpened(), 8);
   kept.Close();
   dos::SharedFile emptied = dos::OpenShared("new.txt", Access::Write, Sharing::DenyReadWrite,
                                             Disposition::CreateOrTruncate);
   EXPECT_EQ(emptied.Size(), 0);
+  EXPECT_EQ(emptied.SizeWhenOpened(), 0);
+}
+
+// ReadAll starts from the size at the open and reads on: what was added since is read too.
+TEST_F(SharedFileTest, ReadAllReadsWhatGrewAfterTheOpen) {
+  dos::SharedFile file = dos::OpenShared("house.dwg", Access::Read, Sharing::DenyNone);
+  std::string added(5000, 'y');
+  dos::SharedFile writer = dos::OpenShared("house.dwg", Access::Write, Sharing::DenyNone);
+  writer.WriteAt(1234, added);
+  EXPECT_EQ(file.SizeWhenOpened(), 1234);
+  EXPECT_EQ(file.ReadAll(), std::string(1234, 'x') + added);
 }
 
 TEST_F(SharedFileTest, ReadsStopAtTheEndAndModesAreKept) {

@@ -22,6 +22,9 @@ std::string CurrentDir(char letter);
 std::string FullDosPath(std::string_view dosPath);
 // Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
 std::string ToHostPath(std::string_view dosPath);
+// The host path of a DOS path with every name as given: where an entry exists, the one that
+// ToHostPath finds. Throws as ToHostPath does.
+std::string HostPathAsGiven(std::string_view dosPath);
 struct HostEntry {
   std::string path;
   struct stat status;  // links followed

@@ -133,15 +133,17 @@ std::string ToHostPath(std::string_view dosPath) {
   return MatchHostPath(drive->root, std::string_view(full).substr(3));
 }
 
-std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
+std::string HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
   if (drive == nullptr) throw RunError(kErrPathNotFound);
-  std::string_view relative = std::string_view(full).substr(3);
-  // What exists as given is what the matching would find, without its look at every name.
-  HostEntry entry{HostPathAsGiven(drive->root, NamesOf(relative)), {}};
+  return HostPathAsGiven(drive->root, NamesOf(std::string_view(full).substr(3)));
+}
+
+std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
+  HostEntry entry{HostPathAsGiven(dosPath), {}};
   if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
-  entry.path = MatchHostPath(drive->root, relative);
+  entry.path = ToHostPath(dosPath);
   if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
   return std::nullopt;
 }

@@ -202,10 +202,18 @@ HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
   return opened;
 }
 
+// The first try: an entry that exists with the names as given is the one that the lookup
+// would find, without its look at each name. -1 when there is none; the lookup then decides.
+HostFd OpenAsGiven(const std::string& host, Access access, LastLink lastLink) {
+  int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0) |
+              (access == Access::Read ? O_RDONLY : O_RDWR);
+  return {open(host.c_str(), flags), true, access != Access::Read, false};
+}
+
 // Whether the path still names the file that was locked, not one that replaced it; a link
-// put in its place does not name it.
-bool StillNamed(const struct stat& opened, const std::string& host, LastLink lastLink) {
-  struct stat named;
+// put in its place does not name it. `named` is what the path names now.
+bool StillNamed(const struct stat& opened, const std::string& host, LastLink lastLink,
+                struct stat& named) {
   int found =
       lastLink == LastLink::Refuse ? lstat(host.c_str(), &named) : stat(host.c_str(), &named);
   return found == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
@@ -218,8 +226,12 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool linkReplaced = false;;) {
-    std::string host = ToHostPath(dosPath);
-    HostFd opened = OpenHost(host, access, disposition, lastLink, creationMode);
+    std::string host = HostPathAsGiven(dosPath);
+    HostFd opened = OpenAsGiven(host, access, lastLink);
+    if (opened.fd < 0) {
+      host = ToHostPath(dosPath);
+      opened = OpenHost(host, access, disposition, lastLink, creationMode);
+    }
     if (opened.fd < 0) {
       if (disposition != Disposition::CreateOrTruncate) throw RunError(kErrPathFileAccess);
       // A file created anew takes the link's place instead of writing through it; a link
@@ -237,12 +249,15 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
       if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       PauseBeforeRetry(deadline);
     }
-    if (!StillNamed(st, host, lastLink)) {
+    struct stat named;
+    if (!StillNamed(st, host, lastLink, named)) {
       if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       continue;
     }
-    if (disposition == Disposition::CreateOrTruncate && ftruncate(opened.fd, 0) != 0) {
-      ThrowHostError(errno, host);
+    file.sizeWhenOpened_ = named.st_size;  // the locked file's, so a stat saved
+    if (disposition == Disposition::CreateOrTruncate) {
+      if (ftruncate(opened.fd, 0) != 0) ThrowHostError(errno, host);
+      file.sizeWhenOpened_ = 0;
     }
     return file;
   }
@@ -252,7 +267,8 @@ SharedFile::SharedFile(SharedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       access_(other.access_),
       created_(other.created_),
-      host_(std::move(other.host_)) {}
+      host_(std::move(other.host_)),
+      sizeWhenOpened_(other.sizeWhenOpened_) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
   if (this != &other) {
@@ -261,6 +277,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     access_ = other.access_;
     created_ = other.created_;
     host_ = std::move(other.host_);
+    sizeWhenOpened_ = other.sizeWhenOpened_;
   }
   return *this;
 }
@@ -289,8 +306,9 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
 }
 
 std::string SharedFile::ReadAll() const {
-  // Sized by the file, then read on in case it grew meanwhile; the buffer is not cleared first.
-  size_t capacity = static_cast<size_t>(Size()) + 256, length = 0;
+  // Sized by the file as it was opened, then read on in case it grew meanwhile; the buffer is
+  // not cleared first.
+  size_t capacity = static_cast<size_t>(sizeWhenOpened_) + 256, length = 0;
   std::unique_ptr<char[]> buffer;
   for (;;) {
     std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);

@@ -39,6 +39,9 @@ class SharedFile {
   void WriteAt(int64_t offset, std::string_view data);
   void Truncate(int64_t size);
   int64_t Size() const;
+  // The size once the open held its locks: still the size while it denies others writing and
+  // has not written itself.
+  int64_t SizeWhenOpened() const { return sizeWhenOpened_; }
   bool Created() const { return created_; }  // this open made the file
   void Close();                              // reports a failure to close, unlike the destructor
   // Deletes the file while it is still held, so that no one opens it meanwhile, and closes it.
@@ -52,6 +55,7 @@ class SharedFile {
   Access access_ = Access::Read;  // the descriptor may allow more, for the locks
   bool created_ = false;
   std::string host_;
+  int64_t sizeWhenOpened_ = 0;  // where ReadAll starts its buffer
 };
 
 // A file that the open creates gets creationMode less the umask, in the directory's group.
