@@ -19,9 +19,11 @@ namespace {
 std::vector<std::string_view> SplitDosPath(std::string_view path) {
   std::vector<std::string_view> parts;
   while (!path.empty()) {
-    std::string_view::size_type end = path.find_first_of("\\/");
+    // A plain loop: find_first_of calls memchr on its set for every byte.
+    size_t end = 0;
+    while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
     parts.emplace_back(path.substr(0, end));
-    path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+    path.remove_prefix(end == path.size() ? end : end + 1);
   }
   return parts;
 }
