@@ -18,7 +18,7 @@ std::string MakeDrawingDrive(const std::string& prefix) {
   if (mkdtemp(root.data()) == nullptr) std::exit(1);
   std::mt19937 random(998);
   for (int i = 0; i < kMaxDirEntries; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "/D%05d.DWG", i);
     int fd = open((root + name).c_str(), O_WRONLY | O_CREAT, 0644);
     if (fd < 0 || ftruncate(fd, random() % 5000000) != 0) std::exit(1);
