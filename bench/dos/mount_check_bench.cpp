@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "bench/dos/bench_drive.h"
+#include "bench/support/bench_drive.h"
 #include "util/dos/mount_check.h"
 
 namespace {
@@ -18,12 +18,12 @@ void Check(benchmark::State& state) {
 }
 
 void BM_MountCheckThisMachine(benchmark::State& state) {
-  BenchDrive site({"logs", "temp"});
+  BenchDrive site('C', {"logs", "temp"});
   Check(state);
 }
 
 void BM_MountCheckOneClientLockMount(benchmark::State& state) {
-  BenchDrive site({"logs", "temp"});
+  BenchDrive site('C', {"logs", "temp"});
   std::ofstream table(site.base + "/mountinfo");
   for (int i = 0; i < 39; ++i) {
     table << 100 + i << " 1 0:" << 100 + i << " / /mnt/m" << i

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench/dos/bench_drive.h"
+#include "bench/support/bench_drive.h"
 #include "util/dos/shared_file.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 void OpenClose(benchmark::State& state, dos::Access access, dos::Sharing sharing,
                const char* path) {
   // \LOGS\123.LOG, its directory spelt in lower case on the host.
-  BenchDrive site({"logs"}, {"logs/123.LOG"});
+  BenchDrive site('C', {"logs"}, {"logs/123.LOG"});
   for (auto _ : state) {
     dos::SharedFile file = dos::OpenShared(path, access, sharing);
     file.Close();
@@ -32,7 +32,7 @@ void BM_SharedReadWriteDenyWriteUpperCase(benchmark::State& state) {
 }
 
 void BM_PlainOpenClose(benchmark::State& state) {
-  BenchDrive site({"logs"}, {"logs/123.LOG"});
+  BenchDrive site('C', {"logs"}, {"logs/123.LOG"});
   std::string path = site.base + "/logs/123.LOG";
   for (auto _ : state) close(open(path.c_str(), O_RDWR | O_CLOEXEC));
 }
