@@ -93,14 +93,14 @@ TEST_F(SessionRunner, ProgramsFoundAsDosFindsThem) {
   site.LauncherWrites(
       "@echo off\r\n"
       "shroom -q C:\\ACAD\\ACAD.EXE house\r\n"  // a bare name along PATH
-      "TOOL.COM a\r\n"                          // the current directory before PATH
-      "plotter.exe b\r\n"                       // the extension dropped along PATH too
+      "TOOL.COM a\r\n"     // along PATH, never the one planted in the job directory
+      "plotter.exe b\r\n"  // the extension dropped along PATH too
       "c:\\acad\\missing.exe x\r\n"
       "C:\\ACAD\\ACAD.EXE\r\n"  // names matched ignoring case
       "C:\\TARVELIN\\KORVASH.EXE /stop\r\n");
   RunnerResult result = site.Run();
   EXPECT_EQ(ProgramRecords(), (Records{"shroom|" + Job() + "|-q C:\\ACAD\\ACAD.EXE house",
-                                       "tool|" + Job() + "|a", "plotter|" + Job() + "|b",
+                                       "tool-along-path|" + Job() + "|a", "plotter|" + Job() + "|b",
                                        "acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
   EXPECT_EQ(result.errors, "Bad command or file name: c:\\acad\\missing.exe\n");
   EXPECT_EQ(result.status, 0);
