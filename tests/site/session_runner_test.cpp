@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -64,6 +65,17 @@ TEST_F(SessionRunner, AnOldBatchFileNeverRuns) {
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(fresh.Records().size(), 1u) << c.what << ": only the launcher ran";
   }
+}
+
+TEST_F(SessionRunner, ABatchFileOfAnotherUserNeverRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  site.LauncherWrites(kBatch);
+  site.Set("FAKE_OWNER=12345");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(site.Records().size(), 1u) << "only the launcher ran";
+  EXPECT_NE(result.errors.find("loadacad.bat belongs to another user; it is not run"),
+            std::string::npos)
+      << result.errors;
 }
 
 TEST_F(SessionRunner, ABatchFileRewrittenInPlaceRuns) {
