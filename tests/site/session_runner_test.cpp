@@ -169,6 +169,22 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
   }
 }
 
+TEST_F(SessionRunner, CtrlCBetweenTheCadProgramAndTheLoggerStillBooks) {
+  // The CAD program ends while Ctrl-C after Ctrl-C goes on reaching the runner.
+  WriteHostFile(
+      site.Host("c/acad/acad.exe"),
+      "#!/bin/sh\n"
+      "printf 'acad.exe|%s|\\n' \"$(pwd -P)\" >> \"$RECORD\"\n"
+      "runner=$PPID\n"
+      "(i=0; while [ $i -lt 3000 ] && kill -INT $runner 2>/dev/null; do i=$((i+1)); done) &\n"
+      "exit 0\n");
+  chmod(site.Host("c/acad/acad.exe").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run();
+  EXPECT_EQ(ProgramRecords(), (Records{"acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {
   site.SetConfig("temp=t:\\\r\n");
   site.Set("FAKE_TEMP_HOST=" + site.Host("state/tarvelin/temp"));
