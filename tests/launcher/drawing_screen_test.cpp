@@ -222,6 +222,7 @@ TEST_F(DrawingScreenTest, NewDrawingEntriesThatAreRefused) {
       {"flat=*.dwg", "Invalid file specification."},
       {"a+b", "Invalid file specification."},
       {"=base", "Invalid file specification."},
+      {"proto", "Invalid file specification."},  // a directory: its name is *.*
       {"q:flat", "Invalid drive specification."},
       {"\\nowhere\\flat", "Subdirectory does not exist."},
       {"flat=missing", "Prototype not found."},
