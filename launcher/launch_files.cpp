@@ -1,12 +1,5 @@
 #include "launcher/launch_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "util/dos/dos_fs.h"
-#include "util/dos/host_error.h"
 #include "util/dos/shared_file.h"
 
 namespace {
@@ -17,18 +10,8 @@ std::string Line(std::string_view text) {
   return std::string(text) + std::string(kLineEnd);
 }
 
-// A file of another user's in a shared temporary directory is replaced, never written into:
-// its owner could still change it before the batch file runs.
-void RemoveOtherUsersFile(std::string_view dosPath) {
-  std::string host = dos::ToHostPath(dosPath);
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0 || st.st_uid == geteuid()) return;
-  if (unlink(host.c_str()) != 0 && errno != ENOENT) dos::ThrowHostError(errno, host);
-}
-
 // A file created anew, held exclusively while it is written.
 void CreateLaunchFile(std::string_view dosPath, std::string_view bytes) {
-  RemoveOtherUsersFile(dosPath);
   dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
                                          dos::Disposition::CreateOrTruncate);
   file.WriteAt(0, bytes);
