@@ -35,7 +35,8 @@ struct JobScreen {
   bool added = false;
 };
 
-// What the screen does after an action.
+// What the screen does after an action. Rebuild opens the window anew, which also clears list
+// rows that a list grown shorter no longer uses.
 enum class Next { Stay, Reload, Rebuild, Leave };
 
 void PrintIn(std::string_view text, int16_t fg) {
@@ -97,17 +98,20 @@ void LoadAndShow(JobScreen& screen) {
 
 Next AddJob(JobScreen& screen) {
   bool editMode = false;
+  int16_t before = screen.count;
   EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
   DrawKeyLine();
   if (screen.count == 0) return Next::Leave;
-  return screen.added ? Next::Reload : Next::Stay;
+  if (!screen.added) return Next::Stay;
+  // Another workstation removed jobs meanwhile: the list grows shorter.
+  return screen.count <= before ? Next::Rebuild : Next::Reload;
 }
 
 Next EditJob(JobScreen& screen) {
   bool editMode = true;
   bool changed = EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
   DrawKeyLine();
-  if (changed) return Next::Reload;
+  if (changed) return Next::Rebuild;
   RedrawList(screen.view, kListCol, screen.list);
   ShowBar(screen.view, kListCol, screen.list);
   return Next::Stay;
@@ -120,7 +124,7 @@ Next DeleteSelectedJob(JobScreen& screen) {
   }
   DrawKeyLine();
   DrawStatusLine(screen);
-  return outcome == DeleteOutcome::Changed ? Next::Reload : Next::Stay;
+  return outcome == DeleteOutcome::Changed ? Next::Rebuild : Next::Stay;
 }
 
 Next ChooseJob(JobScreen& screen) {
@@ -189,11 +193,8 @@ Next KeyLoop(JobScreen& screen) {
 
 void JobSelectionScreen() {
   JobScreen screen;
-  OpenJobWindow();
-  for (;;) {
-    LoadAndShow(screen);
-    Next next = KeyLoop(screen);
-    if (next == Next::Leave) return;
+  for (Next next = Next::Rebuild; next != Next::Leave; next = KeyLoop(screen)) {
     if (next == Next::Rebuild) OpenJobWindow();
+    LoadAndShow(screen);
   }
 }

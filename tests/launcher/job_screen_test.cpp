@@ -145,6 +145,19 @@ TEST_F(JobScreenTest, AddedJobIsSelectedAsTheLastEntry) {
   EXPECT_EQ(TextAt(18, 6, 7), "New one");
 }
 
+TEST_F(JobScreenTest, AddAfterJobsWereRemovedElsewhereShowsTheShorterList) {
+  WriteJobFile(Jobs(5));
+  terminal.hookAfter = 2;  // a, and the first key typed into the dialog
+  terminal.hook = [&] { WriteJobFile(Job(1)); };
+  Type("aNew one\r77\r\r" + PathOf("a1") + "\r");
+  Keys({KeyEsc});
+  JobSelectionScreen();
+  EXPECT_EQ(JobFileBytes(), Job(1) + FormJobRecord({"New one", "77", "", PathOf("a1")}));
+  EXPECT_EQ(Status(), "Job entry   2 of   2  ");
+  EXPECT_EQ(SelectedRow(), 10);
+  for (int row = 11; row <= 13; ++row) EXPECT_EQ(TextAt(row, 6, 69), std::string(69, ' '));
+}
+
 TEST_F(JobScreenTest, AddKeyIsRefusedAtMaxJobs) {
   WriteJobFile(Jobs(MaxJobs));
   Type("aA");
@@ -221,6 +234,9 @@ TEST_F(JobScreenTest, DeleteOfAJobChangedElsewhereWritesNothing) {
   EXPECT_FALSE(HostFileExists(HostBackup()));
   EXPECT_EQ(TextAt(23, 20, 39), "Job list changed at another workstation");
   EXPECT_EQ(Status(), "Job entry   1 of   2  ");
+  // The list as the file now holds it, without a stale third line.
+  EXPECT_EQ(TextAt(10, 6, 5), "Job 3");
+  EXPECT_EQ(TextAt(11, 6, 69), std::string(69, ' '));
 }
 
 TEST_F(JobScreenTest, DeletingTheOnlyJobOpensTheAddDialog) {
