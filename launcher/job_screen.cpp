@@ -1,7 +1,6 @@
 #include "launcher/job_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,39 +38,15 @@ struct JobScreen {
 // rows that a list grown shorter no longer uses.
 enum class Next { Stay, Reload, Rebuild, Leave };
 
-void PrintIn(std::string_view text, int16_t fg) {
-  SetConsoleColor(fg, kBlack);
-  PrintText(text);
-}
-
 void DrawKeyLine() {
   PrintAt(std::string(kBlankLineWidth, ' '), 20, 5, kYellow, kBlack);
-  LocateCursor(20, 10);
-  SetCursorShown(false);
-  PrintIn("A", kWhite);
-  PrintIn("dd new job  ", kYellow);
-  PrintIn("E", kWhite);
-  PrintIn("dit selected job  ", kYellow);
-  PrintIn("D", kWhite);
-  PrintIn("elete job  ", kYellow);
-  PrintIn("ENTER", kWhite);
-  PrintIn(" to select job", kYellow);
-}
-
-std::string Number3(int16_t n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%3d", n);
-  return text;
+  PrintKeyLine(20, 10,
+               {"A", "dd new job  ", "E", "dit selected job  ", "D", "elete job  ", "ENTER",
+                " to select job"});
 }
 
 void DrawStatusLine(const JobScreen& screen) {
-  LocateCursor(7, 31);
-  SetCursorShown(false);
-  PrintIn("Job entry ", kYellow);
-  PrintIn(Number3(screen.view.selected), kLightCyan);
-  PrintIn(" of ", kYellow);
-  PrintIn(Number3(screen.count), kLightCyan);
-  SetConsoleColor(kLightGrey, kBlack);
+  PrintEntryStatus(7, 31, "Job entry ", screen.view.selected, screen.count);
 }
 
 void OpenJobWindow() {
