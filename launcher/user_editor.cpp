@@ -200,7 +200,7 @@ void UserEditor() {
     if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
       DrawStatusLine(screen);
     } else if (key == HotAdd) {
-      if (screen.list.count == kMaxUsers) continue;
+      if (screen.list.count >= kMaxUsers) continue;
       Outcome outcome = AddUserDialog();
       DrawKeyLine();
       if (outcome != Outcome::Added) continue;

@@ -142,27 +142,11 @@ bool IsDuplicateUser(const Settings& settings, std::string_view name, std::strin
 }
 
 void AppendUser(const Settings& settings, std::string_view name, std::string_view password) {
-  dos::SharedFile file =
-      dos::OpenShared(settings.userFile, dos::Access::ReadWrite, dos::Sharing::DenyReadWrite);
-  int64_t size = file.Size();
-  std::string tail = file.ReadAt(std::max<int64_t>(size - 3, 0), 3);
-  // The new line takes the place of a closing end-of-file character, and starts a line of its
-  // own after a last line without a line end.
-  int64_t at = size;
-  if (tail.ends_with(kEndOfFile)) {
-    tail.pop_back();
-    --at;
-  }
-  std::string line = tail.empty() || tail.ends_with('\n') ? "" : std::string(kLineEnd);
-  line += StoredBytes(MakeUserRecord(name, password, settings.scrambleKey));
-  line += kLineEnd;
-  try {
-    file.WriteAt(at, line);
-  } catch (const RunError&) {
-    file.Truncate(size);
-    throw;
-  }
-  file.Close();
+  std::string line = StoredBytes(MakeUserRecord(name, password, settings.scrambleKey));
+  UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](std::vector<std::string>& lines) {
+    lines.push_back(line);
+    return true;
+  });
 }
 
 bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,

@@ -55,7 +55,7 @@ UserList LoadUserList(const Settings& settings);
 
 // Whether one line holds both this name and this password.
 bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password);
-// Adds a line at the end; a write that fails part-way is cut back to the old size.
+// Adds a line at the end, replacing the file whole: a write that fails leaves the old one.
 void AppendUser(const Settings& settings, std::string_view name, std::string_view password);
 // Gives line index the new password, the other names their name case, line 1 left as it is;
 // false (and nothing changed) when line index no longer holds the stored bytes loaded for it.

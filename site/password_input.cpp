@@ -3,9 +3,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 namespace {
+
+termios savedModes{};
+
+// Ctrl-C (or an end signal) at a hidden prompt must not leave the terminal without echo.
+void RestoreAndEnd(int signal) {
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 std::optional<std::string> ReadLine(std::istream& in) {
   std::string line;
@@ -17,16 +27,19 @@ std::optional<std::string> ReadLine(std::istream& in) {
 // One line typed with echo off; echo comes back even when input ends.
 std::optional<std::string> AskHidden(std::string_view prompt) {
   std::cerr << prompt << std::flush;
-  termios saved{};
-  bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
+  bool restore = tcgetattr(STDIN_FILENO, &savedModes) == 0;
   if (restore) {
-    termios hidden = saved;
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, RestoreAndEnd);
+    termios hidden = savedModes;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
   }
   std::optional<std::string> line = ReadLine(std::cin);
-  if (restore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (restore) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  }
   return line;
 }
 
@@ -39,8 +52,11 @@ std::optional<std::string> ReadNewPassword(std::string_view prompt) {
     return line;
   }
   std::optional<std::string> first = AskHidden(prompt);
-  if (!first) return std::nullopt;
-  std::optional<std::string> second = AskHidden("Type it again: ");
+  std::optional<std::string> second = first ? AskHidden("Type it again: ") : std::nullopt;
+  if (!second) {
+    std::cerr << "tarvelin-site: no password given\n";
+    return std::nullopt;
+  }
   if (first != second) {
     std::cerr << "tarvelin-site: the two passwords differ\n";
     return std::nullopt;

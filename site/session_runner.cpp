@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "shared/failure_message.h"
 #include "shared/settings.h"
 #include "site/foreground.h"
 #include "site/program_lookup.h"
@@ -135,7 +136,12 @@ int RunSession() {
   CatchEndSignals();
   try {
     SessionStateFile stateFile;
-    AddUserTempDrive();
+    try {
+      AddUserTempDrive();
+    } catch (const std::runtime_error& failure) {
+      // Only a site whose temp is t:\ needs it; the launcher tells that site what is missing.
+      Complain(std::string("no T: drive of this user's own: ") + failure.what());
+    }
     std::string launcher = LauncherHostPath();
     std::optional<std::string> batchPath = BatchFileOf(launcher);
     FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
@@ -154,6 +160,9 @@ int RunSession() {
       return 1;
     }
     return RunBatchFile(batch);
+  } catch (const RunError& failure) {
+    Complain(FailureMessage(failure.code));
+    return 1;
   } catch (const std::exception& failure) {
     Complain(failure.what());
     return 1;

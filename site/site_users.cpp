@@ -54,17 +54,23 @@ int CreateUserFileCommand(const SiteArgs& args) {
   }
   const std::string& name = args.operands[0];
   Settings settings = UserFileSettings(args);
-  if (FileExists(settings.userFile) && !args.force) {
+  auto refuse = [&] {
     std::cerr << "tarvelin-site: " << settings.userFile << " exists; --force replaces it\n";
     return 1;
-  }
+  };
+  if (FileExists(settings.userFile) && !args.force) return refuse();
   std::optional<std::string> password = NewPassword("Password for " + NAMECAS2(name) + ": ");
   if (!password) return 1;
   std::string administrator = StoredBytes(MakeUserRecord(name, *password, settings.scrambleKey));
-  UpdateUserFile(settings, dos::Disposition::OpenOrCreate, [&](std::vector<std::string>& lines) {
-    lines = {administrator};
-    return true;
-  });
+  bool written = UpdateUserFile(settings, dos::Disposition::OpenOrCreate,
+                                [&](std::vector<std::string>& lines) {
+                                  // Asked again under the hold: a user file made elsewhere
+                                  // meanwhile is kept as well.
+                                  if (!lines.empty() && !args.force) return false;
+                                  lines = {administrator};
+                                  return true;
+                                });
+  if (!written) return refuse();
   std::cout << "Created " << settings.userFile << " with the administrator " << NAMECAS2(name)
             << ".\n";
   return 0;

@@ -29,8 +29,8 @@ struct Scenario {
   std::string name;
   std::vector<std::string> argv;
   int lines;
-  bool logger;                          // needs its session record put back before each run
-  std::vector<double> microseconds;     // wall time
+  std::string recordFile;                    // the session record put back before each run
+  std::vector<double> microseconds = {};     // wall time
   std::vector<double> cpuMicroseconds = {};  // user and system time of the process
 };
 
@@ -169,10 +169,6 @@ int main(int argc, char** argv) {
   WriteFile(root + "/c/tarvelin/tarvelin.cfg", "temp=c:\\temp\r\nlog=f:\\logs\r\n");
   WriteFile(root + "/f/logs/50.LOG", JobLog(50));
   WriteFile(root + "/f/logs/5000.LOG", JobLog(5000));
-  for (int lines : {50, 5000}) {
-    std::string name = std::to_string(lines);
-    WriteFile(root + "/c/temp/" + name + ".TMP", SessionRecord(name, SubNumberOf(lines)));
-  }
   setenv("TARVELIN_DRIVES", ("C=" + root + "/c;F=" + root + "/f").c_str(), 1);
   unsetenv("TARVELIN_DOS_STATE");
 
@@ -181,22 +177,25 @@ int main(int argc, char** argv) {
   std::string lower = root + "/c/tarvelin/lower";
   std::string logs = root + "/f/logs/", temp = root + "/c/temp/";
   const std::string sessionFile = root + "/c/temp/TARVELIN.TMP";
+  const std::string lowerRecord = temp + "LOWER.TMP";
   std::vector<Scenario> scenarios = {
-      {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, true, {}},
-      {"korvash /stop, 5000 lines", {korvash, "/stop"}, 5000, true, {}},
-      {"minimal program, 50 lines", {minimal, "F:\\LOGS\\50.LOG", SubNumberOf(50)}, 50, false, {}},
-      {"minimal program, 5000 lines",
-       {minimal, "F:\\LOGS\\5000.LOG", SubNumberOf(5000)},
-       5000,
-       false,
-       {}},
-      {"lower bound, 50 lines", {lower, temp + "50.TMP", logs + "50.LOG"}, 50, false, {}},
-      {"lower bound, 5000 lines", {lower, temp + "5000.TMP", logs + "5000.LOG"}, 5000, false, {}},
+      {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, sessionFile},
+      {"korvash /stop, 5000 lines", {korvash, "/stop"}, 5000, sessionFile},
+      {"minimal program, 50 lines", {minimal, "F:\\LOGS\\50.LOG", SubNumberOf(50)}, 50, ""},
+      {"minimal program, 5000 lines", {minimal, "F:\\LOGS\\5000.LOG", SubNumberOf(5000)}, 5000, ""},
+      {"lower bound, 50 lines", {lower, lowerRecord, logs + "50.LOG"}, 50, lowerRecord},
+      {"lower bound, 5000 lines", {lower, lowerRecord, logs + "5000.LOG"}, 5000, lowerRecord},
+      {"korvash /lunch, 50 lines", {korvash, "/lunch"}, 50, sessionFile},
+      {"lower bound, deleting, 50",
+       {lower, lowerRecord, logs + "50.LOG", "--delete"},
+       50,
+       lowerRecord},
   };
+  // Every record is written afresh before its run, so that all runs meet the same file state.
   auto prepare = [&](const Scenario& scenario) {
-    if (!scenario.logger) return;
+    if (scenario.recordFile.empty()) return;
     std::string jobNumber = std::to_string(scenario.lines);
-    WriteFile(sessionFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)));
+    WriteFile(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)));
   };
   // Interleaved rounds, so that a change of the machine's load falls on all alike.
   for (int round = -10; round < runs; ++round) {
@@ -226,6 +225,9 @@ int main(int argc, char** argv) {
       {"korvash 5000 / 50 lines", 1, 0, "at most 1.05"},
       {"korvash / minimal, 50 lines", 0, 2, ""},
       {"korvash / minimal, 5000 lines", 1, 3, ""},
+      // Like for like: a lunch run does the lower bound's steps; a stop run also deletes.
+      {"korvash /lunch / lower bound, 50", 6, 4, ""},
+      {"korvash /stop / lower bound, deleting", 0, 7, ""},
   };
   printf("%-36s %6s %6s\n", "paired ratios (median of rounds)", "wall", "cpu");
   for (const Ratio& ratio : ratios) {

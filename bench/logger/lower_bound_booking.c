@@ -2,7 +2,8 @@
 // session record, open the job log under one open-file-description lock, read its records,
 // rewrite the one of the session's sub number and print the summary. Plain C on the dynamic C
 // library, as korvash must stay for a faked clock to reach it.
-// Arguments: the host paths of the session record and of the job log.
+// Arguments: the host paths of the session record and of the job log, and --delete to delete
+// the session record at the end as a stop run does.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
@@ -27,7 +28,7 @@ static int Book(int log, const char* sub) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3 || argc > 4) return 2;
   char record[1024];
   int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
   if (fcntl(log, F_OFD_SETLK, &lock) != 0 || !Book(log, sub)) return 1;
   close(log);
+  if (argc == 4 && strcmp(argv[3], "--delete") == 0 && unlink(argv[1]) != 0) return 1;
 
   // The summary: nine lines, the rules in UTF-8 as korvash writes them.
   char rule[78 * 3 + 2];

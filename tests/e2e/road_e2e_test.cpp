@@ -104,6 +104,18 @@ TEST_F(RoadE2eTest, NewDrawingsWithAndWithoutPrototypeAreListedNextTime) {
   EXPECT_TRUE(HostFileExists(site.Host("c/jobs/123/details/LANDING.DWG")));
 }
 
+TEST_F(RoadE2eTest, AUsersOwnScriptIsHandedToTheCadProgram) {
+  auto session = AtTheDrawings();
+  session->SendKeys({"End"});
+  ASSERT_TRUE(session->WaitForText("File listing   6 of")) << Dump(*session);
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Script C:\\JOBS\\123\\PLOT.SCR:")) << Dump(*session);
+  EXPECT_TRUE(session->WaitForText("    ZOOM E"));
+  EXPECT_TRUE(session->WaitForText("Drawing: plot"));
+  FinishSession(*session);
+  EXPECT_FALSE(HostFileExists(site.TempHost("loadacad.scr"))) << "the user's script stands in";
+}
+
 TEST_F(RoadE2eTest, NewDrawingErrorsThenEscBackToTheJobsWhereEscStartsNothing) {
   auto session = AtTheDrawings();
   session->SendKeys({"Down", "Down"});

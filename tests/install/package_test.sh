@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the .deb, unpacks it into a scratch root (dpkg -x), checks its layout, and books a
-# session with the logger found there, reading the configuration that the package ships.
+# Builds the .deb, unpacks it into a scratch root (dpkg -x), checks its layout, books a session
+# with the logger found there (reading the configuration that the package ships), and lays out
+# a site with the site tool found there.
 #   package_test.sh BUILD_DIR LIBFAKETIME
 set -euo pipefail
 build=$1
@@ -46,4 +47,13 @@ env -i PATH=/usr/bin:/bin TZ=UTC TARVELIN_DRIVES="C=$root;F=$scratch/f;T=$scratc
 grep -aq '123  \.2     00002:25:30' "$scratch/f/tarvelin/logs/123.LOG" ||
   { cat "$scratch/out"; fail "the session was not booked"; }
 [ ! -e "$scratch/t/TARVELIN.TMP" ] || fail "the session record was kept"
-echo "package $(basename "$deb") installs and books"
+# The site tool of the package lays a site out from the programs beside it.
+"$root/usr/bin/tarvelin-site" init "$scratch/site" --security off >"$scratch/out" 2>&1 ||
+  { cat "$scratch/out"; fail "tarvelin-site init"; }
+for program in tarvelin korvash tarvelin-session tarvelin-site tarvelin-report; do
+  cmp -s "$root/usr/lib/tarvelin/$program" "$scratch/site/c/tarvelin/$program" ||
+    fail "the site lacks $program"
+done
+[ -x "$scratch/site/c/acad/acad.exe" ] || fail "the site lacks its CAD program"
+grep -qF "$(cat "$scratch/site/drives")" "$scratch/out" || fail "init printed no drive map"
+echo "package $(basename "$deb") installs, books and lays out a site"

@@ -210,8 +210,12 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
     longest = std::max(longest, std::chrono::steady_clock::now() - start);
   }
   auto window = std::chrono::duration_cast<std::chrono::microseconds>(longest * 3 / 2).count();
-  int killedEarly = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  int killedEarly = 0, run = 0;
+  // The machine's load may change meanwhile: a window that only ever catches one outcome is
+  // widened or narrowed until the kills fall on both sides of the replacement.
+  for (; run < kRuns || (run < 4 * kRuns && (killedEarly == 0 || killedEarly == run)); ++run) {
+    if (run > 0 && run % 50 == 0 && killedEarly == run) window *= 2;
+    if (run > 0 && run % 50 == 0 && killedEarly == 0) window /= 2;
     WriteJobFile(whole);
     int k = 1 + static_cast<int>(random() % kRecords);
     std::string without = whole;
@@ -227,7 +231,7 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
   }
   // Both outcomes came up, so the kills fell before, during and after the replacement.
   EXPECT_GT(killedEarly, 0);
-  EXPECT_LT(killedEarly, kRuns);
+  EXPECT_LT(killedEarly, run);
   RecordProperty("window_us", static_cast<int>(window));
   RecordProperty("killed_before_the_new_file_stood", killedEarly);
 }

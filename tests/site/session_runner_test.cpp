@@ -178,6 +178,33 @@ TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {
       << launcher;
 }
 
+TEST_F(SessionRunner, AnUnusableTDirectoryIsNotMappedAndTheSessionGoesOn) {
+  struct Case {
+    const char* what;
+    void (*plant)(const SessionSite& site);
+  };
+  const Case cases[] = {
+      {"a file in the way",
+       [](const SessionSite& s) { WriteHostFile(s.Host("state/tarvelin"), "x"); }},
+      {"a link planted in its place",
+       [](const SessionSite& s) {
+         std::filesystem::create_directories(s.Host("state/tarvelin"));
+         std::filesystem::create_directory_symlink(s.Host("c/tmp"), s.Host("state/tarvelin/temp"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    c.plant(fresh);
+    fresh.LauncherWrites(kBatch);
+    RunnerResult result = fresh.Run();
+    EXPECT_NE(result.errors.find("tarvelin-session: no T: drive of this user's own: "),
+              std::string::npos)
+        << c.what << result.errors;
+    EXPECT_EQ(fresh.Records().front().find(";T="), std::string::npos) << c.what;
+    EXPECT_EQ(fresh.Records().size(), 3u) << c.what << ": the session ran";
+  }
+}
+
 TEST_F(SessionRunner, KeepsTheCallersTDriveAndStateFile) {
   site.Set("TARVELIN_DRIVES=C=" + site.Host("c") + ";T=" + site.Host("c/tmp"));
   site.Set("TARVELIN_DOS_STATE=" + site.Host("my-state"));

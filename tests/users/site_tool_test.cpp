@@ -1,10 +1,14 @@
 // The site tool's user-file commands, run as the administrator runs them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "launcher/user_file.h"
 #include "tests/e2e/tmux_session.h"
@@ -85,6 +89,44 @@ TEST_F(SiteToolTest, ReplacesAnExistingUserFileOnlyWhenForced) {
   EXPECT_EQ(ReadHostFile(HostFile()), before);
   ASSERT_EQ(Run({"create-user-file", "--force", "root"}, "pw\n").status, 0);
   EXPECT_EQ(Read(), (PlainUsers{{"root", "pw"}}));
+}
+
+// A user file made elsewhere while the tool waits for the password is not replaced either.
+TEST_F(SiteToolTest, AUserFileMadeWhileThePasswordIsAskedIsKept) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  std::string tool = Tool();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[1]);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);
+    dup2(quiet, STDOUT_FILENO);
+    execl(tool.c_str(), tool.c_str(), "create-user-file", "root", nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  // Past the first look, the tool sleeps reading the password.
+  auto asleep = [&] {
+    std::error_code error;
+    std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) ==
+               std::filesystem::path(tool) &&
+           stat.find(") S ") != std::string::npos;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!asleep() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Write({{"admin", "old"}, {"bob", "secret"}});
+  std::string made = ReadHostFile(HostFile());
+  ASSERT_EQ(write(input[1], "pw\n", 3), 3);
+  close(input[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(ReadHostFile(HostFile()), made);
 }
 
 TEST_F(SiteToolTest, AdminPasswordReplacesOnlyLineOnesPassword) {
@@ -185,6 +227,28 @@ TEST_F(SiteToolTest, OnATerminalThePasswordIsAskedTwiceWithoutEcho) {
   terminal.SendKeys({"Enter"});
   EXPECT_EQ(terminal.WaitForExit(), 1);
   EXPECT_TRUE(terminal.WaitForText("tarvelin-site: the two passwords differ"));
+  EXPECT_TRUE(LogsIn("admin", "hidden pw"));
+  // Input ended at either prompt: nothing is changed, and the tool says why.
+  for (int typed : {0, 1}) {
+    TmuxSession ended({Tool(), "admin-password"}, options);
+    ASSERT_TRUE(ended.WaitForText("New password of the administrator: "));
+    if (typed == 1) {
+      ended.SendText("one");
+      ended.SendKeys({"Enter"});
+      ASSERT_TRUE(ended.WaitForText("Type it again: "));
+    }
+    ended.SendKeys({"C-d"});
+    EXPECT_EQ(ended.WaitForExit(), 1);
+    EXPECT_TRUE(ended.WaitForText("tarvelin-site: no password given")) << typed;
+    EXPECT_EQ(ended.ModesAfter(), ended.ModesBefore());
+  }
+  // An interrupt (Ctrl-C) at the hidden prompt ends the tool with its echo given back.
+  TmuxSession interrupted({Tool(), "admin-password"}, options);
+  ASSERT_TRUE(interrupted.WaitForText("New password of the administrator: "));
+  ASSERT_GT(interrupted.ProgramPid(), 0);
+  kill(interrupted.ProgramPid(), SIGINT);
+  EXPECT_EQ(interrupted.WaitForExit(), 128 + SIGINT);
+  EXPECT_EQ(interrupted.ModesAfter(), interrupted.ModesBefore());
   EXPECT_TRUE(LogsIn("admin", "hidden pw"));
 }
 

@@ -133,8 +133,10 @@ TEST_F(UserFileTest, AppendedUserLogsInWithEitherCase) {
   // A closing end-of-file byte gives way to the new line; a last line without its end gets one.
   for (const std::string& before : {bytes, bytes + "\x1a", bytes.substr(0, 124)}) {
     WriteHostFile(HostFile(), before);
+    WriteHostFile(HostTemp(), "left over");
     AppendUser(settings, "DAVE", "PASS");
     EXPECT_EQ(ReadHostFile(HostFile()), bytes + UserFileBytes({{"dave", "pass"}}));
+    EXPECT_FALSE(HostFileExists(HostTemp()));
     int16_t line = 0, defaultEntryLogin = 0;
     bool notFound = true;
     FindUser(settings, "dave", line, "", notFound, defaultEntryLogin);
@@ -144,28 +146,32 @@ TEST_F(UserFileTest, AppendedUserLogsInWithEitherCase) {
   }
 }
 
-TEST_F(UserFileTest, AppendThatFailsPartWayIsCutBack) {
-  Write(kThree);
-  std::string before = ReadHostFile(HostFile());
-  pid_t pid = fork();
-  if (pid == 0) {
-    // Room for half a line only: the write stops part-way with "file too large".
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(before.size() + 21), RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      AppendUser(settings, "dave", "pass");
-    } catch (const RunError& failure) {
-      code = failure.code;
+TEST_F(UserFileTest, AppendThatFailsPartWayLeavesTheOldFile) {
+  std::string bytes = UserFileBytes(kThree);
+  // A closing end-of-file byte, which the new line would take the place of, stays as well.
+  for (const std::string& before : {bytes, bytes + "\x1a"}) {
+    WriteHostFile(HostFile(), before);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // Room for half a line only: the write stops part-way with "file too large".
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(before.size() + 21), RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      int code = 0;
+      try {
+        AppendUser(settings, "dave", "pass");
+      } catch (const RunError& failure) {
+        code = failure.code;
+      }
+      _exit(code);
     }
-    _exit(code);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kErrDiskFull);
+    EXPECT_EQ(ReadHostFile(HostFile()), before);
+    EXPECT_FALSE(HostFileExists(HostTemp()));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kErrDiskFull);
-  EXPECT_EQ(ReadHostFile(HostFile()), before);
 }
 
 TEST_F(UserFileTest, RewriteKeepsLineOneAndGivesTheOthersTheirNameCase) {

@@ -177,6 +177,25 @@ TEST_F(UsersE2eTest, TheAdministratorEditsUsersWithEveryPasswordMaskedAndReturns
   EXPECT_TRUE(terminal->WaitForText("Job Selection"));
 }
 
+TEST_F(UsersE2eTest, AChangeToAUserThatMovedElsewhereChangesNothingAndShowsTheFileAnew) {
+  site.WriteUsers({kUsers[0], kUsers[1], {"carol", "cats"}});
+  auto terminal = Start();
+  Type(*terminal, "admin");
+  Type(*terminal, "root pw");
+  ASSERT_TRUE(Shows(*terminal, 7, 31, "User entry   1 of   3"));
+  // Another workstation deletes Bob: Carol is now line 2, and line 3 is gone.
+  site.WriteUsers({kUsers[0], {"carol", "cats"}});
+  terminal->SendKeys({"End"});
+  terminal->SendText("d");
+  EXPECT_TRUE(Shows(*terminal, 20, 32, "Are you sure (Y/N) ?"));
+  terminal->SendText("y");
+  EXPECT_TRUE(Shows(*terminal, 23, 25, "This name and password not valid"));
+  EXPECT_TRUE(Shows(*terminal, 7, 31, "User entry   1 of   2"));
+  EXPECT_TRUE(Shows(*terminal, 10, 20, "Carol                  " + kMask));
+  EXPECT_TRUE(Shows(*terminal, 11, 20, std::string(43, ' ')));
+  EXPECT_EQ(site.Users(), (PlainUsers{kUsers[0], {"carol", "cats"}}));
+}
+
 TEST_F(UsersE2eTest, WithFourHundredUsersAddIsRefused) {
   PlainUsers users = {kUsers[0]};
   for (int i = 2; i <= 400; ++i) users.emplace_back("user" + std::to_string(i), "pw");

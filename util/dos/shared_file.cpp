@@ -317,7 +317,7 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
 
 void SharedFile::Truncate(int64_t size) {
   if (access_ == Access::Read) throw RunError(kErrBadFileMode);
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHostError(errno, "");
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHandleError(errno, fd_);
 }
 
 int64_t SharedFile::Size() const {
