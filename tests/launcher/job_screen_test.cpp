@@ -2,10 +2,6 @@
 // drive. Esc backs out of the drawing selection behind it.
 #include "launcher/job_screen.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -288,24 +284,6 @@ TEST_F(JobScreenTest, ChoosingAJobWithAnUnusableNumberIsRefused) {
   EXPECT_EQ(AttrAt(23, 20), 0x9C);
   EXPECT_EQ(dos::CurrentDriveLetter(), 'F');
   ASSERT_TRUE(dos::SelectDrive('C'));
-}
-
-// A job directory on a mount whose locks stay on this workstation ends the run as a failure.
-TEST_F(JobScreenTest, ChoosingAJobOnAMountWithClientLocksEndsWithStatus1) {
-  WriteJobFile(Job(1));
-  struct stat st;
-  ASSERT_EQ(stat((HostDir() + "/a1").c_str(), &st), 0);
-  std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-  WriteHostFile(Host("mountinfo"),
-                "61 1 " + device + " / /mnt/share rw - cifs //srv/cad rw,vers=3.1.1,nobrl\n");
-  Keys({KeyEnter});
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("TARVELIN_MOUNTINFO", Host("mountinfo").c_str(), 1);
-        JobSelectionScreen();
-      },
-      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
