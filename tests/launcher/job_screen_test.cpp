@@ -109,7 +109,7 @@ TEST_F(JobScreenTest, EmptyFileOpensTheAddDialogAndEscLeaves) {
   EXPECT_EQ(JobFileBytes(), "");
 }
 
-TEST_F(JobScreenTest, AddingAskesAgainForBlankAndUnusableEntries) {
+TEST_F(JobScreenTest, AddingAsksAgainForBlankAndUnusableEntries) {
   Type("\r   \rHouse Smith\r");
   Type("\rCON\ra.b\r 123\r");
   Type("\r");
