@@ -44,6 +44,19 @@ TEST_F(SubdirectoryTest, QuestionTakesOnlyYOrN) {
   EXPECT_EQ(terminal.bells, 1);
   EXPECT_EQ(TextAt(20, 6, 32), "Subdirectory not found.  Create ");
   EXPECT_EQ(TextAt(20, 38, path.size() + 8), path + " ? (Y/N)");
+  // Yellow words, the path in light cyan, Y and N in white, on black.
+  int pathEnd = 38 + static_cast<int>(path.size());
+  for (auto [col, attr] : {std::pair{6, 0x0E},
+                           {37, 0x0E},
+                           {38, 0x0B},
+                           {pathEnd - 1, 0x0B},
+                           {pathEnd + 3, 0x0E},
+                           {pathEnd + 4, 0x0F},
+                           {pathEnd + 5, 0x0E},
+                           {pathEnd + 6, 0x0F},
+                           {pathEnd + 7, 0x0E}}) {
+    EXPECT_EQ(AttrAt(20, col), attr) << "column " << col;
+  }
   EXPECT_FALSE(fs::exists(HostDir() + "/MISSING"));
   terminal.PushText("Y");
   EXPECT_TRUE(EnsureSubdirectory(path));
