@@ -4,8 +4,6 @@
 // user changes the file by that one line.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "launcher/user_file.h"
 #include "tests/fuzz/fuzz_drive.h"
@@ -13,13 +11,6 @@
 #include "util/strings.h"
 
 namespace {
-
-std::string ReadSiteFile(const std::string& relative) {
-  std::ifstream file(FuzzSiteRoot() + "/" + relative, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 Settings UserSettings(std::string_view key) {
   Settings settings;

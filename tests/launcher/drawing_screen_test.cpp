@@ -12,6 +12,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 #include "util/strings.h"
@@ -66,13 +67,6 @@ class DrawingScreenTest : public TempSite {
   }
   void Type(std::string_view text) { terminal.PushText(text); }
 
-  static std::string TextAt(int row, int col, int len) {
-    std::string text;
-    for (int i = 0; i < len; ++i)
-      text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
-    return text;
-  }
-  static int AttrAt(int row, int col) { return screenState.video[CellOffset(row, col) + 1]; }
   // The names on the list rows, top to bottom, as a frame showed them.
   static Names ListedNames(const PresentedFrame& frame) {
     Names names;

@@ -12,6 +12,7 @@
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 
@@ -39,17 +40,6 @@ class HookedTerminal final : public Terminal {
   int hookAfter = 0;
   std::function<void()> hook;
 };
-
-std::string TextAt(int row, int col, int len) {
-  std::string text;
-  for (int i = 0; i < len; ++i)
-    text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
-  return text;
-}
-
-int AttrAt(int row, int col) {
-  return screenState.video[CellOffset(row, col) + 1];
-}
 
 class JobScreenTest : public JobSite {
  protected:
