@@ -1,5 +1,7 @@
 #include "launcher/dialogs.h"
 
+#include <cstdio>
+
 #include "screen/console.h"
 #include "screen/edit_field.h"
 #include "screen/keys.h"
@@ -10,6 +12,27 @@ namespace {
 
 constexpr int16_t kDoubleFrame = 2;
 constexpr int16_t kBlankFrame = 0;
+
+void PrintIn(std::string_view text, int16_t fg) {
+  SetConsoleColor(fg, kBlack);
+  PrintText(text);
+}
+
+// From the cursor: the parts alternately in white and yellow, on black.
+void PrintKeyParts(std::initializer_list<std::string_view> parts) {
+  bool key = true;
+  for (std::string_view part : parts) {
+    if (!part.empty()) PrintIn(part, key ? kWhite : kYellow);
+    key = !key;
+  }
+}
+
+// Right-aligned in three columns.
+std::string Number3(int16_t n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%3d", n);
+  return text;
+}
 
 }  // namespace
 
@@ -41,17 +64,25 @@ bool InputField(int16_t row, int16_t col, int16_t width, std::string& text, bool
   return result != "esc";
 }
 
+void PrintKeyLine(int16_t row, int16_t col, std::initializer_list<std::string_view> parts) {
+  LocateCursor(row, col);
+  SetCursorShown(false);
+  PrintKeyParts(parts);
+}
+
+void PrintEntryStatus(int16_t row, int16_t col, std::string_view words, int16_t entry,
+                      int16_t count) {
+  LocateCursor(row, col);
+  SetCursorShown(false);
+  PrintIn(words, kYellow);
+  PrintIn(Number3(entry), kLightCyan);
+  PrintIn(" of ", kYellow);
+  PrintIn(Number3(count), kLightCyan);
+  SetConsoleColor(kLightGrey, kBlack);
+}
+
 void PrintYesNo(std::string_view before, std::string_view after) {
-  SetConsoleColor(kYellow, kBlack);
-  PrintText(before);
-  SetConsoleColor(kWhite, kBlack);
-  PrintText("Y");
-  SetConsoleColor(kYellow, kBlack);
-  PrintText("/");
-  SetConsoleColor(kWhite, kBlack);
-  PrintText("N");
-  SetConsoleColor(kYellow, kBlack);
-  PrintText(after);
+  PrintKeyParts({"", before, "Y", "/", "N", after});
 }
 
 bool AnswerYes() {

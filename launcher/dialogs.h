@@ -2,6 +2,7 @@
 // Pieces that the launcher's screens share: the colour scheme, a framed window opened and
 // closed over one rectangle, the prompt and input field of a dialog, and the Y/N question.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,15 @@ void ShowPrompt(int16_t row, int16_t col, int16_t left, int16_t right, std::stri
 // Paints text padded to width in white on blue at (row, col) and edits it there (echoing "#"
 // when masked); the colour is white on black afterwards. False when the user pressed Esc.
 bool InputField(int16_t row, int16_t col, int16_t width, std::string& text, bool masked = false);
+
+// From (row, col) with the cursor hidden, on black: the parts alternately in white (the keys:
+// the first, third, ...) and in yellow. An empty first part starts the line in yellow.
+void PrintKeyLine(int16_t row, int16_t col, std::initializer_list<std::string_view> parts);
+// From (row, col) with the cursor hidden, on black: words and " of " in yellow, entry and count
+// right-aligned in three columns in light cyan ("Job entry   2 of  25"). The colour is light
+// grey on black afterwards.
+void PrintEntryStatus(int16_t row, int16_t col, std::string_view words, int16_t entry,
+                      int16_t count);
 
 // Prints before in yellow, "Y" and "N" in white with "/" between them in yellow, and after in
 // yellow, all on black, from the cursor on.

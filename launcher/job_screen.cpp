@@ -1,7 +1,6 @@
 #include "launcher/job_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,42 +34,19 @@ struct JobScreen {
   bool added = false;
 };
 
-// What the screen does after an action.
+// What the screen does after an action. Rebuild opens the window anew, which also clears list
+// rows that a list grown shorter no longer uses.
 enum class Next { Stay, Reload, Rebuild, Leave };
-
-void PrintIn(std::string_view text, int16_t fg) {
-  SetConsoleColor(fg, kBlack);
-  PrintText(text);
-}
 
 void DrawKeyLine() {
   PrintAt(std::string(kBlankLineWidth, ' '), 20, 5, kYellow, kBlack);
-  LocateCursor(20, 10);
-  SetCursorShown(false);
-  PrintIn("A", kWhite);
-  PrintIn("dd new job  ", kYellow);
-  PrintIn("E", kWhite);
-  PrintIn("dit selected job  ", kYellow);
-  PrintIn("D", kWhite);
-  PrintIn("elete job  ", kYellow);
-  PrintIn("ENTER", kWhite);
-  PrintIn(" to select job", kYellow);
-}
-
-std::string Number3(int16_t n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%3d", n);
-  return text;
+  PrintKeyLine(20, 10,
+               {"A", "dd new job  ", "E", "dit selected job  ", "D", "elete job  ", "ENTER",
+                " to select job"});
 }
 
 void DrawStatusLine(const JobScreen& screen) {
-  LocateCursor(7, 31);
-  SetCursorShown(false);
-  PrintIn("Job entry ", kYellow);
-  PrintIn(Number3(screen.view.selected), kLightCyan);
-  PrintIn(" of ", kYellow);
-  PrintIn(Number3(screen.count), kLightCyan);
-  SetConsoleColor(kLightGrey, kBlack);
+  PrintEntryStatus(7, 31, "Job entry ", screen.view.selected, screen.count);
 }
 
 void OpenJobWindow() {
@@ -97,17 +73,20 @@ void LoadAndShow(JobScreen& screen) {
 
 Next AddJob(JobScreen& screen) {
   bool editMode = false;
+  int16_t before = screen.count;
   EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
   DrawKeyLine();
   if (screen.count == 0) return Next::Leave;
-  return screen.added ? Next::Reload : Next::Stay;
+  if (!screen.added) return Next::Stay;
+  // Another workstation removed jobs meanwhile: the list grows shorter.
+  return screen.count <= before ? Next::Rebuild : Next::Reload;
 }
 
 Next EditJob(JobScreen& screen) {
   bool editMode = true;
   bool changed = EnterJob(screen.view.selected, screen.count, screen.added, editMode, screen.list);
   DrawKeyLine();
-  if (changed) return Next::Reload;
+  if (changed) return Next::Rebuild;
   RedrawList(screen.view, kListCol, screen.list);
   ShowBar(screen.view, kListCol, screen.list);
   return Next::Stay;
@@ -120,7 +99,7 @@ Next DeleteSelectedJob(JobScreen& screen) {
   }
   DrawKeyLine();
   DrawStatusLine(screen);
-  return outcome == DeleteOutcome::Changed ? Next::Reload : Next::Stay;
+  return outcome == DeleteOutcome::Changed ? Next::Rebuild : Next::Stay;
 }
 
 Next ChooseJob(JobScreen& screen) {
@@ -139,7 +118,7 @@ Next ChooseJob(JobScreen& screen) {
     return Next::Stay;
   }
   // The drawings and launch files are shared too: a mount whose locks stay here is refused.
-  if (auto refusal = dos::ClientLockRefusal({path})) AbortWithMessage(*refusal);
+  if (auto refusal = dos::ClientLockRefusal({path})) AbortWithMessage(*refusal, 1);
   CloseWindow(kWindow, kYellow, kBlue);
   const std::string& jobPath = launcherState.selectedJob.jobPath;
   if (jobPath.size() > 1 && jobPath[1] == ':') SetDrive(jobPath.substr(0, 1));
@@ -189,11 +168,8 @@ Next KeyLoop(JobScreen& screen) {
 
 void JobSelectionScreen() {
   JobScreen screen;
-  OpenJobWindow();
-  for (;;) {
-    LoadAndShow(screen);
-    Next next = KeyLoop(screen);
-    if (next == Next::Leave) return;
+  for (Next next = Next::Rebuild; next != Next::Leave; next = KeyLoop(screen)) {
     if (next == Next::Rebuild) OpenJobWindow();
+    LoadAndShow(screen);
   }
 }

@@ -122,13 +122,13 @@ void FatalExit() {
   EndLauncher(0);
 }
 
-void AbortWithMessage(std::string_view message) {
+void AbortWithMessage(std::string_view message, int exitStatus) {
   UseTerminalDefaultColours(true);
   WipeScreen(MakeAttr(launcherState.savedFg, launcherState.savedBg));
   LocateCursor(2, 1);
   SetConsoleColor(launcherState.savedFg, launcherState.savedBg);
   PrintLine(message);
-  EndLauncher(0);
+  EndLauncher(exitStatus);
 }
 
 void EndLauncher(int status) {

@@ -15,7 +15,8 @@ std::string NetworkUser(const char* netuser);
 // The common end: a pending failure's message on a screen cleared to the start-up colours
 // (exit status 1), otherwise the screen wiped to them (exit status 0).
 [[noreturn]] void FatalExit();
-// The message on row 2 of a screen wiped to the start-up colours; exit status 0.
-[[noreturn]] void AbortWithMessage(std::string_view message);
+// The message on row 2 of a screen wiped to the start-up colours; exit status 0 when the user
+// gave up, the status given for a refusal.
+[[noreturn]] void AbortWithMessage(std::string_view message, int exitStatus = 0);
 // Gives the terminal back and ends the process with the status.
 [[noreturn]] void EndLauncher(int status);

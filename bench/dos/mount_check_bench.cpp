@@ -3,32 +3,13 @@
 // both directories have to be looked up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <fstream>
-#include <string>
 
-#include "util/dos/dos_state.h"
+#include "bench/support/bench_drive.h"
 #include "util/dos/mount_check.h"
 
 namespace {
-
-struct TempSite {
-  TempSite() {
-    char pattern[] = "/tmp/tarvelin-bench-XXXXXX";
-    base = mkdtemp(pattern);
-    mkdir((base + "/logs").c_str(), 0755);
-    mkdir((base + "/temp").c_str(), 0755);
-    setenv("TARVELIN_DRIVES", ("C=" + base).c_str(), 1);
-    dos::ReloadState();
-  }
-  ~TempSite() {
-    unsetenv("TARVELIN_MOUNTINFO");
-    std::filesystem::remove_all(base);
-  }
-  std::string base;
-};
 
 void Check(benchmark::State& state) {
   for (auto _ : state) {
@@ -37,12 +18,12 @@ void Check(benchmark::State& state) {
 }
 
 void BM_MountCheckThisMachine(benchmark::State& state) {
-  TempSite site;
+  BenchDrive site('C', {"logs", "temp"});
   Check(state);
 }
 
 void BM_MountCheckOneClientLockMount(benchmark::State& state) {
-  TempSite site;
+  BenchDrive site('C', {"logs", "temp"});
   std::ofstream table(site.base + "/mountinfo");
   for (int i = 0; i < 39; ++i) {
     table << 100 + i << " 1 0:" << 100 + i << " / /mnt/m" << i
@@ -52,6 +33,7 @@ void BM_MountCheckOneClientLockMount(benchmark::State& state) {
   table.close();
   setenv("TARVELIN_MOUNTINFO", (site.base + "/mountinfo").c_str(), 1);
   Check(state);
+  unsetenv("TARVELIN_MOUNTINFO");
 }
 
 }  // namespace

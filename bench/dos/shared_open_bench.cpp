@@ -1,35 +1,19 @@
 // The cost of one shared open and close, against a plain open and close of the same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "util/dos/dos_state.h"
+#include "bench/support/bench_drive.h"
 #include "util/dos/shared_file.h"
 
 namespace {
 
-// A drive C with \LOGS\123.LOG, its directory spelt in lower case on the host.
-struct TempSite {
-  TempSite() {
-    char pattern[] = "/tmp/tarvelin-bench-XXXXXX";
-    base = mkdtemp(pattern);
-    mkdir((base + "/logs").c_str(), 0755);
-    close(open((base + "/logs/123.LOG").c_str(), O_WRONLY | O_CREAT, 0644));
-    setenv("TARVELIN_DRIVES", ("C=" + base).c_str(), 1);
-    dos::ReloadState();
-  }
-  ~TempSite() { std::filesystem::remove_all(base); }
-  std::string base;
-};
-
 void OpenClose(benchmark::State& state, dos::Access access, dos::Sharing sharing,
                const char* path) {
-  TempSite site;
+  // \LOGS\123.LOG, its directory spelt in lower case on the host.
+  BenchDrive site('C', {"logs"}, {"logs/123.LOG"});
   for (auto _ : state) {
     dos::SharedFile file = dos::OpenShared(path, access, sharing);
     file.Close();
@@ -48,7 +32,7 @@ void BM_SharedReadWriteDenyWriteUpperCase(benchmark::State& state) {
 }
 
 void BM_PlainOpenClose(benchmark::State& state) {
-  TempSite site;
+  BenchDrive site('C', {"logs"}, {"logs/123.LOG"});
   std::string path = site.base + "/logs/123.LOG";
   for (auto _ : state) close(open(path.c_str(), O_RDWR | O_CLOEXEC));
 }

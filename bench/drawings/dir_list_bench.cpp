@@ -3,23 +3,20 @@
 // whole process on the same directory. Medians of many runs; the ratios are what to read.
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/drawings/drawing_drive.h"
+#include "bench/support/whole_run.h"
 #include "launcher/dir_list.h"
-#include "util/dos/dos_fs.h"
-#include "util/dos/dos_state.h"
 
 extern char** environ;
 
@@ -34,8 +31,7 @@ double MedianMicroseconds(int runs, const std::function<void()>& body) {
     body();
     times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return Median(std::move(times));
 }
 
 void RunProcess(const std::vector<std::string>& argv) {
@@ -53,35 +49,12 @@ void RunProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-// 998 drawings of random sizes and dates.
-std::string MakeDirectory() {
-  std::string root = std::filesystem::temp_directory_path() / "tarvelin-dir-bench-XXXXXX";
-  if (mkdtemp(root.data()) == nullptr) std::exit(1);
-  std::mt19937 random(998);
-  for (int i = 0; i < kMaxDirEntries; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/D%05d.DWG", i);
-    std::string path = root + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd < 0 || ftruncate(fd, random() % 5000000) != 0) std::exit(1);
-    timespec times[2] = {{static_cast<time_t>(400000000 + random() % 1000000000), 0}};
-    times[1] = times[0];
-    futimens(fd, times);
-    close(fd);
-  }
-  return root;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 200;
   std::string plain = std::filesystem::absolute(argv[0]).parent_path() / "plain_listing";
-  std::string dir = MakeDirectory();
-  setenv("TARVELIN_DRIVES", ("C=" + dir).c_str(), 1);
-  unsetenv("TARVELIN_DOS_STATE");
-  dos::ReloadState();
-  dos::ChangeDirectory("C:\\");
+  std::string dir = MakeDrawingDrive("tarvelin-dir-bench");
 
   FileList list;
   ReadDirList(list);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_run.h"
 #include "launcher_site.h"
 
 namespace {
@@ -85,11 +86,6 @@ std::vector<std::string> TerminalEnvironment(std::vector<std::string> env) {
   env.push_back("TERM=xterm-256color");
   env.push_back("LC_ALL=C.UTF-8");
   return env;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The status line's count is the last thing the list screen draws.

@@ -1,13 +1,9 @@
 // Whole runs of korvash /lunch with the journal off and on, interleaved, so that the difference
 // is what the journal adds to a booking as a process. /lunch keeps its session record, so the
 // runs need nothing put back. Usage: bench_korvash_journal [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,40 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<char*> Pointers(const std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-double TimedRun(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), environ) != 0) {
-    perror(argv[0].c_str());
-    exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "%s failed\n", argv[0].c_str());
-    exit(1);
-  }
-  return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
 // A site per configuration: its own program directory, session record and log directory.
@@ -73,11 +43,6 @@ std::string MakeSite(const std::string& root, const std::string& name, const std
   return base + "/prog/korvash";
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +63,7 @@ int main(int argc, char** argv) {
   };
   for (int round = -20; round < runs; ++round) {
     for (Scenario& scenario : scenarios) {
-      double time = TimedRun({scenario.program, "/lunch"});
+      double time = TimedRun({scenario.program, "/lunch"}).microseconds;
       if (round >= 0) scenario.microseconds.push_back(time);
     }
   }

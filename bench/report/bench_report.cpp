@@ -1,13 +1,8 @@
 // Whole-process timing and peak memory of tarvelin-report over one year of a 40-person office
 // (about 100,000 journal lines). Usage: bench_report [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,41 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_run.h"
+
 namespace {
-
-struct Run {
-  double milliseconds;
-  long maxRssKilobytes;
-};
-
-std::vector<char*> Pointers(const std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-Run TimedRun(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), environ) != 0) {
-    perror(argv[0].c_str());
-    exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    fprintf(stderr, "%s failed\n", argv[1].c_str());
-    exit(1);
-  }
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
-}
 
 // 40 people, 250 working days from Monday 5 January 2026, ten sessions a day each, on some 60
 // jobs with up to five sub numbers and a few drawings each.
@@ -104,7 +67,7 @@ int main(int argc, char** argv) {
   struct Scenario {
     const char* name;
     std::vector<std::string> argv;
-    std::vector<Run> runs = {};
+    std::vector<WholeRun> runs = {};
   };
   Scenario scenarios[] = {
       {"job,sub for the year", {report, "--journal", journal, year[0], year[1], year[2], year[3]}},
@@ -120,7 +83,7 @@ int main(int argc, char** argv) {
   };
   for (int round = -2; round < runs; ++round) {
     for (Scenario& scenario : scenarios) {
-      Run run = TimedRun(scenario.argv);
+      WholeRun run = TimedRun(scenario.argv, 1);
       if (round >= 0) scenario.runs.push_back(run);
     }
   }
@@ -128,13 +91,12 @@ int main(int argc, char** argv) {
   for (Scenario& scenario : scenarios) {
     std::vector<double> times;
     long rss = 0;
-    for (const Run& run : scenario.runs) {
-      times.push_back(run.milliseconds);
-      rss = std::max(rss, run.maxRssKilobytes);
+    for (const WholeRun& run : scenario.runs) {
+      times.push_back(run.microseconds / 1000);
+      rss = std::max(rss, run.usage.ru_maxrss);
     }
-    std::sort(times.begin(), times.end());
-    printf("%-28s %12.1f %12.1f %14.1f\n", scenario.name, times[times.size() / 2], times.back(),
-           static_cast<double>(rss) / 1024.0);
+    printf("%-28s %12.1f %12.1f %14.1f\n", scenario.name, Median(times),
+           *std::max_element(times.begin(), times.end()), static_cast<double>(rss) / 1024.0);
   }
   printf("target: under 300 ms whole process\n");
   std::filesystem::remove_all(root);

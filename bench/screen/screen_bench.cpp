@@ -1,18 +1,14 @@
 // The real terminal driven on a pseudo-terminal of 80 x 25: what it costs to show screens,
 // to wait for keys and to run the dissolve.
 #include <benchmark/benchmark.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "bench/support/counting_pty.h"
 #include "screen/curses_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
@@ -22,43 +18,8 @@
 
 namespace {
 
-// A pseudo-terminal whose output is read away and counted, as a terminal emulator would.
-class CountingPty {
- public:
-  CountingPty() {
-    winsize size = {25, 80, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::perror("openpty");
-    reader_ = std::thread([this] {
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(master_, buffer, sizeof buffer)) > 0) bytes_ += n;
-    });
-  }
-  ~CountingPty() {
-    close(slave_);
-    reader_.join();
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  void Type(const std::string& keys) {
-    [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
-  }
-  // Bytes received so far, once the output has stopped arriving.
-  long Settled() {
-    long last = -1;
-    while (last != bytes_) {
-      last = bytes_;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return last;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<long> bytes_{0};
-  std::thread reader_;
-};
+// Output counts as stopped after this long without a byte.
+constexpr int kQuietMs = 20;
 
 std::unique_ptr<CursesTerminal> OpenOn(CountingPty& pty) {
   std::unique_ptr<CursesTerminal> terminal =
@@ -68,7 +29,7 @@ std::unique_ptr<CursesTerminal> OpenOn(CountingPty& pty) {
 }
 
 void TitleScreenFullPaint(benchmark::State& state) {
-  CountingPty pty;
+  CountingPty pty(kQuietMs);
   long total = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -99,7 +60,7 @@ std::string ListLine(int index) {
 // argument 1 the status line's number is drawn again after each move, as the list screens do.
 void SelectionBarMove(benchmark::State& state) {
   bool withStatus = state.range(0) != 0;
-  CountingPty pty;
+  CountingPty pty(kQuietMs);
   auto terminal = OpenOn(pty);
   ShowDemoTitleScreen();
   WINDMAN(6, 5, 20, 76, 2, 14, 0, 0, 0, 14, "", 0, 0);
@@ -133,7 +94,7 @@ double ProcessCpuSeconds() {
 
 // A screen polling ReadKey for five seconds with no key coming.
 void WaitForKey(benchmark::State& state) {
-  CountingPty pty;
+  CountingPty pty(kQuietMs);
   auto terminal = OpenOn(pty);
   ShowDemoTitleScreen();
   double cpu = 0;
@@ -151,7 +112,7 @@ BENCHMARK(WaitForKey)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // From the Esc byte reaching the terminal to ReadKey giving the Esc key.
 void EscLatency(benchmark::State& state) {
-  CountingPty pty;
+  CountingPty pty(kQuietMs);
   auto terminal = OpenOn(pty);
   for (auto _ : state) {
     pty.Type("\x1b");
@@ -164,7 +125,7 @@ void EscLatency(benchmark::State& state) {
 BENCHMARK(EscLatency)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WipeScreenOnTheTitleScreen(benchmark::State& state) {
-  CountingPty pty;
+  CountingPty pty(kQuietMs);
   auto terminal = OpenOn(pty);
   long total = 0;
   for (auto _ : state) {

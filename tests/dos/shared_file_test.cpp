@@ -191,6 +191,34 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
   EXPECT_EQ(followed.ReadAll(), "secret");
 }
 
+// A FIFO, or another user's file, planted where a file is created anew: the fresh file takes
+// its place; any other open refuses a FIFO at once instead of waiting for a writer.
+TEST_F(SharedFileTest, AFileCreatedAnewReplacesWhatOthersPlantedInItsPlace) {
+  const std::string planted = Host("c/Jobs/A1/loadacad.bat");
+  ASSERT_EQ(mkfifo(planted.c_str(), 0666), 0);
+  for (Access access : {Access::Read, Access::ReadWrite}) {
+    EXPECT_EQ(FailureCode([&] {
+                dos::OpenShared("loadacad.bat", access, Sharing::DenyWrite,
+                                Disposition::OpenExisting);
+              }),
+              kErrPathFileAccess);
+  }
+  dos::OpenShared("loadacad.bat", Access::Write, Sharing::DenyReadWrite,
+                  Disposition::CreateOrTruncate)
+      .WriteAt(0, "@echo off");
+  EXPECT_EQ(Content("c/Jobs/A1/loadacad.bat"), "@echo off");
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to be made";
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+  dos::OpenShared("loadacad.bat", Access::Write, Sharing::DenyReadWrite,
+                  Disposition::CreateOrTruncate)
+      .WriteAt(0, "mine");
+  struct stat st;
+  ASSERT_EQ(stat(planted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(Content("c/Jobs/A1/loadacad.bat"), "mine");
+}
+
 TEST_F(SharedFileTest, LinksAmongTheDirectoriesAreFollowed) {
   ASSERT_EQ(symlink(Host("c/Jobs/A1").c_str(), Host("f/linked").c_str()), 0);
   dos::SharedFile file = dos::OpenShared("f:\\linked\\house.dwg", Access::ReadWrite,

@@ -71,6 +71,11 @@ TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {
   auto session = Start();
   EXPECT_EQ(Status(*session), "Job entry   1 of  25  ");
   Key(*session, "Down", "Job entry   2 of  25  ");
+  // Alt with a hot letter is no Esc and no letter: the screen ignores it.
+  session->SendKeys({"M-a", "M-e", "M-d", "M-A"});
+  Key(*session, "Down", "Job entry   3 of  25  ");
+  EXPECT_EQ(session->Text(20, 10, 12), "Add new job ") << Dump(*session);
+  Key(*session, "Up", "Job entry   2 of  25  ");
   Key(*session, "Up", "Job entry   1 of  25  ");
   Key(*session, "PageDown", "Job entry  11 of  25  ");
   EXPECT_EQ(session->Text(9, 6, 6), "Job 11");
@@ -90,6 +95,7 @@ TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {
   EXPECT_EQ(cells[17][5].bg, 7);
   EXPECT_EQ(cells[17][5].fg, kBlue);
   EXPECT_EQ(cells[16][5].bg, 0);
+  EXPECT_EQ(cells[16][5].fg, 7);
   session->SendKeys({"Escape"});
   EXPECT_EQ(session->WaitForExit(), 0);
 }

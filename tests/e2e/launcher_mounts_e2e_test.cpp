@@ -71,7 +71,8 @@ TEST_F(LauncherMounts, AJobDirectoryOnSuchAMountIsRefusedWhenChosen) {
   ASSERT_TRUE(session->WaitForText("Remote job"));
   session->SendKeys({"Enter"});
   EXPECT_TRUE(session->WaitForText("Cannot share d:\\remote: it lies on the cifs mount"));
-  EXPECT_EQ(session->WaitForExit(), 0);
+  // A refusal, as at start: no success.
+  EXPECT_EQ(session->WaitForExit(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "util/dos/dos_state.h"
 
@@ -59,6 +60,13 @@ void Prune(const std::filesystem::path& directory, const std::string& relative) 
 const std::string& FuzzSiteRoot() {
   static const std::string root = MakeSite();
   return root;
+}
+
+std::string ReadSiteFile(const std::string& relative) {
+  std::ifstream file(FuzzSiteRoot() + "/" + relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 void WriteSiteFile(const std::string& relative, std::string_view bytes) {

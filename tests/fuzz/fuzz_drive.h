@@ -9,6 +9,7 @@
 
 // The host directory of the site's root, holding c/ and f/.
 const std::string& FuzzSiteRoot();
+std::string ReadSiteFile(const std::string& relative);
 void WriteSiteFile(const std::string& relative, std::string_view bytes);
 // Puts the site back as it was made: anything an input created under it is removed.
 void ResetSite();

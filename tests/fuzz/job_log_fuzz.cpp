@@ -3,24 +3,11 @@
 // sub number, the next the elapsed time (as ELAPSED gives it: another text books 01:02:03), the
 // rest is the log.
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "logger/elapsed.h"
 #include "logger/job_log.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
-
-namespace {
-
-std::string ReadSiteFile(const std::string& relative) {
-  std::ifstream file(FuzzSiteRoot() + "/" + relative, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{AsText(data, size)};

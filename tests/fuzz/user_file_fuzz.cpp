@@ -4,8 +4,6 @@
 // user changes the file by that one line.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "launcher/user_file.h"
 #include "tests/fuzz/fuzz_drive.h"
@@ -13,13 +11,6 @@
 #include "util/strings.h"
 
 namespace {
-
-std::string ReadSiteFile(const std::string& relative) {
-  std::ifstream file(FuzzSiteRoot() + "/" + relative, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 Settings UserSettings(std::string_view key) {
   Settings settings;
@@ -39,12 +30,13 @@ bool IsTypeable(std::string_view text) {
   return true;
 }
 
-// 42-byte lines, each of 40 bytes without a line end and then CR LF.
+// 42-byte lines, each of 40 bytes without a line end and then CR LF, and no Ctrl-Z (which ends
+// the file for the readers, as on DOS: a line added after one stays unseen).
 bool WholeLines(std::string_view text) {
   if (text.size() % kUserLineBytes != 0) return false;
   for (size_t at = 0; at < text.size(); at += kUserLineBytes) {
     std::string_view line = text.substr(at, kUserLineBytes);
-    if (line.substr(0, 40).find_first_of("\r\n") != std::string_view::npos) return false;
+    if (line.substr(0, 40).find_first_of("\r\n\x1a") != std::string_view::npos) return false;
     if (line.substr(40) != "\r\n") return false;
   }
   return true;

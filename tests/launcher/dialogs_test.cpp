@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "screen/keys.h"
 #include "tests/support/screen_fixture.h"
@@ -45,6 +46,39 @@ TEST_F(DialogsTest, ConfirmDeleteIgnoresEveryKeyButYAndN) {
     EXPECT_EQ(AttrAt(20, 46), 0x0F);  // Y in white
     EXPECT_EQ(AttrAt(20, 47), 0x0E);
   }
+}
+
+// The attribute of each character from (row, col) on: W white, Y yellow, C light cyan (on black).
+std::string Colours(int row, int col, int len) {
+  std::string colours;
+  for (int i = 0; i < len; ++i) {
+    int attr = screenState.video[CellOffset(row, col) + i * 2 + 1];
+    colours += attr == 0x0F ? 'W' : attr == 0x0E ? 'Y' : attr == 0x0B ? 'C' : '?';
+  }
+  return colours;
+}
+
+TEST_F(DialogsTest, KeyLinesShowTheKeysInWhiteAndTheRestInYellow) {
+  PrintKeyLine(20, 10, {"A", "dd new  ", "ENTER", " to select"});
+  EXPECT_EQ(TextAt(20, 10, 24), "Add new  ENTER to select");
+  EXPECT_EQ(Colours(20, 10, 24), "WYYYYYYYYWWWWWYYYYYYYYYY");
+  PrintKeyLine(21, 13, {"", "Keys: ", "F2", " None"});
+  EXPECT_EQ(TextAt(21, 13, 13), "Keys: F2 None");
+  EXPECT_EQ(Colours(21, 13, 13), "YYYYYYWWYYYYY");
+  EXPECT_FALSE(screenState.cursor.shown);
+}
+
+TEST_F(DialogsTest, EntryStatusRightAlignsItsNumbersInLightCyan) {
+  for (auto [entry, count, text] : {std::tuple{1, 1, "Job entry   1 of   1"},
+                                    {16, 25, "Job entry  16 of  25"},
+                                    {400, 400, "Job entry 400 of 400"}}) {
+    PrintEntryStatus(7, 31, "Job entry ", static_cast<int16_t>(entry), static_cast<int16_t>(count));
+    EXPECT_EQ(TextAt(7, 31, 20), text);
+    EXPECT_EQ(Colours(7, 31, 20), "YYYYYYYYYYCCCYYYYCCC") << text;
+  }
+  EXPECT_EQ(screenState.fg, kLightGrey);
+  EXPECT_EQ(screenState.bg, kBlack);
+  EXPECT_FALSE(screenState.cursor.shown);
 }
 
 TEST_F(DialogsTest, WindowOpensFramedAndClosesBlank) {

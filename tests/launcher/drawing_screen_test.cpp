@@ -12,6 +12,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 #include "util/strings.h"
@@ -66,13 +67,6 @@ class DrawingScreenTest : public TempSite {
   }
   void Type(std::string_view text) { terminal.PushText(text); }
 
-  static std::string TextAt(int row, int col, int len) {
-    std::string text;
-    for (int i = 0; i < len; ++i)
-      text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
-    return text;
-  }
-  static int AttrAt(int row, int col) { return screenState.video[CellOffset(row, col) + 1]; }
   // The names on the list rows, top to bottom, as a frame showed them.
   static Names ListedNames(const PresentedFrame& frame) {
     Names names;
@@ -222,6 +216,7 @@ TEST_F(DrawingScreenTest, NewDrawingEntriesThatAreRefused) {
       {"flat=*.dwg", "Invalid file specification."},
       {"a+b", "Invalid file specification."},
       {"=base", "Invalid file specification."},
+      {"proto", "Invalid file specification."},  // a directory: its name is *.*
       {"q:flat", "Invalid drive specification."},
       {"\\nowhere\\flat", "Subdirectory does not exist."},
       {"flat=missing", "Prototype not found."},
@@ -288,6 +283,8 @@ TEST_F(DrawingChoiceTest, EachWayOfChoosing) {
        "2 house\r\n"},
       {{KeyEnd, KeyEnter}, "", "plot.scr", kStart + " plot plot.scr", "(none)"},
       {{KeySpace}, "\r", "", kStart, "(none)"},
+      // A specification without a name is no drawing either.
+      {{KeySpace}, ".dwg\r", "", kStart, "(none)"},
       {{KeySpace}, "flat\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
       {{KeySpace}, "Flat=\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},
       {{KeySpace},

@@ -12,6 +12,7 @@
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
 
@@ -39,17 +40,6 @@ class HookedTerminal final : public Terminal {
   int hookAfter = 0;
   std::function<void()> hook;
 };
-
-std::string TextAt(int row, int col, int len) {
-  std::string text;
-  for (int i = 0; i < len; ++i)
-    text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
-  return text;
-}
-
-int AttrAt(int row, int col) {
-  return screenState.video[CellOffset(row, col) + 1];
-}
 
 class JobScreenTest : public JobSite {
  protected:
@@ -109,7 +99,7 @@ TEST_F(JobScreenTest, EmptyFileOpensTheAddDialogAndEscLeaves) {
   EXPECT_EQ(JobFileBytes(), "");
 }
 
-TEST_F(JobScreenTest, AddingAskesAgainForBlankAndUnusableEntries) {
+TEST_F(JobScreenTest, AddingAsksAgainForBlankAndUnusableEntries) {
   Type("\r   \rHouse Smith\r");
   Type("\rCON\ra.b\r 123\r");
   Type("\r");
@@ -143,6 +133,19 @@ TEST_F(JobScreenTest, AddedJobIsSelectedAsTheLastEntry) {
   EXPECT_EQ(Status(), "Job entry  13 of  13  ");
   EXPECT_EQ(SelectedRow(), 18);
   EXPECT_EQ(TextAt(18, 6, 7), "New one");
+}
+
+TEST_F(JobScreenTest, AddAfterJobsWereRemovedElsewhereShowsTheShorterList) {
+  WriteJobFile(Jobs(5));
+  terminal.hookAfter = 2;  // a, and the first key typed into the dialog
+  terminal.hook = [&] { WriteJobFile(Job(1)); };
+  Type("aNew one\r77\r\r" + PathOf("a1") + "\r");
+  Keys({KeyEsc});
+  JobSelectionScreen();
+  EXPECT_EQ(JobFileBytes(), Job(1) + FormJobRecord({"New one", "77", "", PathOf("a1")}));
+  EXPECT_EQ(Status(), "Job entry   2 of   2  ");
+  EXPECT_EQ(SelectedRow(), 10);
+  for (int row = 11; row <= 13; ++row) EXPECT_EQ(TextAt(row, 6, 69), std::string(69, ' '));
 }
 
 TEST_F(JobScreenTest, AddKeyIsRefusedAtMaxJobs) {
@@ -221,6 +224,9 @@ TEST_F(JobScreenTest, DeleteOfAJobChangedElsewhereWritesNothing) {
   EXPECT_FALSE(HostFileExists(HostBackup()));
   EXPECT_EQ(TextAt(23, 20, 39), "Job list changed at another workstation");
   EXPECT_EQ(Status(), "Job entry   1 of   2  ");
+  // The list as the file now holds it, without a stale third line.
+  EXPECT_EQ(TextAt(10, 6, 5), "Job 3");
+  EXPECT_EQ(TextAt(11, 6, 69), std::string(69, ' '));
 }
 
 TEST_F(JobScreenTest, DeletingTheOnlyJobOpensTheAddDialog) {

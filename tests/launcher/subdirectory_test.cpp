@@ -8,6 +8,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 
 namespace {
@@ -21,12 +22,6 @@ class SubdirectoryTest : public JobSite {
     AttachTerminal(&terminal);
   }
   void TearDown() override { AttachTerminal(nullptr); }
-  static std::string Row(int row, int col, int len) {
-    std::string text;
-    for (int i = 0; i < len; ++i)
-      text += static_cast<char>(screenState.video[CellOffset(row, col) + i * 2]);
-    return text;
-  }
   HeadlessTerminal terminal;
 };
 
@@ -47,8 +42,21 @@ TEST_F(SubdirectoryTest, QuestionTakesOnlyYOrN) {
   EXPECT_FALSE(EnsureSubdirectory(path));
   EXPECT_TRUE(terminal.keys.empty());
   EXPECT_EQ(terminal.bells, 1);
-  EXPECT_EQ(Row(20, 6, 32), "Subdirectory not found.  Create ");
-  EXPECT_EQ(Row(20, 38, path.size() + 8), path + " ? (Y/N)");
+  EXPECT_EQ(TextAt(20, 6, 32), "Subdirectory not found.  Create ");
+  EXPECT_EQ(TextAt(20, 38, path.size() + 8), path + " ? (Y/N)");
+  // Yellow words, the path in light cyan, Y and N in white, on black.
+  int pathEnd = 38 + static_cast<int>(path.size());
+  for (auto [col, attr] : {std::pair{6, 0x0E},
+                           {37, 0x0E},
+                           {38, 0x0B},
+                           {pathEnd - 1, 0x0B},
+                           {pathEnd + 3, 0x0E},
+                           {pathEnd + 4, 0x0F},
+                           {pathEnd + 5, 0x0E},
+                           {pathEnd + 6, 0x0F},
+                           {pathEnd + 7, 0x0E}}) {
+    EXPECT_EQ(AttrAt(20, col), attr) << "column " << col;
+  }
   EXPECT_FALSE(fs::exists(HostDir() + "/MISSING"));
   terminal.PushText("Y");
   EXPECT_TRUE(EnsureSubdirectory(path));
@@ -87,7 +95,7 @@ TEST_F(SubdirectoryTest, FailedCreationIsReportedOnRow23) {
   terminal.PushText("y");
   EXPECT_FALSE(EnsureSubdirectory(path));
   EXPECT_EQ(path, "q:\\jobs\\new");
-  EXPECT_EQ(Row(23, 20, 28), "Unable to create q:\\jobs\\new");
+  EXPECT_EQ(TextAt(23, 20, 28), "Unable to create q:\\jobs\\new");
   EXPECT_EQ(screenState.video[CellOffset(23, 20) + 1], 0x9C);
 }
 

@@ -11,18 +11,12 @@
 #include <string>
 
 #include "shared/banner.h"
+#include "tests/logger/house_session.h"
 #include "tests/logger/log_records.h"
 #include "tests/support/temp_site.h"
 #include "util/run_error.h"
 
 namespace {
-
-const SessionRecord kHouse = {"John Q Smith III    ",
-                              "House extension, Main Street     ",
-                              "123  ",
-                              "2  ",
-                              "house.dwg",
-                              "09:15:00"};
 
 SessionRecord WithSub(std::string subNumber) {
   SessionRecord session = kHouse;

@@ -10,18 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/logger/house_session.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
 namespace {
-
-const SessionRecord kHouse = {"John Q Smith III    ",
-                              "House extension, Main Street     ",
-                              "123  ",
-                              "2  ",
-                              "house.dwg",
-                              "09:15:00"};
 
 JournalEntry Entry(std::string_view stopTime, int32_t seconds, SessionRecord session = kHouse) {
   return {{2026, 3, 4}, std::string(stopTime), seconds, std::move(session), "stop", "ws-07"};

@@ -13,7 +13,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/screen_text.h"
 #include "tests/users/user_site.h"
 
 namespace {
@@ -28,12 +28,6 @@ constexpr int kMessage = 0x9C;    // blinking light red on blue
 constexpr int kUncovered = 0x17;  // light grey on blue
 
 const std::string kMask = "####################";
-
-// The screen fixture's readers of the cells, for a fixture that needs a site as well.
-struct Cells : ScreenTest {
-  using ScreenTest::AttrAt;
-  using ScreenTest::TextAt;
-};
 
 // A text expected at a place, every cell of it in one attribute.
 struct Span {
@@ -69,11 +63,11 @@ class UserScreensTest : public UserSite {
 
   static void ExpectSpans(std::initializer_list<Span> spans) {
     for (const Span& span : spans) {
-      EXPECT_EQ(Cells::TextAt(span.row, span.col, static_cast<int>(span.text.size())), span.text)
+      EXPECT_EQ(TextAt(span.row, span.col, static_cast<int>(span.text.size())), span.text)
           << span.row << "," << span.col;
       for (size_t i = 0; i < span.text.size(); ++i) {
         int col = span.col + static_cast<int>(i);
-        EXPECT_EQ(Cells::AttrAt(span.row, col), span.attr) << span.row << "," << col;
+        EXPECT_EQ(AttrAt(span.row, col), span.attr) << span.row << "," << col;
       }
     }
   }
@@ -202,7 +196,7 @@ TEST_F(UserScreensTest, EscAtAnyPromptAndNToTheQuestionLeaveTheFileAsItWas) {
     Type(dialog);
     UntilKeysRunOut(UserEditor);
     EXPECT_EQ(ReadHostFile(HostFile()), before) << dialog;
-    EXPECT_EQ(Cells::TextAt(20, 14, 12), "Add new user") << dialog;
+    EXPECT_EQ(TextAt(20, 14, 12), "Add new user") << dialog;
     EXPECT_FALSE(HostFileExists(HostTemp())) << dialog;
   }
 }
@@ -244,7 +238,7 @@ TEST_F(UserScreensTest, FromFourHundredUsersOnAddIsRefused) {
     Write(users);
     Type("a");
     UntilKeysRunOut(UserEditor);
-    EXPECT_EQ(Cells::TextAt(20, 14, 12), "Add new user") << count;
+    EXPECT_EQ(TextAt(20, 14, 12), "Add new user") << count;
   }
 }
 

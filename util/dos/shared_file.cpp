@@ -182,12 +182,17 @@ int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned
   return fd;
 }
 
+// Non-blocking, so that a FIFO planted in a file's place cannot hold the open up.
+int OpenFlags(LastLink lastLink) {
+  return O_CLOEXEC | O_NONBLOCK | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
+}
+
 // A write-only open takes the descriptor for reading too when the file allows it, so that its
 // flags can be shared; the handle still refuses to read. The descriptor is -1 (errno ELOOP)
 // when the last name is a link that the open must not go through.
 HostFd OpenHost(const std::string& host, Access access, Disposition disposition, LastLink lastLink,
                 unsigned creationMode) {
-  int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
+  int flags = OpenFlags(lastLink);
   HostFd opened{-1, true, access != Access::Read, false};
   opened.fd = OpenFd(host, flags | (access == Access::Read ? O_RDONLY : O_RDWR), disposition,
                      creationMode, opened.created);
@@ -205,8 +210,7 @@ HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
 // The first try: an entry that exists with the names as given is the one that the lookup
 // would find, without its look at each name. -1 when there is none; the lookup then decides.
 HostFd OpenAsGiven(const std::string& host, Access access, LastLink lastLink) {
-  int flags = O_CLOEXEC | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0) |
-              (access == Access::Read ? O_RDONLY : O_RDWR);
+  int flags = OpenFlags(lastLink) | (access == Access::Read ? O_RDONLY : O_RDWR);
   return {open(host.c_str(), flags), true, access != Access::Read, false};
 }
 
@@ -225,26 +229,32 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition, LastLink lastLink, unsigned creationMode) {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
-  for (bool linkReplaced = false;;) {
+  for (bool replaced = false;;) {
     std::string host = HostPathAsGiven(dosPath);
     HostFd opened = OpenAsGiven(host, access, lastLink);
     if (opened.fd < 0) {
       host = ToHostPath(dosPath);
       opened = OpenHost(host, access, disposition, lastLink, creationMode);
     }
-    if (opened.fd < 0) {
-      if (disposition != Disposition::CreateOrTruncate) throw RunError(kErrPathFileAccess);
-      // A file created anew takes the link's place instead of writing through it; a link
-      // planted again and again meets the deadline.
-      if (linkReplaced && Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+    struct stat st;
+    if (opened.fd >= 0 && fstat(opened.fd, &st) != 0) ThrowHostError(errno, host);
+    // A link, a FIFO or device, or (for a file created anew) another user's file in the name's
+    // place was planted there: a file created anew takes its place instead of writing into it,
+    // which its owner could still change; any other open refuses it.
+    bool planted = opened.fd < 0 || !S_ISREG(st.st_mode) ||
+                   (disposition == Disposition::CreateOrTruncate && st.st_uid != geteuid());
+    if (planted) {
+      if (opened.fd >= 0) close(opened.fd);
+      if (disposition != Disposition::CreateOrTruncate || (opened.fd >= 0 && S_ISDIR(st.st_mode))) {
+        throw RunError(kErrPathFileAccess);
+      }
+      // Planted again and again, it meets the deadline.
+      if (replaced && Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       if (unlink(host.c_str()) != 0 && errno != ENOENT) ThrowHostError(errno, host);
-      linkReplaced = true;
+      replaced = true;
       continue;
     }
     SharedFile file(opened.fd, access, host, opened.created);
-    struct stat st;
-    if (fstat(opened.fd, &st) != 0) ThrowHostError(errno, host);
-    if (S_ISDIR(st.st_mode)) throw RunError(kErrPathFileAccess);
     while (!TryAcquire(opened, mode)) {
       if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
       PauseBeforeRetry(deadline);
