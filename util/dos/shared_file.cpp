@@ -265,6 +265,7 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
       continue;
     }
     file.sizeWhenOpened_ = named.st_size;  // the locked file's, so a stat saved
+    file.sizeFixed_ = access == Access::Read && mode.deniesWrite;
     if (disposition == Disposition::CreateOrTruncate) {
       if (ftruncate(opened.fd, 0) != 0) ThrowHostError(errno, host);
       file.sizeWhenOpened_ = 0;
@@ -278,7 +279,8 @@ SharedFile::SharedFile(SharedFile&& other) noexcept
       access_(other.access_),
       created_(other.created_),
       host_(std::move(other.host_)),
-      sizeWhenOpened_(other.sizeWhenOpened_) {}
+      sizeWhenOpened_(other.sizeWhenOpened_),
+      sizeFixed_(other.sizeFixed_) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
   if (this != &other) {
@@ -288,6 +290,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     created_ = other.created_;
     host_ = std::move(other.host_);
     sizeWhenOpened_ = other.sizeWhenOpened_;
+    sizeFixed_ = other.sizeFixed_;
   }
   return *this;
 }
@@ -316,6 +319,12 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
 }
 
 std::string SharedFile::ReadAll() const {
+  // A file that no one may write while this read-only open holds it keeps its size.
+  if (sizeFixed_) {
+    std::string data = std::string(static_cast<size_t>(sizeWhenOpened_), '\0');
+    data.resize(ReadInto(0, data.data(), data.size()));
+    return data;
+  }
   // Sized by the file as it was opened, then read on in case it grew meanwhile; the buffer is
   // not cleared first.
   size_t capacity = static_cast<size_t>(sizeWhenOpened_) + 256, length = 0;

@@ -56,6 +56,7 @@ class SharedFile {
   bool created_ = false;
   std::string host_;
   int64_t sizeWhenOpened_ = 0;  // where ReadAll starts its buffer
+  bool sizeFixed_ = false;      // a read-only open that denies writing: ReadAll reads no more
 };
 
 // A file that the open creates gets creationMode less the umask, in the directory's group.
