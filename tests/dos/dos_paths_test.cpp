@@ -137,6 +137,7 @@ TEST_F(PathsTest, ToHostPathMatchesNamesIgnoringCaseExactFirst) {
       {"\\Jobs\\A1\\PLAN.DWG", "c/Jobs/A1/Plan.dwg"},       // only the last name differs
       {"\\Jobs\\A1\\none.dwg", "c/Jobs/A1/none.dwg"},
       {"\\Jobs\\a1\\house.dwg", "c/Jobs/A1/House.DWG"},
+      {"\\jobs\\a1\\none.dwg", "c/Jobs/A1/none.dwg"},
       {"C:\\..\\..\\tools", "c/ToolS"},
       {"f:", "f"},
   };

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "util/dos/dos_fs.h"
@@ -32,20 +34,16 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
 }
 
-// The entry of hostDir that names `name`: itself when it exists (unless `missing` says it was
-// just found missing), else the first in byte order that equals it ignoring ASCII case;
-// `exists` tells whether there was one.
-std::string MatchName(const std::string& hostDir, std::string_view name, bool missing,
-                      bool& exists) {
-  struct stat st;
-  exists = !missing && lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
-  if (exists) return std::string(name);
+// The entry of hostDir that equals `name` ignoring ASCII case: itself when it is listed, else
+// the first in byte order; empty when there is none, nullopt when the directory cannot be
+// listed.
+std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_view name) {
   DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return std::string(name);
+  if (dir == nullptr) return std::nullopt;
   std::string match;
   while (const dirent* entry = readdir(dir)) {
     std::string_view candidate = entry->d_name;
-    if (candidate == name) {  // there after all
+    if (candidate == name) {
       match = candidate;
       break;
     }
@@ -54,8 +52,18 @@ std::string MatchName(const std::string& hostDir, std::string_view name, bool mi
     }
   }
   closedir(dir);
-  exists = !match.empty();
-  return exists ? match : std::string(name);
+  return match;
+}
+
+// The entry of hostDir that names `name`: itself when it exists, else the first in byte order
+// that equals it ignoring ASCII case; `exists` tells whether there was one.
+std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+  struct stat st;
+  exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+  if (exists) return std::string(name);
+  std::optional<std::string> match = ListedMatch(hostDir, name);
+  exists = match && !match->empty();
+  return exists ? *match : std::string(name);
 }
 
 // The names of a DOS path relative to a directory, empty ones left out.
@@ -65,7 +73,7 @@ std::vector<std::string_view> NamesOf(std::string_view dosRelative) {
   return parts;
 }
 
-std::string HostPathAsGiven(std::string hostDir, const std::vector<std::string_view>& parts) {
+std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_view> parts) {
   for (std::string_view part : parts) hostDir = JoinHost(hostDir, part);
   return hostDir;
 }
@@ -76,19 +84,18 @@ std::string MatchHostPath(std::string hostDir, std::string_view dosRelative) {
   std::vector<std::string_view> parts = NamesOf(dosRelative);
   if (parts.empty()) return hostDir;
   // Mostly every name exists as given: one look at the whole path shows it, since the names on
-  // the way to an entry that exists exist themselves.
+  // the way to an entry that exists exist themselves. Else, when the directory can be listed
+  // through the names as given, they are its names and only the last one is looked for.
   std::string asGiven = HostPathAsGiven(hostDir, parts);
   struct stat st;
   if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
-  // Otherwise name by name; the last one, reached through names as given, is known missing.
-  bool exists = true, allAsGiven = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name(parts[i]);
-    if (exists) {
-      name = MatchName(hostDir, parts[i], allAsGiven && i + 1 == parts.size(), exists);
-      allAsGiven = allAsGiven && exists && name == parts[i];
-    }
-    hostDir = JoinHost(hostDir, name);
+  std::string dir = HostPathAsGiven(hostDir, std::span(parts).first(parts.size() - 1));
+  if (std::optional<std::string> match = ListedMatch(dir, parts.back())) {
+    return JoinHost(dir, match->empty() ? parts.back() : std::string_view(*match));
+  }
+  bool exists = true;
+  for (std::string_view part : parts) {
+    hostDir = JoinHost(hostDir, exists ? MatchName(hostDir, part, exists) : std::string(part));
   }
   return hostDir;
 }
