@@ -20,6 +20,7 @@ namespace {
 // The names of a path, as views into it.
 std::vector<std::string_view> SplitDosPath(std::string_view path) {
   std::vector<std::string_view> parts;
+  parts.reserve(8);  // one allocation for most paths
   while (!path.empty()) {
     // A plain loop: find_first_of calls memchr on its set for every byte.
     size_t end = 0;
@@ -30,8 +31,14 @@ std::vector<std::string_view> SplitDosPath(std::string_view path) {
   return parts;
 }
 
-std::string JoinHost(const std::string& dir, std::string_view name) {
-  return dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
+void AppendName(std::string& dir, std::string_view name) {
+  if (dir.back() != '/') dir += '/';
+  dir += name;
+}
+
+std::string JoinHost(std::string dir, std::string_view name) {
+  AppendName(dir, name);
+  return dir;
 }
 
 // The entry of hostDir that equals `name` ignoring ASCII case: itself when it is listed, else
@@ -74,7 +81,7 @@ std::vector<std::string_view> NamesOf(std::string_view dosRelative) {
 }
 
 std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_view> parts) {
-  for (std::string_view part : parts) hostDir = JoinHost(hostDir, part);
+  for (std::string_view part : parts) AppendName(hostDir, part);
   return hostDir;
 }
 
@@ -127,7 +134,9 @@ std::string FullDosPath(std::string_view dosPath) {
     if (!IsPathName(part, false)) throw RunError(kErrBadFileName);
     if (!part.empty()) parts.push_back(part);
   }
-  std::string full = std::string(1, letter) + ":\\";
+  std::string full;
+  full.reserve(4 + current.size() + dosPath.size());
+  full = {letter, ':', '\\'};
   for (std::string_view part : parts) {
     if (full.size() > 3) full += '\\';
     full += part;
