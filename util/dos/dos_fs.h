@@ -21,7 +21,7 @@ std::string CurrentDir(char letter);
 // DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
 std::string FullDosPath(std::string_view dosPath);
 // Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
-std::string ToHostPath(std::string_view dosPath);
+std::string ToHostPath(std::string_view dosPath, bool asGivenMissing = false);
 // The host path of a DOS path with every name as given: where an entry exists, the one that
 // ToHostPath finds. Throws as ToHostPath does.
 std::string HostPathAsGiven(std::string_view dosPath);

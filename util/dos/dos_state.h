@@ -31,7 +31,9 @@ std::optional<std::string> DosPathIn(std::vector<Drive>& drives, std::string_vie
 std::optional<std::string> DosPathAsNamedIn(std::vector<Drive>& drives, std::string_view hostPath);
 // The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name matched
 // exactly, else ignoring ASCII case; names that do not exist are used as given.
-std::string MatchHostPath(std::string hostDir, std::string_view dosRelative);
+// asGivenMissing: the caller has just found nothing at the path with the names as given.
+std::string MatchHostPath(std::string hostDir, std::string_view dosRelative,
+                          bool asGivenMissing = false);
 inline std::string HostCurrentDir(const Drive& drive) {
   return MatchHostPath(drive.root, drive.dir);
 }

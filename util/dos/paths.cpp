@@ -87,7 +87,7 @@ std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_vie
 
 }  // namespace
 
-std::string MatchHostPath(std::string hostDir, std::string_view dosRelative) {
+std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, bool asGivenMissing) {
   std::vector<std::string_view> parts = NamesOf(dosRelative);
   if (parts.empty()) return hostDir;
   // Mostly every name exists as given: one look at the whole path shows it, since the names on
@@ -95,7 +95,7 @@ std::string MatchHostPath(std::string hostDir, std::string_view dosRelative) {
   // through the names as given, they are its names and only the last one is looked for.
   std::string asGiven = HostPathAsGiven(hostDir, parts);
   struct stat st;
-  if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
+  if (!asGivenMissing && lstat(asGiven.c_str(), &st) == 0) return asGiven;
   std::string dir = HostPathAsGiven(hostDir, std::span(parts).first(parts.size() - 1));
   if (std::optional<std::string> match = ListedMatch(dir, parts.back())) {
     return JoinHost(dir, match->empty() ? parts.back() : std::string_view(*match));
@@ -144,11 +144,11 @@ std::string FullDosPath(std::string_view dosPath) {
   return full;
 }
 
-std::string ToHostPath(std::string_view dosPath) {
+std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
   if (drive == nullptr) throw RunError(kErrPathNotFound);
-  return MatchHostPath(drive->root, std::string_view(full).substr(3));
+  return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
 std::string HostPathAsGiven(std::string_view dosPath) {

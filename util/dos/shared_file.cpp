@@ -233,7 +233,7 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
     std::string host = HostPathAsGiven(dosPath);
     HostFd opened = OpenAsGiven(host, access, lastLink);
     if (opened.fd < 0) {
-      host = ToHostPath(dosPath);
+      host = ToHostPath(dosPath, errno == ENOENT);
       opened = OpenHost(host, access, disposition, lastLink, creationMode);
     }
     struct stat st;
