@@ -200,8 +200,6 @@ int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
 
 int16_t CheckEntry(const std::string& entry, LaunchChoice& choice) {
   choice = LaunchChoice{};
-  choice.mode = LaunchMode::NewDrawing;
-  choice.extension = ".dwg";
   if (!SSRCH("=", entry)) return CheckNewDrawing(entry, choice);
   Field drawing = EXTRACT(entry, "=", 1);
   choice.hasPrototype = true;
@@ -259,6 +257,11 @@ void NewDrawing(DrawingScreen& screen) {
     int16_t code = CheckEntry(entry, choice);
     if (code == 0) break;
     ShowEntryError(code);
+  }
+  // A specification that names no drawing (".dwg") starts the CAD program with none.
+  if (!choice.name.empty()) {
+    choice.mode = LaunchMode::NewDrawing;
+    choice.extension = ".dwg";
   }
   Announce("Logging in...");
   BlankRow(kMessageRow);

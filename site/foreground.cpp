@@ -55,8 +55,13 @@ int Status(int waitStatus) {
 }  // namespace
 
 void CatchEndSignals() {
-  sigaction(SIGINT, nullptr, &givenInterrupt);
-  sigaction(SIGQUIT, nullptr, &givenQuit);
+  // Ignored throughout, not only while a program runs: a Ctrl-C between the CAD program and
+  // the logger must not end the runner either.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &givenInterrupt);
+  sigaction(SIGQUIT, &ignore, &givenQuit);
   struct sigaction caught {};
   caught.sa_handler = OnEndSignal;
   sigemptyset(&caught.sa_mask);
@@ -81,12 +86,6 @@ int RunForeground(const ForegroundProgram& program) {
   sigaddset(&ends, SIGHUP);
   sigaddset(&ends, SIGTERM);
   sigprocmask(SIG_BLOCK, &ends, &given);
-  struct sigaction ignore {
-  }, interrupt, quit;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &interrupt);
-  sigaction(SIGQUIT, &ignore, &quit);
 
   pid_t pid = fork();
   if (pid == 0) StartProgram(program, argv.data(), given);
@@ -102,7 +101,5 @@ int RunForeground(const ForegroundProgram& program) {
     sigprocmask(SIG_SETMASK, &given, nullptr);
     Say("tarvelin-session: cannot start ", program.hostPath.c_str(), ": no process");
   }
-  sigaction(SIGINT, &interrupt, nullptr);
-  sigaction(SIGQUIT, &quit, nullptr);
   return pid > 0 ? Status(waitStatus) : 126;
 }

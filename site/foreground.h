@@ -1,11 +1,12 @@
 #pragma once
-// Running one program after another on the session's terminal. While a program runs, the
-// runner ignores SIGINT and SIGQUIT (they are meant for the program); a SIGHUP or SIGTERM is
-// noted and, unless the program is kept from it, passed on to the program.
+// Running one program after another on the session's terminal. The runner ignores SIGINT and
+// SIGQUIT (they are meant for the program, which gets them as the runner was given them); a
+// SIGHUP or SIGTERM is noted and, unless the program is kept from it, passed on to the program.
 #include <string>
 #include <vector>
 
-// Installs the handlers of SIGHUP and SIGTERM and notes the dispositions that programs get.
+// Ignores SIGINT and SIGQUIT, installs the handlers of SIGHUP and SIGTERM, and notes the
+// dispositions that programs get.
 void CatchEndSignals();
 // The SIGHUP or SIGTERM that reached the runner, or 0.
 int EndSignal();

@@ -49,7 +49,7 @@ std::string FindAlongPath(std::string_view name) {
     rest.remove_prefix(std::min(rest.size(), dir.size() + 1));
     std::string base = dir.empty() ? "." : std::string(dir);
     std::string found =
-        FindIn([&](std::string_view n) { return base + "/" + std::string(n); }, name);
+        FindIn([&](std::string_view n) { return dos::MatchHostPath(base, n); }, name);
     if (!found.empty() && access(found.c_str(), X_OK) == 0) return found;
   }
   return "";
@@ -58,17 +58,9 @@ std::string FindAlongPath(std::string_view name) {
 }  // namespace
 
 std::string FindProgram(std::string_view word) {
+  if (!IsDosPath(word)) return FindAlongPath(word);
   try {
-    if (IsDosPath(word)) {
-      return FindIn([](std::string_view n) { return dos::ToHostPath(n); }, word);
-    }
-    const dos::Drive* drive = dos::FindDrive(dos::State().current);
-    std::string current = drive != nullptr ? dos::HostCurrentDir(*drive) : "";
-    std::string found =
-        current.empty()
-            ? ""
-            : FindIn([&](std::string_view n) { return dos::MatchHostPath(current, n); }, word);
-    return found.empty() ? FindAlongPath(word) : found;
+    return FindIn([](std::string_view n) { return dos::ToHostPath(n); }, word);
   } catch (const RunError&) {
     return "";  // a drive that is not mapped
   }

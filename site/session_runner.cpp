@@ -28,11 +28,13 @@ struct FileIdentity {
   bool regular = false;
   dev_t device = 0;
   ino_t inode = 0;
+  uid_t owner = 0;
   timespec changed{};
 
   bool operator==(const FileIdentity& o) const {
     return exists == o.exists && regular == o.regular && device == o.device && inode == o.inode &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+           owner == o.owner && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
   }
 };
 
@@ -40,7 +42,7 @@ FileIdentity Identify(const std::string& hostPath) {
   struct stat st;
   FileIdentity identity;
   if (hostPath.empty() || lstat(hostPath.c_str(), &st) != 0) return identity;
-  return {true, S_ISREG(st.st_mode) != 0, st.st_dev, st.st_ino, st.st_ctim};
+  return {true, S_ISREG(st.st_mode) != 0, st.st_dev, st.st_ino, st.st_uid, st.st_ctim};
 }
 
 std::string HostPathOf(const std::string& dosPath) {
@@ -87,6 +89,11 @@ std::optional<std::string> ReadWrittenBatch(const std::string& dosPath,
   if (!written.exists || written == before) return std::nullopt;
   if (!written.regular) {
     Complain(dosPath + " is not a plain file; it is not run");
+    return std::nullopt;
+  }
+  // The launcher leaves a file of this user's; one of another user's was put in its place.
+  if (written.owner != geteuid()) {
+    Complain(dosPath + " belongs to another user; it is not run");
     return std::nullopt;
   }
   std::string bytes;

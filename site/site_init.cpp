@@ -5,9 +5,7 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <stdexcept>
 
 #include "shared/failure_message.h"
 #include "shared/settings.h"
@@ -160,7 +158,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   dos::SafeReplaceHost((root / kProgramDir / "tarvelin.cfg").string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / "tarvelin.job";
-  if (!fs::exists(jobFile)) std::ofstream(jobFile, std::ios::binary);
+  if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
 }
 
 // The first user file, as create-user-file makes it; one that stands is kept.

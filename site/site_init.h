@@ -26,8 +26,7 @@ struct SiteInitOptions {
 // wrong command line.
 std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words);
 
-// The lines of tarvelin.cfg for the options, CR LF ended. Throws std::invalid_argument when a
-// value would be taken for another key (the lookup takes the first line containing a key).
+// The lines of tarvelin.cfg for the options, CR LF ended.
 std::string SiteConfigText(const SiteInitOptions& options);
 
 // The command that starts a session on the site, quoted for a POSIX shell.

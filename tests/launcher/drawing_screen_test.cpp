@@ -216,6 +216,7 @@ TEST_F(DrawingScreenTest, NewDrawingEntriesThatAreRefused) {
       {"flat=*.dwg", "Invalid file specification."},
       {"a+b", "Invalid file specification."},
       {"=base", "Invalid file specification."},
+      {"proto", "Invalid file specification."},  // a directory: its name is *.*
       {"q:flat", "Invalid drive specification."},
       {"\\nowhere\\flat", "Subdirectory does not exist."},
       {"flat=missing", "Prototype not found."},
@@ -282,6 +283,8 @@ TEST_F(DrawingChoiceTest, EachWayOfChoosing) {
        "2 house\r\n"},
       {{KeyEnd, KeyEnter}, "", "plot.scr", kStart + " plot plot.scr", "(none)"},
       {{KeySpace}, "\r", "", kStart, "(none)"},
+      // A specification without a name is no drawing either.
+      {{KeySpace}, ".dwg\r", "", kStart, "(none)"},
       {{KeySpace}, "flat\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
       {{KeySpace}, "Flat=\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},
       {{KeySpace},

@@ -138,6 +138,23 @@ TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWr
   EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
 }
 
+TEST_F(WriteLaunchFilesTest, FilesOfAnotherUserAreReplacedNotWrittenInto) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kOtherUser = 12345;
+  for (const char* name : {"loadacad.bat", "loadacad.scr"}) {
+    WriteHostFile(Temp(name), "theirs\r\n");
+    ASSERT_EQ(chown(Temp(name).c_str(), kOtherUser, kOtherUser), 0);
+  }
+
+  WriteLaunchFiles(settings, Existing("house", ".dwg"));
+  for (const char* name : {"loadacad.bat", "loadacad.scr"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(Temp(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid()) << name << ": a fresh file, not theirs truncated";
+  }
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+}
+
 TEST_F(WriteLaunchFilesTest, AMissingTemporaryDirectoryIsARunError) {
   settings.tempDir = "c:\\gone\\";
   EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, LaunchChoice{}); }), kErrPathNotFound);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -66,6 +67,17 @@ TEST_F(SessionRunner, AnOldBatchFileNeverRuns) {
   }
 }
 
+TEST_F(SessionRunner, ABatchFileOfAnotherUserNeverRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  site.LauncherWrites(kBatch);
+  site.Set("FAKE_OWNER=12345");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(site.Records().size(), 1u) << "only the launcher ran";
+  EXPECT_NE(result.errors.find("loadacad.bat belongs to another user; it is not run"),
+            std::string::npos)
+      << result.errors;
+}
+
 TEST_F(SessionRunner, ABatchFileRewrittenInPlaceRuns) {
   WriteHostFile(site.Host("c/tmp/loadacad.bat"), "@echo off\r\nold\r\n");
   site.LauncherWrites(kBatch);
@@ -93,14 +105,14 @@ TEST_F(SessionRunner, ProgramsFoundAsDosFindsThem) {
   site.LauncherWrites(
       "@echo off\r\n"
       "shroom -q C:\\ACAD\\ACAD.EXE house\r\n"  // a bare name along PATH
-      "TOOL.COM a\r\n"                          // the current directory before PATH
-      "plotter.exe b\r\n"                       // the extension dropped along PATH too
+      "TOOL.COM a\r\n"     // along PATH, never the one planted in the job directory
+      "plotter.exe b\r\n"  // the extension dropped along PATH too
       "c:\\acad\\missing.exe x\r\n"
       "C:\\ACAD\\ACAD.EXE\r\n"  // names matched ignoring case
       "C:\\TARVELIN\\KORVASH.EXE /stop\r\n");
   RunnerResult result = site.Run();
   EXPECT_EQ(ProgramRecords(), (Records{"shroom|" + Job() + "|-q C:\\ACAD\\ACAD.EXE house",
-                                       "tool|" + Job() + "|a", "plotter|" + Job() + "|b",
+                                       "tool-along-path|" + Job() + "|a", "plotter|" + Job() + "|b",
                                        "acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
   EXPECT_EQ(result.errors, "Bad command or file name: c:\\acad\\missing.exe\n");
   EXPECT_EQ(result.status, 0);
@@ -155,6 +167,22 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
     EXPECT_EQ(ran, c.ran) << c.what;
     EXPECT_EQ(result.status, 0) << c.what << ": the logger's status";
   }
+}
+
+TEST_F(SessionRunner, CtrlCBetweenTheCadProgramAndTheLoggerStillBooks) {
+  // The CAD program ends while Ctrl-C after Ctrl-C goes on reaching the runner.
+  WriteHostFile(
+      site.Host("c/acad/acad.exe"),
+      "#!/bin/sh\n"
+      "printf 'acad.exe|%s|\\n' \"$(pwd -P)\" >> \"$RECORD\"\n"
+      "runner=$PPID\n"
+      "(i=0; while [ $i -lt 3000 ] && kill -INT $runner 2>/dev/null; do i=$((i+1)); done) &\n"
+      "exit 0\n");
+  chmod(site.Host("c/acad/acad.exe").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run();
+  EXPECT_EQ(ProgramRecords(), (Records{"acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {

@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kLauncher = R"sh(#!/bin/sh
 printf 'tarvelin|%s|%s\n' "$TARVELIN_DOS_STATE" "$TARVELIN_DRIVES" >> "$RECORD"
 if [ -n "$FAKE_BATCH" ]; then sleep 0.05; cat "$FAKE_BATCH" > "$FAKE_TEMP_HOST/loadacad.bat"; fi
+if [ -n "$FAKE_OWNER" ]; then chown "$FAKE_OWNER" "$FAKE_TEMP_HOST/loadacad.bat"; fi
 printf 'current=C\nC=\\JOBS\\J1\n' > "$TARVELIN_DOS_STATE"
 exit ${FAKE_STATUS:-0}
 )sh";
