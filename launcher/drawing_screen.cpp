@@ -235,9 +235,7 @@ void ShowNewDrawingPrompt() {
   SetConsoleColor(kYellow, kBlack);
   LocateCursor(kMessageRow, 35);
   ClearSpan(20, 69);
-  PrintIn("(Press ", kYellow);
-  PrintIn("ENTER", kWhite);
-  PrintIn(" for none)", kYellow);
+  PrintKeyLine(kMessageRow, 35, {"", "(Press ", "ENTER", " for none)"});
 }
 
 void NewDrawing(DrawingScreen& screen) {
