@@ -1,6 +1,5 @@
 #include "launcher/drawing_screen.h"
 
-#include <cstdio>
 #include <string>
 
 #include "launcher/dialogs.h"
@@ -52,30 +51,16 @@ void BlankRow(int16_t row) {
 }
 
 void DrawKeyLines() {
-  LocateCursor(kKeyRow, 13);
-  SetCursorShown(false);
-  PrintIn("ENTER", kWhite);
-  PrintIn(" selects DWG, SCR or <DIR>     ", kYellow);
-  PrintIn("SPACEBAR", kWhite);
-  PrintIn(" for new DWG", kYellow);
-  LocateCursor(kMessageRow, 13);
-  PrintIn("Sorting keys:   ", kYellow);
-  for (const char* key : {"F2", "F3", "F4", "F5"}) {
-    PrintIn(key, kWhite);
-    PrintIn(key[1] == '5' ? " Size " : std::string(" ") + kSortModeNames[key[1] - '2'] + "    ",
-            kYellow);
-  }
+  PrintKeyLine(kKeyRow, 13,
+               {"ENTER", " selects DWG, SCR or <DIR>     ", "SPACEBAR", " for new DWG"});
+  PrintKeyLine(kMessageRow, 13,
+               {"", "Sorting keys:   ", "F2", " None    ", "F3", " Name    ", "F4", " Date    ",
+                "F5", " Size "});
 }
 
 void DrawTitleAndKeys() {
   PrintAt("\xB5 File selection \xC6", 4, 33, kYellow, kBlack);
   DrawKeyLines();
-}
-
-std::string Number3(int16_t n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%3d", n);
-  return text;
 }
 
 // Drive, ":" and the drive's current directory, padded or cut to 25 characters.
@@ -87,12 +72,7 @@ std::string CurrentDirectoryText() {
 }
 
 void DrawStatusLine(const DrawingScreen& screen) {
-  LocateCursor(6, 13);
-  SetCursorShown(false);
-  PrintIn("File listing ", kYellow);
-  PrintIn(Number3(screen.view.selected), kLightCyan);
-  PrintIn(" of ", kYellow);
-  PrintIn(Number3(screen.list.count), kLightCyan);
+  PrintEntryStatus(6, 13, "File listing ", screen.view.selected, screen.list.count);
   PrintIn(" within ", kYellow);
   PrintIn(CurrentDirectoryText(), kLightCyan);
   LocateCursor(7, 13);
@@ -255,9 +235,7 @@ void ShowNewDrawingPrompt() {
   SetConsoleColor(kYellow, kBlack);
   LocateCursor(kMessageRow, 35);
   ClearSpan(20, 69);
-  PrintIn("(Press ", kYellow);
-  PrintIn("ENTER", kWhite);
-  PrintIn(" for none)", kYellow);
+  PrintKeyLine(kMessageRow, 35, {"", "(Press ", "ENTER", " for none)"});
 }
 
 void NewDrawing(DrawingScreen& screen) {

@@ -1,6 +1,5 @@
 #include "launcher/user_editor.h"
 
-#include <cstdio>
 #include <string>
 
 #include "launcher/dialogs.h"
@@ -36,36 +35,14 @@ const Settings& Site() {
   return launcherState.settings;
 }
 
-void PrintIn(std::string_view text, int16_t fg) {
-  SetConsoleColor(fg, kBlack);
-  PrintText(text);
-}
-
 void DrawKeyLine() {
   PrintAt(std::string(56, ' '), kPromptRow, 13, kYellow, kBlack);
-  LocateCursor(kPromptRow, 14);
-  SetCursorShown(false);
-  for (std::string_view word : {"Add new user  ", "Edit selected user  ", "Delete selected user"}) {
-    PrintIn(word.substr(0, 1), kWhite);
-    PrintIn(word.substr(1), kYellow);
-  }
-}
-
-// A number right-aligned in three columns.
-std::string Width3(int16_t n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%3d", n);
-  return text;
+  PrintKeyLine(kPromptRow, 14,
+               {"A", "dd new user  ", "E", "dit selected user  ", "D", "elete selected user"});
 }
 
 void DrawStatusLine(const UserScreen& screen) {
-  LocateCursor(7, 31);
-  SetCursorShown(false);
-  PrintIn("User entry ", kYellow);
-  PrintIn(Width3(screen.view.selected), kLightCyan);
-  PrintIn(" of ", kYellow);
-  PrintIn(Width3(screen.list.count), kLightCyan);
-  SetConsoleColor(kLightGrey, kBlack);
+  PrintEntryStatus(7, 31, "User entry ", screen.view.selected, screen.list.count);
 }
 
 void OpenEditorWindow() {

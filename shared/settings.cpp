@@ -36,17 +36,6 @@ std::string TempDirectory(std::string_view config, const std::string& programDir
   return directory + "\\";
 }
 
-// log and job: required, and the directory must exist. A value of up to three characters
-// (c:\) is checked as it stands.
-std::string ExistingDirectory(std::string_view config, const std::string& configFile,
-                              std::string_view key) {
-  std::optional<std::string> value = FindConfigValue(config, key);
-  if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
-  std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
-  if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
-  return *value;
-}
-
 // A directory that must hold the given file, as acadexe and userid name them.
 std::string DirectoryHolding(std::string_view config, const std::string& configFile,
                              std::string_view key, std::string_view fileName) {
@@ -104,6 +93,19 @@ std::string Required(std::string path) {
 
 }  // namespace
 
+std::string ExistingDirectorySetting(std::string_view config, const std::string& configFile,
+                                     std::string_view key) {
+  std::optional<std::string> value = FindConfigValue(config, key);
+  if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
+  std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
+  if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
+  return *value;
+}
+
+std::string ConfigFileOf(std::string_view programPath) {
+  return ProgramDirectory(programPath) + "\\tarvelin.cfg";
+}
+
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
   return ScrambleKeyIn(ReadConfigText(configFile, sharing), configFile);
 }
@@ -119,7 +121,7 @@ std::string RequireProgramPathAsNamed() {
 Settings LoadSettingsFor(std::string_view programPath) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
-  settings.configFile = programDirectory + "\\tarvelin.cfg";
+  settings.configFile = ConfigFileOf(programPath);
   settings.loggerProgram = programDirectory + "\\KORVASH.EXE";
   const std::string& file = settings.configFile;
   std::string config = ReadConfigText(file, kLauncherSharing);
@@ -135,8 +137,8 @@ Settings LoadSettingsFor(std::string_view programPath) {
     settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
-  settings.logDir = ExistingDirectory(config, file, "log");
-  settings.jobDir = ExistingDirectory(config, file, "job");
+  settings.logDir = ExistingDirectorySetting(config, file, "log");
+  settings.jobDir = ExistingDirectorySetting(config, file, "job");
   settings.jobFile = settings.jobDir + "tarvelin.job";
 
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
@@ -147,14 +149,14 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
 Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
-  std::string namedDirectory = ProgramDirectory(programPath);
-  std::string programDirectory = dos::UpperAscii(namedDirectory);
-  settings.configFile = programDirectory + "\\tarvelin.cfg";
+  std::string upperPath = dos::UpperAscii(programPath);
+  std::string programDirectory = ProgramDirectory(upperPath);
+  settings.configFile = ConfigFileOf(upperPath);
   std::string config =
-      ReadConfigText(settings.configFile, kLoggerSharing, namedDirectory + "\\tarvelin.cfg");
+      ReadConfigText(settings.configFile, kLoggerSharing, ConfigFileOf(programPath));
   settings.tempDir = TempDirectory(config, programDirectory);
   settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
-  settings.logDir = ExistingDirectory(config, settings.configFile, "log");
+  settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log");
 
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);

@@ -56,6 +56,14 @@ inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
 // value throws SettingsError.
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing);
 
+// tarvelin.cfg beside the program at the DOS path programPath ("C:\TOOLS\tarvelin.cfg").
+std::string ConfigFileOf(std::string_view programPath);
+// A directory setting that is required and must exist (log, job, the site tool's userid): its
+// value, ending with a backslash; a value of up to three characters (c:\) is checked as it stands.
+// Throws SettingsError with the message for a missing key or a missing directory.
+std::string ExistingDirectorySetting(std::string_view config, const std::string& configFile,
+                                     std::string_view key);
+
 // The running program's DOS path in upper case, or with the case of the host's names; a
 // program on no mapped drive throws SettingsError.
 std::string RequireProgramPath();

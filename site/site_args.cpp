@@ -5,7 +5,6 @@
 
 #include "shared/settings.h"
 #include "util/dos/dos_fs.h"
-#include "util/file_services.h"
 
 std::optional<SiteArgs> ParseSiteArgs(const std::vector<std::string>& words) {
   SiteArgs args;
@@ -31,8 +30,7 @@ std::optional<SiteArgs> ParseSiteArgs(const std::vector<std::string>& words) {
 
 std::string SiteConfigFile(const SiteArgs& args) {
   if (args.configHostPath.empty()) {
-    FileSpecParts parts = PARSEFSP(RequireProgramPath());
-    return parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory) + "\\tarvelin.cfg";
+    return ConfigFileOf(RequireProgramPath());
   }
   std::string host = std::filesystem::absolute(args.configHostPath).lexically_normal().string();
   std::optional<std::string> dosPath = dos::FromHostPath(host);

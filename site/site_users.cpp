@@ -17,14 +17,10 @@ constexpr dos::Sharing kConfigSharing = dos::Sharing::DenyWrite;
 Settings UserFileSettings(const SiteArgs& args) {
   Settings settings;
   settings.configFile = SiteConfigFile(args);
-  std::optional<std::string> userDir = ConfigValue(settings.configFile, "userid", kConfigSharing);
-  if (!userDir) {
-    throw SettingsError("Cannot find userid= setting within " + settings.configFile);
-  }
-  std::string directory = userDir->size() > 3 ? userDir->substr(0, userDir->size() - 1) : *userDir;
-  if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
-  settings.userDir = *userDir;
-  settings.userFile = *userDir + "tarvelin.uid";
+  std::string config = ReadConfigText(settings.configFile, kConfigSharing);
+  std::string userDir = ExistingDirectorySetting(config, settings.configFile, "userid");
+  settings.userDir = userDir;
+  settings.userFile = userDir + "tarvelin.uid";
   settings.scrambleKey = ScrambleKeySetting(settings.configFile, kConfigSharing);
   return settings;
 }

@@ -2,18 +2,16 @@
 
 #include <sys/time.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "launcher/job_file.h"
+#include "util/strings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void Copy(const std::string& from, const std::string& to) {
-  fs::copy_file(from, to);
-  fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
 
 time_t LocalTime(int year, int month, int day) {
   tm local{};
@@ -28,15 +26,11 @@ time_t LocalTime(int year, int month, int day) {
 }  // namespace
 
 RoadSite::RoadSite() {
-  for (const char* dir : {"c/tarvelin", "c/acad", "c/jobs/123/details", "c/protos", "f/logs"})
-    fs::create_directories(Host(dir));
-  Copy(SESSION_PROGRAM, Host("c/tarvelin/tarvelin-session"));
-  Copy(TARVELIN_PROGRAM, Host("c/tarvelin/tarvelin"));
-  Copy(KORVASH_PROGRAM, Host("c/tarvelin/korvash"));
-  Copy(CAD_PROGRAM, Host("c/acad/acad.exe"));
-  WriteHostFile(Host("c/tarvelin/tarvelin.cfg"),
-                "temp=t:\\\r\nacadexe=c:\\acad\r\nsecurity=off\r\nlog=f:\\logs\r\n"
-                "job=c:\\jobs\r\nsort=name\r\nmintime=0\r\n");
+  // The site as the site tool lays it out, with the jobs on drive C.
+  std::string init = std::string(SITE_PROGRAM) + " init " + root_.path() +
+                     " --security off --sort name --mintime 0 --job 'c:\\jobs' >/dev/null";
+  if (std::system(init.c_str()) != 0) throw std::runtime_error("tarvelin-site init failed");
+  for (const char* dir : {"c/jobs/123/details", "c/protos"}) fs::create_directories(Host(dir));
   WriteHostFile(Host("c/jobs/tarvelin.job"),
                 FormJobRecord({"House extension", "123", "2", "c:\\jobs\\123"}) +
                     FormJobRecord({"Library roof", "124", "1", "c:\\jobs\\123\\details"}));
@@ -63,7 +57,7 @@ RoadSite::RoadSite() {
 
 std::unique_ptr<TmuxSession> RoadSite::Start() const {
   TmuxSession::Options options;
-  options.environment = {"TARVELIN_DRIVES=C=" + Host("c") + ";F=" + Host("f"),
+  options.environment = {"TARVELIN_DRIVES=" + STRIP2(ReadHostFile(Host("drives"))),
                          "XDG_STATE_HOME=" + Host("state"), "NETUSER=john smith",
                          "TARVELIN_CAD_SECONDS=30"};
   return std::make_unique<TmuxSession>(

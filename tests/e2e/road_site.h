@@ -1,9 +1,9 @@
 #pragma once
-// A site for the whole road of one session on a real terminal: tarvelin-session, tarvelin and
-// korvash in C:\TARVELIN, the CAD stand-in as C:\ACAD\ACAD.EXE, a job file of two jobs, job
-// 123 in C:\JOBS\123 with drawings of known dates and sizes and a subdirectory, a prototype in
-// C:\PROTOS, the logs in F:\LOGS. Security is off; the temporary directory is t:\, which the
-// runner gives this user under the site's own state directory.
+// A site for the whole road of one session on a real terminal, laid out by tarvelin-site init:
+// the programs in C:\TARVELIN, the CAD stand-in as C:\ACAD\ACAD.EXE, the logs in F:\LOGS; then
+// a job file of two jobs, job 123 in C:\JOBS\123 with drawings of known dates and sizes and a
+// subdirectory, and a prototype in C:\PROTOS. Security is off; the temporary directory is t:\,
+// which the runner gives this user under the site's own state directory.
 #include <memory>
 #include <string>
 #include <string_view>

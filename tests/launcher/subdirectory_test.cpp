@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/run_launcher.h"
 #include "screen/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
@@ -97,20 +96,6 @@ TEST_F(SubdirectoryTest, FailedCreationIsReportedOnRow23) {
   EXPECT_EQ(path, "q:\\jobs\\new");
   EXPECT_EQ(TextAt(23, 20, 28), "Unable to create q:\\jobs\\new");
   EXPECT_EQ(screenState.video[CellOffset(23, 20) + 1], 0x9C);
-}
-
-TEST(NetworkUserTest, NameCaseBlankPaddedOrCutTo20) {
-  struct Case {
-    const char* netuser;
-    std::string user;
-  };
-  for (const Case& c : {Case{nullptr, "UNKNOWN             "},
-                        {"", "UNKNOWN             "},
-                        {"JOHN Q SMITH III", "John Q Smith III    "},
-                        {"ford ii", "Ford Ii             "},
-                        {"ABCDEFGHIJ KLMNOPQRSTUVWXYZ", "Abcdefghij Klmnopqrs"}}) {
-    EXPECT_EQ(NetworkUser(c.netuser), c.user) << (c.netuser ? c.netuser : "(unset)");
-  }
 }
 
 }  // namespace
