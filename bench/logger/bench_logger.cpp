@@ -17,6 +17,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,9 +199,16 @@ int main(int argc, char** argv) {
     std::string jobNumber = std::to_string(scenario.lines);
     WriteFile(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)));
   };
-  // Interleaved rounds, so that a change of the machine's load falls on all alike.
+  // Interleaved rounds, so that a change of the machine's load falls on all alike, each in its
+  // own order: a run that writes the file that the run before it wrote waits for the file
+  // system, and a fixed order would always give that wait to the same scenarios.
+  std::vector<size_t> order(scenarios.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 shuffle(12345);
   for (int round = -10; round < runs; ++round) {
-    for (Scenario& scenario : scenarios) {
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (size_t index : order) {
+      Scenario& scenario = scenarios[index];
       prepare(scenario);
       Timing time = TimedRun(scenario.argv);
       if (round >= 0) {  // the first rounds warm up
