@@ -18,8 +18,9 @@ constexpr size_t kJobNumberAt = 35, kJobNumberWidth = 5;
 constexpr size_t kPointAt = 40;
 constexpr size_t kSubNumberAt = 41, kSubNumberWidth = 3;
 constexpr size_t kTimeAt = 47, kTimeWidth = 11;
-// Read while searching: whole records, about 64 KiB at a time.
-constexpr int32_t kChunkRecords = 819;
+// Read while searching: whole records, about 16 KiB at a time, a buffer that stays in the
+// processor's nearest caches and costs few page faults.
+constexpr int32_t kChunkRecords = 204;
 
 std::string TextRecord(std::string_view text) {
   return FitText(text, kTextLength) + "\r\n";
