@@ -98,6 +98,9 @@ TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
   int gate[2];
   ASSERT_EQ(pipe(gate), 0);
   std::vector<std::string> env = RunEnvironment(drives);
+  // Fifty bookings of one log wait for each other; on a loaded machine (or in the sanitizer
+  // build) they can take longer together than the usual retry bound, which is not under test.
+  env.push_back("TARVELIN_SHARE_RETRY_MS=30000");
   for (Workstation& station : stations) {
     station.pid =
         StartHeldAtGate(FakedClockCommand(station.directory + "/korvash", {"/stop"}, kClock), env,

@@ -141,15 +141,17 @@ TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
                   SessionBytes(start, std::to_string(1 + i % 5) + "  "));
     programs.push_back(directory + "/korvash");
   }
+  // Fifty bookings of one log and journal wait for each other, longer on a loaded machine than
+  // the usual retry bound, which is not under test.
+  std::vector<std::string> env = RunEnvironment(drives);
+  env.push_back("TARVELIN_SHARE_RETRY_MS=30000");
   std::vector<int> statuses(kStations, -1);
   std::latch ready(kStations);
   std::vector<std::thread> threads;
   for (int i = 0; i < kStations; ++i) {
     threads.emplace_back([&, i] {
       ready.arrive_and_wait();
-      statuses[i] =
-          RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), RunEnvironment(drives))
-              .status;
+      statuses[i] = RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), env).status;
     });
   }
   for (std::thread& thread : threads) thread.join();
