@@ -4,12 +4,8 @@
 // work through the sharing layer. The session record is put back between runs, outside the
 // timed part. Rounds are interleaved; the ratios are medians of the ratios within a round.
 // Usage: bench_logger [runs] [--callgrind]
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/whole_run.h"
+
 namespace {
+
+double CpuMicroseconds(const rusage& usage) {
+  auto micro = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+  return micro(usage.ru_utime) + micro(usage.ru_stime);
+}
 
 namespace fs = std::filesystem;
 
@@ -83,43 +86,6 @@ std::string SessionRecord(const std::string& jobNumber, const std::string& subNu
          "\r\nFile Selected=bench.dwg\r\nStarting Time=" + NowText() + "\r\n";
 }
 
-std::vector<char*> Pointers(const std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-struct Timing {
-  double wall, cpu;  // microseconds
-};
-
-// Runs argv with its output to /dev/null. The processor time counts too: on a loaded machine it
-// varies less than the wall time.
-Timing TimedRun(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), environ) != 0) {
-    perror(argv[0].c_str());
-    exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "%s failed\n", argv[0].c_str());
-    exit(1);
-  }
-  auto micro = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
-  return {std::chrono::duration<double, std::micro>(end - start).count(),
-          micro(usage.ru_utime) + micro(usage.ru_stime)};
-}
-
 // Instructions of one run under callgrind, dynamic loader included.
 long long Instructions(const std::vector<std::string>& argv) {
   std::vector<std::string> command = {"/usr/bin/valgrind", "--tool=callgrind",
@@ -134,11 +100,6 @@ long long Instructions(const std::vector<std::string>& argv) {
   if (pipe) pclose(pipe);
   size_t at = text.find("Collected : ");
   return at == std::string::npos ? -1 : std::stoll(text.substr(at + 12));
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The median of the ratios of two scenarios' times within each round.
@@ -210,10 +171,11 @@ int main(int argc, char** argv) {
     for (size_t index : order) {
       Scenario& scenario = scenarios[index];
       prepare(scenario);
-      Timing time = TimedRun(scenario.argv);
+      // The processor time counts too: on a loaded machine it varies less than the wall time.
+      WholeRun run = TimedRun(scenario.argv);
       if (round >= 0) {  // the first rounds warm up
-        scenario.microseconds.push_back(time.wall);
-        scenario.cpuMicroseconds.push_back(time.cpu);
+        scenario.microseconds.push_back(run.microseconds);
+        scenario.cpuMicroseconds.push_back(CpuMicroseconds(run.usage));
       }
     }
   }
