@@ -159,7 +159,7 @@ void Choose(DrawingScreen& screen) {
   StartCad(choice);
 }
 
-// A specification without its extension: the text before the dot of its last name.
+// A file specification without its extension: the text before the dot of its last name.
 std::string WithoutExtension(const std::string& spec) {
   size_t nameStart = spec.rfind('\\') + 1;
   size_t dot = spec.find('.', nameStart);
@@ -256,7 +256,7 @@ void NewDrawing(DrawingScreen& screen) {
     if (code == 0) break;
     ShowEntryError(code);
   }
-  // A specification that names no drawing (".dwg") starts the CAD program with none.
+  // A file specification that names no drawing (".dwg") starts the CAD program with none.
   if (!choice.name.empty()) {
     choice.mode = LaunchMode::NewDrawing;
     choice.extension = ".dwg";
