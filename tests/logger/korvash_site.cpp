@@ -68,7 +68,11 @@ std::vector<std::string> RunEnvironment(const std::string& drives) {
 std::vector<std::string> FakedClockCommand(const std::string& program,
                                            const std::vector<std::string>& args,
                                            std::string_view clock) {
-  std::vector<std::string> argv = {FAKETIME_PROGRAM, "-f", std::string(clock), program};
+  // libfaketime preloaded through env, which then becomes the program: the faketime wrapper
+  // makes a semaphore named after its process id, and one that a killed run left behind fails
+  // every later wrapper that gets the same id.
+  std::vector<std::string> argv = {"/usr/bin/env", "LD_PRELOAD=" FAKETIME_LIBRARY,
+                                   "FAKETIME=" + std::string(clock), program};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

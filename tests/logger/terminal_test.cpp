@@ -67,7 +67,7 @@ std::string PaneCommand(const KorvashSite& site, const std::string& locale,
   for (const std::string& variable : RunEnvironment(site.Drives())) {
     command += " '" + variable + "'";
   }
-  command += std::string(" ") + FAKETIME_PROGRAM + " -f '" + kClock + "' " +
+  command += std::string(" LD_PRELOAD=") + FAKETIME_LIBRARY + " 'FAKETIME=" + kClock + "' " +
              site.Host("c/tarvelin/korvash") + " " + args + "; echo \"[done $?]\"; sleep 600";
   return command;
 }

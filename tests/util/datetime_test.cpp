@@ -6,7 +6,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <set>
 #include <string>
@@ -144,7 +143,8 @@ TEST(ReadClockTime, GivesLocalTimeOfDay) {
 std::string RunProbeUnderFaketime(const std::string& tz) {
   std::string command = "TZ=" + tz +
                         " DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0"
-                        " faketime -f '2026-03-04 09:05:07' '" CLOCK_PROBE "'";
+                        " LD_PRELOAD=" FAKETIME_LIBRARY
+                        " FAKETIME='2026-03-04 09:05:07' '" CLOCK_PROBE "'";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
@@ -155,7 +155,6 @@ std::string RunProbeUnderFaketime(const std::string& tz) {
 }
 
 TEST(ReadClockTime, FollowsFakedLocalTime) {
-  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
   // EET-2 is two hours east of UTC: a clock read in UTC would show 07:05:07.
   for (const std::string tz : {"UTC0", "EET-2"}) {
     EXPECT_EQ(RunProbeUnderFaketime(tz), "09:05:07 0\n") << tz;
