@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "util/dos/dos_fs.h"
@@ -32,10 +33,10 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
   }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                                      (getpid() << 12) ^ ++counter);
+    auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t seed = now ^ (static_cast<uint64_t>(getpid()) << 12) ^ ++counter;
     char suffix[16];
-    snprintf(suffix, sizeof suffix, ".%06x", seed & 0xFFFFFF);
+    snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(seed & 0xFFFFFF));
     name = hostPath + suffix;
     int fd = open(name.c_str(), kFlags, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
