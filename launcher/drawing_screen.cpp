@@ -160,10 +160,10 @@ void Choose(DrawingScreen& screen) {
 }
 
 // A file specification without its extension: the text before the dot of its last name.
-std::string WithoutExtension(const std::string& spec) {
-  size_t nameStart = spec.rfind('\\') + 1;
-  size_t dot = spec.find('.', nameStart);
-  std::string cut = spec.substr(0, dot);
+std::string WithoutExtension(const std::string& fileSpec) {
+  size_t nameStart = fileSpec.rfind('\\') + 1;
+  size_t dot = fileSpec.find('.', nameStart);
+  std::string cut = fileSpec.substr(0, dot);
   LowerCaseInPlace(cut);
   return cut;
 }
@@ -171,9 +171,9 @@ std::string WithoutExtension(const std::string& spec) {
 int16_t CheckedSpec(const std::string& text, std::string& full) {
   // A blank would split the batch file's line; a wildcard names no drawing.
   if (text.find_first_of(" *?") != std::string::npos) return -1;
-  CheckedFileSpec spec = CHKFSPEC(text, ".dwg");
-  full = spec.full;
-  return spec.code;
+  CheckedFileSpec checked = CHKFSPEC(text, ".dwg");
+  full = checked.full;
+  return checked.code;
 }
 
 // The new drawing's name and how the CAD program is told it; the error code, 0 when valid.

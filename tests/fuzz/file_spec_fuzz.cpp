@@ -29,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   FuzzInput input{AsText(data, size)};
   std::string_view ext = input.Take();
-  std::string_view spec = input.rest;
+  std::string_view fileSpec = input.rest;
 
-  FileSpecParts parts = PARSEFSP(spec);
+  FileSpecParts parts = PARSEFSP(fileSpec);
   if (parts.drive.size() > 1 || parts.name.find('\\') != std::string::npos) abort();
-  if (parts.drive.size() + parts.directory.size() + parts.name.size() > spec.size()) abort();
+  if (parts.drive.size() + parts.directory.size() + parts.name.size() > fileSpec.size()) abort();
 
   char drive = CurrentDrive();
   std::string directory = CurrentDirectory("");
-  CheckedFileSpec checked = CHKFSPEC(spec, ext);
+  CheckedFileSpec checked = CHKFSPEC(fileSpec, ext);
   if (checked.code < -1 || checked.code > 2) abort();
   if (checked.code == 0 && !IsFullSpecification(checked.full)) abort();
   // It may look at another drive, but leaves the current one as it was.
