@@ -3,7 +3,7 @@
 // interpreter could carry out.
 #include <cstdlib>
 
-#include "site/batch_file.h"
+#include "session/batch_file.h"
 #include "tests/fuzz/fuzz_drive.h"
 
 namespace {

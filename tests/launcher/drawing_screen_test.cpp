@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "launcher/launcher_state.h"
-#include "screen/headless_terminal.h"
+#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/support/screen_text.h"

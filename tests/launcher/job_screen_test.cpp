@@ -8,7 +8,7 @@
 
 #include "launcher/job_file.h"
 #include "launcher/launcher_state.h"
-#include "screen/headless_terminal.h"
+#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "screen/headless_terminal.h"
+#include "tests/support/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
 #include "tests/support/screen_text.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "screen/headless_terminal.h"
+#include "tests/support/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/support/screen_text.h"
 

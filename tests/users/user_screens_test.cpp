@@ -10,7 +10,7 @@
 #include "launcher/login.h"
 #include "launcher/user_editor.h"
 #include "launcher/user_file.h"
-#include "screen/headless_terminal.h"
+#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/support/screen_text.h"

@@ -1,0 +1,95 @@
+#include "report/report_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "logger/fixed_width.h"
+#include "shared/text_file.h"
+#include "util/file_services.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr size_t kRecord = 80, kSubAt = 41, kTimeAt = 47;
+
+using Totals = std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>>;
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string ClockSpan(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", seconds < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(seconds) / 3600),
+                static_cast<long long>(std::llabs(seconds) / 60 % 60),
+                static_cast<long long>(std::llabs(seconds) % 60));
+  return text;
+}
+
+std::vector<std::string> LogNames(std::string_view logDir) {
+  std::vector<std::string> names;
+  SearchRecord search;
+  for (int code = FindFirst(search, std::string(logDir) + "*.LOG", 0); code == 0;
+       code = FindNext(search)) {
+    names.push_back(search.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBytes) {
+  std::vector<std::pair<std::string, int64_t>> totals;
+  for (size_t at = 4 * kRecord; at + kTimeAt + 11 <= logBytes.size(); at += kRecord) {
+    std::string_view record = logBytes.substr(at, kRecord);
+    std::string_view time = record.substr(kTimeAt, 11);
+    int64_t seconds = int64_t{TextToInt(STRIP2(time.substr(0, 5)))} * 3600 +
+                      TextToInt(time.substr(6, 2)) * 60 + TextToInt(time.substr(9, 2));
+    totals.emplace_back(std::string(record.substr(kSubAt, 3)), seconds);
+  }
+  return totals;
+}
+
+std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,
+                                          std::string_view logDir, std::string_view job) {
+  std::string onlyJob = Upper(STRIP2(job));
+  Totals totals;
+  for (const JournalSession& s : sessions) {
+    std::string sessionJob = Upper(STRIP2(s.job));
+    if (onlyJob.empty() || sessionJob == onlyJob) {
+      totals[{sessionJob, FitText(s.sub, 3)}].first += s.seconds;
+    }
+  }
+  for (const std::string& name : LogNames(logDir)) {
+    std::string logJob = name.substr(0, name.size() - 4);
+    if (!onlyJob.empty() && logJob != onlyJob) continue;
+    std::string bytes = ReadTextFile(std::string(logDir) + name, dos::Sharing::DenyNone);
+    for (const auto& [sub, seconds] : JobLogTotals(bytes)) totals[{logJob, sub}].second += seconds;
+  }
+  std::vector<CheckDifference> differences;
+  for (const auto& [key, sums] : totals) {
+    if (sums.first != sums.second) {
+      differences.push_back({key.first, key.second, sums.first, sums.second});
+    }
+  }
+  return differences;
+}
+
+std::string FormatCheck(const std::vector<CheckDifference>& differences) {
+  if (differences.empty()) return "The journal agrees with the job logs.\n";
+  std::string text = "Job       Sub    Journal     Job log  Difference\n";
+  for (const CheckDifference& d : differences) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-8s  \"%s\" %10s  %10s  %10s\n", d.job.c_str(),
+                  d.sub.c_str(), ClockSpan(d.journalSeconds).c_str(),
+                  ClockSpan(d.logSeconds).c_str(),
+                  ClockSpan(d.journalSeconds - d.logSeconds).c_str());
+    text += line;
+  }
+  return text;
+}

@@ -1,0 +1,105 @@
+#include "session/foreground.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t runningPid = 0;
+volatile sig_atomic_t passOn = 0;
+
+struct sigaction givenInterrupt, givenQuit, givenHangUp, givenTerminate;
+
+void OnEndSignal(int signal) {
+  endSignal = signal;
+  if (passOn && runningPid > 0) kill(runningPid, signal);
+}
+
+void Say(const char* a, const char* b, const char* c) {
+  for (const char* part : {a, b, c, "\n"}) {
+    if (write(STDERR_FILENO, part, strlen(part)) < 0) return;
+  }
+}
+
+// In the child: the dispositions and mask that the runner was given, then the program.
+[[noreturn]] void StartProgram(const ForegroundProgram& program, char** argv,
+                               const sigset_t& mask) {
+  sigaction(SIGINT, &givenInterrupt, nullptr);
+  sigaction(SIGQUIT, &givenQuit, nullptr);
+  sigaction(SIGHUP, &givenHangUp, nullptr);
+  sigaction(SIGTERM, &givenTerminate, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  const char* path = program.hostPath.c_str();
+  if (!program.hostDirectory.empty() && chdir(program.hostDirectory.c_str()) != 0) {
+    Say("tarvelin-session: cannot enter ", program.hostDirectory.c_str(), "");
+    _exit(126);
+  }
+  execve(path, argv, environ);
+  Say("tarvelin-session: cannot start ", path, (std::string(": ") + strerror(errno)).c_str());
+  _exit(126);
+}
+
+int Status(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return 1;
+}
+
+}  // namespace
+
+void CatchEndSignals() {
+  // Ignored throughout, not only while a program runs: a Ctrl-C between the CAD program and
+  // the logger must not end the runner either.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &givenInterrupt);
+  sigaction(SIGQUIT, &ignore, &givenQuit);
+  struct sigaction caught {};
+  caught.sa_handler = OnEndSignal;
+  sigemptyset(&caught.sa_mask);
+  sigaction(SIGHUP, &caught, &givenHangUp);
+  sigaction(SIGTERM, &caught, &givenTerminate);
+}
+
+int EndSignal() {
+  return endSignal;
+}
+
+int RunForeground(const ForegroundProgram& program) {
+  std::vector<char*> argv;
+  for (const std::string& argument : program.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  // The end signals wait until the program's id is known, so that they reach it.
+  sigset_t ends, given;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGHUP);
+  sigaddset(&ends, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ends, &given);
+
+  pid_t pid = fork();
+  if (pid == 0) StartProgram(program, argv.data(), given);
+  int waitStatus = 0;
+  if (pid > 0) {
+    runningPid = pid;
+    passOn = program.passOnEndSignals;
+    sigprocmask(SIG_SETMASK, &given, nullptr);
+    while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    runningPid = 0;
+  } else {
+    sigprocmask(SIG_SETMASK, &given, nullptr);
+    Say("tarvelin-session: cannot start ", program.hostPath.c_str(), ": no process");
+  }
+  return pid > 0 ? Status(waitStatus) : 126;
+}

@@ -1,0 +1,5 @@
+#include "session/session_runner.h"
+
+int main() {
+  return RunSession();
+}

@@ -1,0 +1,177 @@
+#include "session/session_runner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "shared/failure_message.h"
+#include "shared/settings.h"
+#include "session/foreground.h"
+#include "session/program_lookup.h"
+#include "session/session_setup.h"
+#include "util/cp437.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/dos_state.h"
+#include "util/dos/shared_file.h"
+#include "util/file_services.h"
+#include "util/run_error.h"
+
+namespace {
+
+constexpr int kNotFound = 127;
+
+struct FileIdentity {
+  bool exists = false;
+  bool regular = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  uid_t owner = 0;
+  timespec changed{};
+
+  bool operator==(const FileIdentity& o) const {
+    return exists == o.exists && regular == o.regular && device == o.device && inode == o.inode &&
+           owner == o.owner && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+FileIdentity Identify(const std::string& hostPath) {
+  struct stat st;
+  FileIdentity identity;
+  if (hostPath.empty() || lstat(hostPath.c_str(), &st) != 0) return identity;
+  return {true, S_ISREG(st.st_mode) != 0, st.st_dev, st.st_ino, st.st_uid, st.st_ctim};
+}
+
+std::string HostPathOf(const std::string& dosPath) {
+  try {
+    return dos::ToHostPath(dosPath);
+  } catch (const RunError&) {
+    return "";
+  }
+}
+
+void Complain(const std::string& text) {
+  fprintf(stderr, "tarvelin-session: %s\n", Cp437ToUtf8(text).c_str());
+}
+
+std::string LauncherHostPath() {
+  std::string self = dos::ProgramHostPath();
+  return self.substr(0, self.rfind('/') + 1) + "tarvelin";
+}
+
+// The absolute DOS path of the batch file that the launcher writes: tempDir beside it, as the
+// launcher reads it at its start. None when the launcher lies on no drive or has no
+// configuration (it then says so itself).
+std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
+  std::optional<std::string> program = dos::FromHostPath(launcherHost);
+  if (!program) return std::nullopt;
+  FileSpecParts parts = PARSEFSP(*program);
+  std::string directory = parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory);
+  try {
+    std::optional<std::string> temp =
+        ConfigValue(directory + "\\tarvelin.cfg", "temp", dos::Sharing::DenyWrite);
+    return dos::FullDosPath((temp ? *temp : directory + "\\") + "loadacad.bat");
+  } catch (const SettingsError&) {
+    return std::nullopt;
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// The batch file's bytes, when it is the regular file that the launcher has just written.
+std::optional<std::string> ReadWrittenBatch(const std::string& dosPath,
+                                            const FileIdentity& before) {
+  std::string host = HostPathOf(dosPath);
+  FileIdentity written = Identify(host);
+  if (!written.exists || written == before) return std::nullopt;
+  if (!written.regular) {
+    Complain(dosPath + " is not a plain file; it is not run");
+    return std::nullopt;
+  }
+  // The launcher leaves a file of this user's; one of another user's was put in its place.
+  if (written.owner != geteuid()) {
+    Complain(dosPath + " belongs to another user; it is not run");
+    return std::nullopt;
+  }
+  std::string bytes;
+  try {
+    bytes = dos::OpenShared(dosPath, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
+  } catch (const RunError& failure) {
+    Complain("cannot read " + dosPath + " (error " + std::to_string(failure.code) + ")");
+    return std::nullopt;
+  }
+  if (!(Identify(host) == written)) {
+    Complain(dosPath + " changed while it was read; it is not run");
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string CurrentHostDirectory() {
+  dos::ReloadState();
+  const dos::Drive* drive = dos::FindDrive(dos::State().current);
+  return drive != nullptr ? dos::HostCurrentDir(*drive) : "";
+}
+
+int RunCommand(const BatchCommand& command, bool last) {
+  std::string program = FindProgram(command.words.front());
+  if (program.empty()) {
+    fprintf(stderr, "Bad command or file name: %s\n", Cp437ToUtf8(command.words.front()).c_str());
+    return kNotFound;
+  }
+  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last};
+  run.arguments.front() = program;
+  return RunForeground(run);
+}
+
+}  // namespace
+
+int RunBatchFile(const BatchFile& batch) {
+  int status = 0;
+  for (size_t i = 0; i < batch.commands.size(); ++i) {
+    bool last = i + 1 == batch.commands.size();
+    if (EndSignal() != 0 && !last) continue;
+    status = RunCommand(batch.commands[i], last);
+  }
+  return status;
+}
+
+int RunSession() {
+  CatchEndSignals();
+  try {
+    SessionStateFile stateFile;
+    try {
+      AddUserTempDrive();
+    } catch (const std::runtime_error& failure) {
+      // Only a site whose temp is t:\ needs it; the launcher tells that site what is missing.
+      Complain(std::string("no T: drive of this user's own: ") + failure.what());
+    }
+    std::string launcher = LauncherHostPath();
+    std::optional<std::string> batchPath = BatchFileOf(launcher);
+    FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
+
+    int status = RunForeground({launcher, {launcher}, "", true});
+    if (status != 0 || EndSignal() != 0 || !batchPath) return status;
+    dos::ReloadState();
+    std::optional<std::string> bytes = ReadWrittenBatch(*batchPath, before);
+    if (!bytes) return status;
+
+    BatchFile batch = ParseBatchFile(*bytes);
+    if (batch.refusedLine != 0) {
+      Complain("line " + std::to_string(batch.refusedLine) + " of " + *batchPath + " (" +
+               batch.refusedText + ") holds " + batch.reason +
+               ", which needs a command interpreter; nothing of the file is run");
+      return 1;
+    }
+    return RunBatchFile(batch);
+  } catch (const RunError& failure) {
+    Complain(FailureMessage(failure.code));
+    return 1;
+  } catch (const std::exception& failure) {
+    Complain(failure.what());
+    return 1;
+  }
+}

@@ -1,5 +1,0 @@
-#include "site/session_runner.h"
-
-int main() {
-  return RunSession();
-}

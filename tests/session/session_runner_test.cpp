@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/session/session_site.h"
+
+namespace {
+
+using Records = std::vector<std::string>;
+
+const std::string kBatch =
+    "@echo off\r\n"
+    "c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr\r\n"
+    "C:\\TARVELIN\\KORVASH.EXE /stop\r\n";
+
+class SessionRunner : public ::testing::Test {
+ protected:
+  // The records of the programs after the launcher's own.
+  Records ProgramRecords() const {
+    Records records = site.Records();
+    EXPECT_FALSE(records.empty());
+    if (records.empty()) return records;
+    EXPECT_TRUE(records.front().starts_with("tarvelin|"));
+    return Records(records.begin() + 1, records.end());
+  }
+  std::string Job() const { return std::filesystem::canonical(site.Host("c/jobs/j1")).string(); }
+
+  SessionSite site;
+};
+
+TEST_F(SessionRunner, RunsTheBatchFileTheLauncherWroteInTheChosenDirectory) {
+  site.LauncherWrites(kBatch);
+  WriteHostFile(site.Host("c/tarvelin/korvash.status"), "3");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(ProgramRecords(), (Records{"acad.exe|" + Job() + "|house c:\\tmp\\loadacad.scr",
+                                       "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.status, 3) << "the status of the last program";
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(SessionRunner, AnOldBatchFileNeverRuns) {
+  struct Case {
+    const char* what;
+    bool planted;
+    bool written;
+    const char* launcherStatus;
+    int status;
+  };
+  const Case cases[] = {
+      {"Esc on the job screen", true, false, "0", 0},
+      {"nothing was ever written", false, false, "0", 0},
+      {"the launcher failed after writing", true, true, "1", 1},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    if (c.planted) WriteHostFile(fresh.Host("c/tmp/loadacad.bat"), kBatch);
+    if (c.written) fresh.LauncherWrites(kBatch);
+    fresh.Set(std::string("FAKE_STATUS=") + c.launcherStatus);
+    RunnerResult result = fresh.Run();
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(fresh.Records().size(), 1u) << c.what << ": only the launcher ran";
+  }
+}
+
+TEST_F(SessionRunner, ABatchFileOfAnotherUserNeverRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  site.LauncherWrites(kBatch);
+  site.Set("FAKE_OWNER=12345");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(site.Records().size(), 1u) << "only the launcher ran";
+  EXPECT_NE(result.errors.find("loadacad.bat belongs to another user; it is not run"),
+            std::string::npos)
+      << result.errors;
+}
+
+TEST_F(SessionRunner, ABatchFileRewrittenInPlaceRuns) {
+  WriteHostFile(site.Host("c/tmp/loadacad.bat"), "@echo off\r\nold\r\n");
+  site.LauncherWrites(kBatch);
+  site.Run();
+  EXPECT_EQ(ProgramRecords().size(), 2u);
+}
+
+TEST_F(SessionRunner, ARefusedLineStopsTheRunnerBeforeAnythingRuns) {
+  site.LauncherWrites("@echo off\r\nc:\\acad\\acad.exe house\r\nC:\\TARVELIN\\KORVASH.EXE > x\r\n");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ProgramRecords().empty());
+  EXPECT_NE(result.errors.find("line 3 of C:\\tmp\\loadacad.bat"), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("(C:\\TARVELIN\\KORVASH.EXE > x) holds redirection"),
+            std::string::npos)
+      << result.errors;
+}
+
+TEST_F(SessionRunner, ProgramsFoundAsDosFindsThem) {
+  site.AddRecorder("bin/shroom");
+  site.AddRecorder("c/jobs/j1/tool");
+  site.AddRecorder("bin/tool", "tool-along-path");
+  site.AddRecorder("bin/plotter");
+  site.LauncherWrites(
+      "@echo off\r\n"
+      "shroom -q C:\\ACAD\\ACAD.EXE house\r\n"  // a bare name along PATH
+      "TOOL.COM a\r\n"     // along PATH, never the one planted in the job directory
+      "plotter.exe b\r\n"  // the extension dropped along PATH too
+      "c:\\acad\\missing.exe x\r\n"
+      "C:\\ACAD\\ACAD.EXE\r\n"  // names matched ignoring case
+      "C:\\TARVELIN\\KORVASH.EXE /stop\r\n");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(ProgramRecords(), (Records{"shroom|" + Job() + "|-q C:\\ACAD\\ACAD.EXE house",
+                                       "tool-along-path|" + Job() + "|a", "plotter|" + Job() + "|b",
+                                       "acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.errors, "Bad command or file name: c:\\acad\\missing.exe\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(SessionRunner, AMissingLastProgramIsAFailure) {
+  site.LauncherWrites("@echo off\r\nc:\\acad\\acad.exe\r\nC:\\TARVELIN\\NONE.EXE /stop\r\n");
+  RunnerResult result = site.Run();
+  EXPECT_EQ(result.status, 127);
+  EXPECT_EQ(result.errors, "Bad command or file name: C:\\TARVELIN\\NONE.EXE\n");
+}
+
+const std::string kBatchWithMiddleLine =
+    "@echo off\r\n"
+    "c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr\r\n"
+    "c:\\acad\\between\r\n"
+    "C:\\TARVELIN\\KORVASH.EXE /stop\r\n";
+
+TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
+  struct Case {
+    const char* what;
+    const char* hold;
+    int signal;
+    bool toGroup;
+    Records ran;
+  };
+  const Case cases[] = {
+      // Ctrl-C reaches every process of the terminal's group: it ends the CAD program only.
+      {"Ctrl-C in the CAD program", "acad.exe", SIGINT, true, {"acad.exe", "between", "korvash"}},
+      {"SIGQUIT in the CAD program", "acad.exe", SIGQUIT, true, {"acad.exe", "between", "korvash"}},
+      // The runner passes SIGTERM or SIGHUP on, and then runs only the logger's line.
+      {"SIGTERM to the runner", "acad.exe", SIGTERM, false, {"acad.exe", "korvash"}},
+      {"SIGHUP to the runner", "acad.exe", SIGHUP, false, {"acad.exe", "korvash"}},
+      // The logger's own line is never cut short.
+      {"SIGTERM while the logger books",
+       "korvash",
+       SIGTERM,
+       false,
+       {"acad.exe", "between", "korvash"}},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    fresh.AddRecorder("c/acad/between");
+    fresh.LauncherWrites(kBatchWithMiddleLine);
+    fresh.Set(std::string("HOLD=") + c.hold);
+    fresh.Set("HOLD_SECONDS=" + std::string(c.hold == std::string("korvash") ? "1" : "30"));
+    RunnerResult result = fresh.Run(std::string(c.hold) + "|", c.signal, c.toGroup);
+    Records ran;
+    for (const std::string& record : fresh.Records())
+      ran.push_back(record.substr(0, record.find('|')));
+    ran.erase(ran.begin());
+    EXPECT_EQ(ran, c.ran) << c.what;
+    EXPECT_EQ(result.status, 0) << c.what << ": the logger's status";
+  }
+}
+
+TEST_F(SessionRunner, CtrlCBetweenTheCadProgramAndTheLoggerStillBooks) {
+  // The CAD program ends while Ctrl-C after Ctrl-C goes on reaching the runner.
+  WriteHostFile(
+      site.Host("c/acad/acad.exe"),
+      "#!/bin/sh\n"
+      "printf 'acad.exe|%s|\\n' \"$(pwd -P)\" >> \"$RECORD\"\n"
+      "runner=$PPID\n"
+      "(i=0; while [ $i -lt 3000 ] && kill -INT $runner 2>/dev/null; do i=$((i+1)); done) &\n"
+      "exit 0\n");
+  chmod(site.Host("c/acad/acad.exe").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run();
+  EXPECT_EQ(ProgramRecords(), (Records{"acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {
+  site.SetConfig("temp=t:\\\r\n");
+  site.Set("FAKE_TEMP_HOST=" + site.Host("state/tarvelin/temp"));
+  site.LauncherWrites(kBatch);
+  site.Run();
+  struct stat st;
+  ASSERT_EQ(lstat(site.Host("state/tarvelin/temp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(ProgramRecords().size(), 2u);
+
+  Records records = site.Records();
+  std::string launcher = records.front();
+  std::string stateFile = launcher.substr(9, launcher.find('|', 9) - 9);
+  EXPECT_TRUE(stateFile.starts_with(site.Host("tmp/"))) << launcher;
+  EXPECT_FALSE(HostFileExists(stateFile)) << "removed at the end";
+  EXPECT_TRUE(launcher.ends_with(";T=" + std::filesystem::canonical(site.Host("state")).string() +
+                                 "/tarvelin/temp"))
+      << launcher;
+}
+
+TEST_F(SessionRunner, AnUnusableTDirectoryIsNotMappedAndTheSessionGoesOn) {
+  struct Case {
+    const char* what;
+    void (*plant)(const SessionSite& site);
+  };
+  const Case cases[] = {
+      {"a file in the way",
+       [](const SessionSite& s) { WriteHostFile(s.Host("state/tarvelin"), "x"); }},
+      {"a link planted in its place",
+       [](const SessionSite& s) {
+         std::filesystem::create_directories(s.Host("state/tarvelin"));
+         std::filesystem::create_directory_symlink(s.Host("c/tmp"), s.Host("state/tarvelin/temp"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    c.plant(fresh);
+    fresh.LauncherWrites(kBatch);
+    RunnerResult result = fresh.Run();
+    EXPECT_NE(result.errors.find("tarvelin-session: no T: drive of this user's own: "),
+              std::string::npos)
+        << c.what << result.errors;
+    EXPECT_EQ(fresh.Records().front().find(";T="), std::string::npos) << c.what;
+    EXPECT_EQ(fresh.Records().size(), 3u) << c.what << ": the session ran";
+  }
+}
+
+TEST_F(SessionRunner, KeepsTheCallersTDriveAndStateFile) {
+  site.Set("TARVELIN_DRIVES=C=" + site.Host("c") + ";T=" + site.Host("c/tmp"));
+  site.Set("TARVELIN_DOS_STATE=" + site.Host("my-state"));
+  site.SetConfig("temp=t:\\\r\n");
+  site.LauncherWrites(kBatch);
+  site.Run();
+  EXPECT_FALSE(std::filesystem::exists(site.Host("state/tarvelin")));
+  EXPECT_EQ(site.Records().front(), "tarvelin|" + site.Host("my-state") + "|C=" + site.Host("c") +
+                                        ";T=" + site.Host("c/tmp"));
+  EXPECT_TRUE(HostFileExists(site.Host("my-state")));
+  EXPECT_EQ(ProgramRecords().size(), 2u);
+}
+
+}  // namespace
