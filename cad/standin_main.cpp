@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/text_file.h"
 #include "cad/cad_script.h"
+#include "shared/file_names.h"
+#include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
@@ -93,7 +94,7 @@ void FollowScript(const std::string& scriptName) {
     return;
   }
   std::vector<std::string_view> scriptLines = SplitLines(*script, 20);
-  bool launcherScript = SSRCH("LOADACAD.SCR", path.substr(path.rfind('\\') + 1));
+  bool launcherScript = SSRCH(kScriptFileName, path.substr(path.rfind('\\') + 1));
   MenuAnswer answer =
       launcherScript && !scriptLines.empty() ? ParseMenuAnswer(scriptLines.front()) : MenuAnswer{};
   Show("Script " + path + (launcherScript ? ", the answer to the start-up menu:" : ":"));

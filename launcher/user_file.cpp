@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/file_names.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/safe_replace.h"
@@ -157,7 +158,7 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);
   if (!edit(lines)) return false;
-  std::string temporary = settings.userDir + "userid.tmp";
+  std::string temporary = settings.userDir + std::string(kUserTempName);
   if (FileExists(temporary)) dos::RemoveFile(temporary);
   dos::SafeReplace(settings.userFile, FileText(lines), temporary);
   hold.Close();

@@ -10,6 +10,7 @@
 #include "logger/journal.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
+#include "shared/file_names.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
 #include "util/file_services.h"
@@ -19,7 +20,6 @@
 namespace {
 
 // Beside the session record: the name a stop run gives it while it books.
-constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 
 int RunErrorOfRename(int platformCode) {
   return platformCode == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/file_names.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/file_services.h"
@@ -26,14 +27,19 @@ std::string MissingKeyMessage(std::string_view key, std::string_view configFile)
   return "Cannot find " + std::string(key) + "= setting within " + std::string(configFile);
 }
 
-// The temp directory, created when it does not exist; the program's own directory when the key
-// is missing.
-std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+// The temp directory named by the configuration, ending with a backslash; the program's own
+// directory when the key is missing.
+std::string TempDirectoryIn(std::string_view config, const std::string& programDirectory) {
   std::optional<std::string> value = FindConfigValue(config, "temp");
-  if (!value) return programDirectory + "\\";
-  std::string directory = value->substr(0, value->size() - 1);
-  if (!DirectoryExists(directory)) dos::MakeDirectory(directory);
-  return directory + "\\";
+  return value ? *value : programDirectory + "\\";
+}
+
+// The same, created when it does not exist.
+std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+  std::string directory = TempDirectoryIn(config, programDirectory);
+  std::string withoutEnd = directory.substr(0, directory.size() - 1);
+  if (!DirectoryExists(withoutEnd)) dos::MakeDirectory(withoutEnd);
+  return directory;
 }
 
 // A directory that must hold the given file, as acadexe and userid name them.
@@ -103,7 +109,12 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
 }
 
 std::string ConfigFileOf(std::string_view programPath) {
-  return ProgramDirectory(programPath) + "\\tarvelin.cfg";
+  return ProgramDirectory(programPath) + "\\" + std::string(kConfigFileName);
+}
+
+std::string LaunchBatchFileFor(std::string_view programPath) {
+  std::string config = ReadConfigText(ConfigFileOf(programPath), kLauncherSharing);
+  return TempDirectoryIn(config, ProgramDirectory(programPath)) + std::string(kBatchFileName);
 }
 
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
@@ -132,14 +143,14 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
   settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
-    settings.userFile = settings.userDir + "tarvelin.uid";
+    settings.userDir = DirectoryHolding(config, file, "userid", kUserFileName);
+    settings.userFile = settings.userDir + std::string(kUserFileName);
     settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
   settings.logDir = ExistingDirectorySetting(config, file, "log");
   settings.jobDir = ExistingDirectorySetting(config, file, "job");
-  settings.jobFile = settings.jobDir + "tarvelin.job";
+  settings.jobFile = settings.jobDir + std::string(kJobFileName);
 
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
@@ -155,7 +166,7 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   std::string config =
       ReadConfigText(settings.configFile, kLoggerSharing, ConfigFileOf(programPath));
   settings.tempDir = TempDirectory(config, programDirectory);
-  settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
+  settings.sessionFile = settings.tempDir + std::string(kSessionFileName);
   settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log");
 
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");

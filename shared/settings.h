@@ -58,6 +58,10 @@ std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing
 
 // tarvelin.cfg beside the program at the DOS path programPath ("C:\TOOLS\tarvelin.cfg").
 std::string ConfigFileOf(std::string_view programPath);
+// The launch batch file that the launcher at programPath writes, in the temporary directory that
+// its configuration names; the directory is not created. Throws SettingsError without a
+// configuration.
+std::string LaunchBatchFileFor(std::string_view programPath);
 // A directory setting that is required and must exist (log, job, the site tool's userid): its
 // value, ending with a backslash; a value of up to three characters (c:\) is checked as it stands.
 // Throws SettingsError with the message for a missing key or a missing directory.

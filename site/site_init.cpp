@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "shared/failure_message.h"
+#include "shared/file_names.h"
 #include "shared/settings.h"
 #include "site/site_users.h"
 #include "util/dos/dos_fs.h"
@@ -155,22 +156,22 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
     }
   }
   PlaceProgram(cad, root / kCadDir / "acad.exe");
-  dos::SafeReplaceHost((root / kProgramDir / "tarvelin.cfg").string(), SiteConfigText(options));
+  dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
-  fs::path jobFile = fs::path(jobHost) / "tarvelin.job";
+  fs::path jobFile = fs::path(jobHost) / kJobFileName;
   if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
 }
 
 // The first user file, as create-user-file makes it; one that stands is kept.
 int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
-  std::string userFile = MakeSiteDirectory(options.userDir) + "/tarvelin.uid";
+  std::string userFile = MakeSiteDirectory(options.userDir) + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
     return 0;
   }
   SiteArgs args;
   args.operands = {options.administrator};
-  args.configHostPath = (root / kProgramDir / "tarvelin.cfg").string();
+  args.configHostPath = (root / kProgramDir / kConfigFileName).string();
   return CreateUserFileCommand(args);
 }
 
