@@ -43,7 +43,7 @@ void ClearTerminal() {
 }
 
 std::string FullPath(const std::string& dosPath) {
-  return dos::UpperAscii(dos::FullDosPath(dosPath));
+  return UpperAscii(dos::FullDosPath(dosPath));
 }
 
 std::string DrawingPath(const std::string& name) {

@@ -66,9 +66,7 @@ void DrawTitleAndKeys() {
 // Drive, ":" and the drive's current directory, padded or cut to 25 characters.
 std::string CurrentDirectoryText() {
   std::string drive(1, CurrentDrive());
-  std::string text = drive + ":" + CurrentDirectory(drive);
-  text.resize(kDirectoryTextWidth, ' ');
-  return text;
+  return FitText(drive + ":" + CurrentDirectory(drive), kDirectoryTextWidth);
 }
 
 void DrawStatusLine(const DrawingScreen& screen) {

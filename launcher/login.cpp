@@ -90,8 +90,7 @@ int16_t AskName(int16_t& failures, const char* netuser) {
       continue;
     }
     LowerCaseInPlace(name);
-    launcherState.currentUser = NAMECAS2(name);
-    launcherState.currentUser.resize(kUserFieldWidth, ' ');
+    launcherState.currentUser = FitText(NAMECAS2(name), kUserFieldWidth);
     ClearMessage(25);
     return line;
   }

@@ -78,9 +78,8 @@ void MainSequence() {
 }  // namespace
 
 std::string NetworkUser(const char* netuser) {
-  std::string name = netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN";
-  name.resize(kUserNameWidth, ' ');
-  return name;
+  return FitText(netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN",
+                 kUserNameWidth);
 }
 
 void RunLauncher() {

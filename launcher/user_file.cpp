@@ -15,12 +15,6 @@ namespace {
 constexpr char kEndOfFile = 26;
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string Padded(std::string_view text) {
-  std::string field(text.substr(0, std::min<size_t>(text.size(), kUserFieldWidth)));
-  field.resize(kUserFieldWidth, ' ');
-  return field;
-}
-
 std::string Lowered(std::string_view text) {
   std::string lowered(text);
   LowerCaseInPlace(lowered);
@@ -81,7 +75,8 @@ void ScrambleText(std::string& text, std::string_view key) {
 }
 
 UserRecord MakeUserRecord(std::string_view name, std::string_view password, std::string_view key) {
-  return {Scrambled(Padded(Lowered(name)), key), Scrambled(Padded(Lowered(password)), key)};
+  return {Scrambled(FitText(Lowered(name), kUserFieldWidth), key),
+          Scrambled(FitText(Lowered(password), kUserFieldWidth), key)};
 }
 
 UserRecord RecordOf(std::string_view line) {
@@ -126,7 +121,8 @@ UserList LoadUserList(const Settings& settings) {
   for (std::string_view line : Lines(text)) {
     if (list.lines.size() > count) break;
     UserRecord record = RecordOf(line);
-    list.lines.push_back(MaskedEntry(Padded(NAMECAS2(Scrambled(record.name, key)))));
+    list.lines.push_back(
+        MaskedEntry(FitText(NAMECAS2(Scrambled(record.name, key)), kUserFieldWidth)));
     list.stored.emplace_back(line);
   }
   list.count = static_cast<int16_t>(list.lines.size() - 1);
@@ -174,7 +170,7 @@ bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
     for (size_t i = 1; i < lines.size(); ++i) {
       UserRecord record = RecordOf(lines[i]);
       if (record.name.empty()) continue;  // not a line of ours: kept as it stands
-      std::string name = Padded(NAMECAS2(Scrambled(record.name, key)));
+      std::string name = FitText(NAMECAS2(Scrambled(record.name, key)), kUserFieldWidth);
       if (static_cast<int16_t>(i + 1) == index) {
         record.password = MakeUserRecord("", newPassword, key).password;
       }

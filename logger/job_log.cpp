@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "logger/elapsed.h"
-#include "logger/fixed_width.h"
 #include "shared/banner.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"

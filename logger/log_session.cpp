@@ -5,7 +5,6 @@
 
 #include "logger/console.h"
 #include "logger/elapsed.h"
-#include "logger/fixed_width.h"
 #include "logger/job_log.h"
 #include "logger/journal.h"
 #include "shared/banner.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "logger/fixed_width.h"
 #include "shared/text_file.h"
 #include "util/file_services.h"
 #include "util/strings.h"
@@ -14,13 +13,6 @@ namespace {
 constexpr size_t kRecord = 80, kSubAt = 41, kTimeAt = 47;
 
 using Totals = std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>>;
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 std::string ClockSpan(int64_t seconds) {
   char text[32];
@@ -57,10 +49,10 @@ std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBy
 
 std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,
                                           std::string_view logDir, std::string_view job) {
-  std::string onlyJob = Upper(STRIP2(job));
+  std::string onlyJob = UpperAscii(STRIP2(job));
   Totals totals;
   for (const JournalSession& s : sessions) {
-    std::string sessionJob = Upper(STRIP2(s.job));
+    std::string sessionJob = UpperAscii(STRIP2(s.job));
     if (onlyJob.empty() || sessionJob == onlyJob) {
       totals[{sessionJob, FitText(s.sub, 3)}].first += s.seconds;
     }

@@ -160,7 +160,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
 Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
-  std::string upperPath = dos::UpperAscii(programPath);
+  std::string upperPath = UpperAscii(programPath);
   std::string programDirectory = ProgramDirectory(upperPath);
   settings.configFile = ConfigFileOf(upperPath);
   std::string config =

@@ -11,6 +11,7 @@
 #include "util/dos/host_error.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {

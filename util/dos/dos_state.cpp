@@ -17,6 +17,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
 #include "util/dos/safe_replace.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {

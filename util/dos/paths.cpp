@@ -13,6 +13,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {
