@@ -22,9 +22,11 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/shared_file.h"
+#include "util/environment.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/terminfo_value.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void ClearTerminal() {
   int error = 0;
   if (!isatty(STDOUT_FILENO) || setupterm(nullptr, STDOUT_FILENO, &error) != 0) return;
   char* clear = tigetstr(const_cast<char*>("clear"));
-  if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+  if (IsUsableCapability(clear)) putp(clear);
 }
 
 std::string FullPath(const std::string& dosPath) {
@@ -104,11 +106,8 @@ void FollowScript(const std::string& scriptName) {
 }
 
 int WaitSeconds() {
-  const char* text = getenv("TARVELIN_CAD_SECONDS");
-  if (text == nullptr || *text == '\0') return -1;
-  char* end = nullptr;
-  long seconds = strtol(text, &end, 10);
-  return *end == '\0' && seconds >= 0 ? static_cast<int>(std::min(seconds, 86400L)) : -1;
+  std::optional<long> seconds = EnvironmentNumber("TARVELIN_CAD_SECONDS");
+  return seconds && *seconds >= 0 ? static_cast<int>(std::min(*seconds, 86400L)) : -1;
 }
 
 // A key on the terminal ends the wait; without a terminal, the end of the input does.

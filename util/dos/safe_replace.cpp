@@ -12,6 +12,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -60,18 +61,6 @@ int CopyModeAndGroup(int fd, const std::string& hostPath) {
   return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-int WriteWhole(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Some file systems cannot flush a directory; the rename stands all the same.
 int FlushDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,7 +86,7 @@ void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
   int fd = CreateTemp(hostPath, tempHostPath, temp);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
   int error = CopyModeAndGroup(fd, hostPath);
-  if (error == 0) error = WriteWhole(fd, bytes);
+  if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
