@@ -82,10 +82,7 @@ void BeginDrawing(const MenuAnswer& answer) {
   } else {
     Show("Beginning the new drawing " + path);
   }
-  dos::SharedFile file = dos::OpenShared(path, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
-  file.WriteAt(0, content);
-  file.Close();
+  CreateWholeFile(path, content);
 }
 
 void FollowScript(const std::string& scriptName) {
