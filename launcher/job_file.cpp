@@ -1,7 +1,10 @@
 #include "launcher/job_file.h"
 
+#include <cstdint>
+
 #include "util/dos/safe_replace.h"
 #include "util/dos/shared_file.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -57,11 +60,8 @@ JobRecord JobFromListLine(std::string_view line) {
 }
 
 int16_t JobRecordCount(int64_t fileBytes) {
-  int64_t whole = fileBytes / kJobRecordBytes;
-  int64_t twiceRest = 2 * (fileBytes % kJobRecordBytes);
-  if (twiceRest > kJobRecordBytes || (twiceRest == kJobRecordBytes && whole % 2 == 1)) ++whole;
-  if (whole > INT16_MAX) throw RunError(kErrOverflow);
-  return static_cast<int16_t>(whole);
+  return static_cast<int16_t>(
+      FixedRecordCount(fileBytes, kJobRecordBytes, HalfRecord::ToEven, INT16_MAX));
 }
 
 void LoadJobList(std::string_view jobDir, std::vector<std::string>& list, int16_t& count) {

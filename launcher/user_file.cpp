@@ -1,12 +1,14 @@
 #include "launcher/user_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "shared/file_names.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/safe_replace.h"
 #include "util/file_services.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -115,7 +117,8 @@ UserList LoadUserList(const Settings& settings) {
       dos::OpenShared(settings.userFile, dos::Access::Read, dos::Sharing::DenyReadWrite);
   std::string text = file.ReadAll();
   file.Close();
-  size_t count = (text.size() + kUserLineBytes / 2) / kUserLineBytes;
+  auto count = static_cast<size_t>(FixedRecordCount(static_cast<int64_t>(text.size()),
+                                                    kUserLineBytes, HalfRecord::Up, INT16_MAX));
   const std::string& key = settings.scrambleKey;
   UserList list{{""}, {""}, 0};
   for (std::string_view line : Lines(text)) {

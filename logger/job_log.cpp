@@ -6,6 +6,7 @@
 #include "logger/elapsed.h"
 #include "shared/banner.h"
 #include "util/dos/shared_file.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -128,11 +129,8 @@ void WriteBooking(dos::SharedFile& log, const SearchResult& search,
 }  // namespace
 
 int32_t RecordCount(int64_t fileSize) {
-  int64_t count = fileSize / kRecordLength;
-  int64_t rest = fileSize % kRecordLength;
-  if (rest * 2 > kRecordLength || (rest * 2 == kRecordLength && count % 2 == 1)) ++count;
-  if (count > kMaxRecords) throw RunError(kErrOverflow);
-  return static_cast<int32_t>(count);
+  return static_cast<int32_t>(
+      FixedRecordCount(fileSize, kRecordLength, HalfRecord::ToEven, kMaxRecords));
 }
 
 std::string HeaderRecords() {
