@@ -26,7 +26,6 @@ constexpr int16_t kKeyRow = 20;
 constexpr int16_t kMessageRow = 21;
 constexpr int16_t kBlinkingRed = 20;
 constexpr size_t kDirectoryTextWidth = 25;
-constexpr const char* kSortModeNames[] = {"None", "Name", "Date", "Size"};
 
 struct DrawingScreen {
   FileList list;
@@ -76,8 +75,7 @@ void DrawStatusLine(const DrawingScreen& screen) {
   LocateCursor(7, 13);
   int16_t mode = launcherState.settings.sortMode;
   bool sorted = mode >= kSortName && mode <= kSortSize;
-  PrintIn(sorted ? std::string("Sorted by ") + kSortModeNames[mode] : std::string(14, ' '),
-          kYellow);
+  PrintIn(sorted ? "Sorted by " + SortModeTitle(mode) : std::string(14, ' '), kYellow);
   SetConsoleColor(kLightGrey, kBlack);
 }
 

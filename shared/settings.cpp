@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shared/file_names.h"
+#include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/file_services.h"
@@ -61,12 +62,10 @@ std::string LaunchPrefix(std::string value) {
   return value + separator;
 }
 
+// The value as the lookup gives it, with its closing backslash; any other value sorts nothing.
 int16_t SortMode(const std::optional<std::string>& value) {
-  constexpr std::string_view kModes[] = {"none\\", "name\\", "date\\", "size\\"};
-  for (int16_t mode = 0; mode < 4; ++mode) {
-    if (value == kModes[mode]) return mode;
-  }
-  return 0;
+  if (!value) return kSortNone;
+  return SortModeNamed(std::string_view(*value).substr(0, value->size() - 1)).value_or(kSortNone);
 }
 
 std::string HostDirectoryOfProgram() {

@@ -10,6 +10,7 @@
 #include "shared/failure_message.h"
 #include "shared/file_names.h"
 #include "shared/settings.h"
+#include "shared/sort_mode.h"
 #include "site/site_users.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
@@ -69,8 +70,7 @@ bool ParseMinTime(const std::string& text, int& minTime) {
 }
 
 bool CheckOptions(const SiteInitOptions& options) {
-  if (options.sort != "none" && options.sort != "name" && options.sort != "date" &&
-      options.sort != "size") {
+  if (!SortModeNamed(options.sort)) {
     Complain("--sort takes none, name, date or size");
     return false;
   }
