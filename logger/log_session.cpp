@@ -15,6 +15,7 @@
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 
