@@ -24,7 +24,6 @@ constexpr WindowRect kWindow = {5, 12, 21, 69};
 constexpr int16_t kListCol = 16;
 constexpr int16_t kKeyRow = 20;
 constexpr int16_t kMessageRow = 21;
-constexpr int16_t kBlinkingRed = 20;
 constexpr size_t kDirectoryTextWidth = 25;
 
 struct DrawingScreen {

@@ -10,12 +10,11 @@
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
+#include "util/pc_colors.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
 int FatalExit(const std::optional<std::string>& message) {
