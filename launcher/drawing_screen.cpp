@@ -116,7 +116,7 @@ void Reload(DrawingScreen& screen) {
 // stands, for the CAD program that the batch file starts next.
 [[noreturn]] void StartCad(const LaunchChoice& choice) {
   const LauncherState& state = launcherState;
-  const SelectedJobFields& job = state.selectedJob;
+  const JobRecord& job = state.selectedJob;
   WriteSessionRecord(state.settings.tempDir, {state.currentUser, job.description, job.jobNumber,
                                               job.subNumber, choice.name, choice.extension});
   BlankRow(kKeyRow);

@@ -105,7 +105,7 @@ Next DeleteSelectedJob(JobScreen& screen) {
 Next ChooseJob(JobScreen& screen) {
   if (screen.view.selected < 1 || screen.view.selected > screen.count) return Next::Stay;
   JobRecord job = JobFromListLine(screen.list[screen.view.selected]);
-  launcherState.selectedJob = {job.description, job.jobNumber, job.subNumber, job.jobPath};
+  launcherState.selectedJob = job;
   PrintAt(std::string(60, ' '), 23, 20, kYellow, kBlue);
   // The job number names the job's log file, which a job file written elsewhere may not allow.
   if (!IsUsableJobNumber(job.jobNumber)) {
