@@ -55,11 +55,6 @@ bool StillStands(const std::vector<std::string>& lines, int16_t index, std::stri
   return index >= 1 && index <= static_cast<int16_t>(lines.size()) && lines[index - 1] == loaded;
 }
 
-// A list entry: the name as shown, three blanks, the password mask.
-std::string MaskedEntry(std::string_view name) {
-  return std::string(name) + "   " + std::string(kPasswordMask);
-}
-
 std::string FileText(const std::vector<std::string>& lines) {
   std::string text;
   text.reserve(lines.size() * kUserLineBytes);
@@ -112,25 +107,23 @@ void FindUser(const Settings& settings, std::string_view name, int16_t& recordNu
   if (recordNumber == 1) ++defaultEntryLogin;
 }
 
-UserList LoadUserList(const Settings& settings) {
+std::vector<std::string> ReadStoredLines(const Settings& settings) {
   dos::SharedFile file =
       dos::OpenShared(settings.userFile, dos::Access::Read, dos::Sharing::DenyReadWrite);
   std::string text = file.ReadAll();
   file.Close();
   auto count = static_cast<size_t>(FixedRecordCount(static_cast<int64_t>(text.size()),
                                                     kUserLineBytes, HalfRecord::Up, INT16_MAX));
-  const std::string& key = settings.scrambleKey;
-  UserList list{{""}, {""}, 0};
+  std::vector<std::string> stored;
   for (std::string_view line : Lines(text)) {
-    if (list.lines.size() > count) break;
-    UserRecord record = RecordOf(line);
-    list.lines.push_back(
-        MaskedEntry(FitText(NAMECAS2(Scrambled(record.name, key)), kUserFieldWidth)));
-    list.stored.emplace_back(line);
+    if (stored.size() >= count) break;
+    stored.emplace_back(line);
   }
-  list.count = static_cast<int16_t>(list.lines.size() - 1);
-  if (list.count > 0) list.lines[1] = MaskedEntry(kPasswordMask);
-  return list;
+  return stored;
+}
+
+std::string NameCaseName(std::string_view storedName, std::string_view key) {
+  return FitText(NAMECAS2(Scrambled(std::string(storedName), key)), kUserFieldWidth);
 }
 
 bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password) {
@@ -164,21 +157,21 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   return true;
 }
 
-bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
+bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored, int16_t index,
                      std::string_view newPassword) {
   const std::string& key = settings.scrambleKey;
-  if (index < 1 || index > list.count) return false;
+  if (index < 1 || index >= static_cast<int16_t>(stored.size())) return false;
   return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
-    if (index == 1 || !StillStands(lines, index, list.stored[index])) return false;
+    if (index == 1 || !StillStands(lines, index, stored[index])) return false;
     for (size_t i = 1; i < lines.size(); ++i) {
       UserRecord record = RecordOf(lines[i]);
       if (record.name.empty()) continue;  // not a line of ours: kept as it stands
-      std::string name = FitText(NAMECAS2(Scrambled(record.name, key)), kUserFieldWidth);
+      std::string name = NameCaseName(record.name, key);
       if (static_cast<int16_t>(i + 1) == index) {
         record.password = MakeUserRecord("", newPassword, key).password;
       }
       std::string line = Scrambled(name, key) + record.password;
-      if (i + 1 < list.stored.size() && list.stored[i + 1] == lines[i]) list.stored[i + 1] = line;
+      if (i + 1 < stored.size() && stored[i + 1] == lines[i]) stored[i + 1] = line;
       lines[i] = line;
     }
     return true;
