@@ -141,14 +141,6 @@ Next ActOnKey(JobScreen& screen, const std::string& key) {
   return Next::Stay;
 }
 
-std::string NextKey(JobScreen& screen) {
-  if (screen.added) {
-    screen.added = false;
-    return KeyEnd;
-  }
-  return WaitKeyUpper();
-}
-
 // The key loop; Reload and Rebuild go back to the building of the screen.
 Next KeyLoop(JobScreen& screen) {
   for (;;) {
@@ -158,7 +150,7 @@ Next KeyLoop(JobScreen& screen) {
       PrintAt(std::string(22, ' '), 7, 31, kYellow, kBlack);
       next = AddJob(screen);
     } else {
-      next = ActOnKey(screen, NextKey(screen));
+      next = ActOnKey(screen, NextListKey(screen.added));
     }
     if (next != Next::Stay) return next;
   }

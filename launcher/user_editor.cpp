@@ -165,6 +165,49 @@ void Reload(UserScreen& screen) {
   LoadScreen(screen);
 }
 
+void AddUser(UserScreen& screen) {
+  if (screen.list.count >= MaxUsers) return;
+  Outcome outcome = AddUserDialog();
+  DrawKeyLine();
+  if (outcome != Outcome::Added) return;
+  screen.added = true;
+  LoadScreen(screen);
+}
+
+// The administrator's line 1 is neither edited nor deleted.
+void EditOrDeleteUser(UserScreen& screen, const std::string& key) {
+  if (screen.view.selected == 1) {
+    SoundBell();
+    return;
+  }
+  Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
+                                   : DeleteUserDialog(screen);
+  DrawKeyLine();
+  if (outcome == Outcome::Stale) {
+    Reload(screen);
+  } else if (key == HotEdit) {
+    RedrawList(screen.view, kListCol, screen.list.lines);
+    ShowBar(screen.view, kListCol, screen.list.lines);
+  } else {
+    DrawStatusLine(screen);
+  }
+}
+
+// False when the editor is left.
+bool ActOnKey(UserScreen& screen, const std::string& key) {
+  if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
+    DrawStatusLine(screen);
+  } else if (key == HotAdd) {
+    AddUser(screen);
+  } else if (key == HotEdit || key == HotDelete) {
+    EditOrDeleteUser(screen, key);
+  } else if (key == KeyEsc) {
+    CloseWindow(kWindow, kLightGrey, kBlue);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 UserList LoadUserList(const Settings& settings) {
@@ -182,41 +225,6 @@ void UserEditor() {
   UserScreen screen;
   OpenEditorWindow();
   LoadScreen(screen);
-  for (;;) {
-    std::string key = KeyEnd;
-    if (screen.added) {
-      screen.added = false;
-    } else {
-      key = WaitKeyUpper();
-    }
-    if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
-      DrawStatusLine(screen);
-    } else if (key == HotAdd) {
-      if (screen.list.count >= MaxUsers) continue;
-      Outcome outcome = AddUserDialog();
-      DrawKeyLine();
-      if (outcome != Outcome::Added) continue;
-      screen.added = true;
-      LoadScreen(screen);
-    } else if (key == HotEdit || key == HotDelete) {
-      if (screen.view.selected == 1) {
-        SoundBell();
-        continue;
-      }
-      Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
-                                       : DeleteUserDialog(screen);
-      DrawKeyLine();
-      if (outcome == Outcome::Stale) {
-        Reload(screen);
-      } else if (key == HotEdit) {
-        RedrawList(screen.view, kListCol, screen.list.lines);
-        ShowBar(screen.view, kListCol, screen.list.lines);
-      } else {
-        DrawStatusLine(screen);
-      }
-    } else if (key == KeyEsc) {
-      CloseWindow(kWindow, kLightGrey, kBlue);
-      return;
-    }
+  while (ActOnKey(screen, NextListKey(screen.added))) {
   }
 }
