@@ -4,8 +4,8 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/log_session.h"
+#include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
@@ -22,15 +22,15 @@ int FatalExit(const std::optional<std::string>& message) {
   if (!message) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(*message);
-  PrintLine("");
+  PrintSummaryLine(*message);
+  PrintSummaryLine("");
   return 1;
 }
 
 int ShowSettingsError(const SettingsError& error) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(error.message);
+  PrintSummaryLine(error.message);
   return 1;
 }
 

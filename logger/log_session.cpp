@@ -3,10 +3,10 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/elapsed.h"
 #include "logger/job_log.h"
 #include "logger/journal.h"
+#include "logger/summary_console.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "shared/file_names.h"
@@ -126,16 +126,16 @@ int LogSession(const Settings& settings, bool lunch) {
   try {
     booking = BookSession(settings, lunch);
   } catch (const RunError&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   } catch (const std::bad_alloc&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   }
   bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
-  for (const std::string& line : SummaryLines(booking)) PrintLine(line);
+  for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
   if (journaled) return 0;
-  PrintLine("Journal not written");
+  PrintSummaryLine("Journal not written");
   return 1;
 }

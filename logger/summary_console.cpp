@@ -1,4 +1,4 @@
-#include "logger/console.h"
+#include "logger/summary_console.h"
 
 #include <unistd.h>
 
@@ -88,7 +88,7 @@ void MoveCursor(int row, int column) {
   if (console.terminal) EmitWith("cup", row - 1, column - 1);
 }
 
-void PrintLine(std::string_view text) {
+void PrintSummaryLine(std::string_view text) {
   console.output += console.utf8 ? Cp437ToUtf8(text) : Cp437ToAsciiText(text);
   console.output += '\n';
 }
