@@ -4,13 +4,14 @@
 #include <string>
 
 #include "launcher/job_file.h"
+#include "launcher/user_file.h"
 #include "shared/settings.h"
 
 struct LauncherState {
   Settings settings;
   std::string currentUser;  // exactly 20 characters
   JobRecord selectedJob;    // the chosen job, blank-padded as the job file holds it
-  int16_t defaultEntryLogin = 0;
+  int16_t defaultEntryLogin = kNoDefaultEntry;
   int16_t savedFg = 7, savedBg = 0;  // the screen's colours at start
 };
 

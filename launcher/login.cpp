@@ -114,7 +114,7 @@ void AskPassword(int16_t line, int16_t& failures, bool network) {
 }  // namespace
 
 void LogIn() {
-  launcherState.defaultEntryLogin = 0;
+  launcherState.defaultEntryLogin = kNoDefaultEntry;
   ShowWindow();
   int16_t failures = 0;
   const char* netuser = std::getenv("NETUSER");

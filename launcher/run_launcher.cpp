@@ -54,8 +54,8 @@ void EstablishUser() {
   }
   for (;;) {
     LogIn();
-    if (launcherState.defaultEntryLogin != 2) return;
-    launcherState.defaultEntryLogin = 0;
+    if (launcherState.defaultEntryLogin != kDefaultEntryLoggedIn) return;
+    launcherState.defaultEntryLogin = kNoDefaultEntry;
     UserEditor();
   }
 }

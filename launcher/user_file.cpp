@@ -96,7 +96,7 @@ void FindUser(const Settings& settings, std::string_view name, int16_t& recordNu
       if (!Matches(name, records[i].name, key)) continue;
       recordNumber = static_cast<int16_t>(i + 1);
       notFound = false;
-      if (recordNumber == 1) defaultEntryLogin = 1;
+      if (recordNumber == 1) defaultEntryLogin = kDefaultEntryNamed;
       return;
     }
     return;

@@ -36,9 +36,16 @@ UserRecord RecordOf(std::string_view line);
 // A stored field unscrambled, lower-cased and trimmed: what typed values are compared with.
 std::string PlainField(std::string_view field, std::string_view key);
 
+// The values of defaultEntryLogin: no administrator yet, the administrator's name given, and
+// name and password both given, which opens the user file editor.
+inline constexpr int16_t kNoDefaultEntry = 0;
+inline constexpr int16_t kDefaultEntryNamed = 1;
+inline constexpr int16_t kDefaultEntryLoggedIn = 2;
+
 // Name mode (a name given): recordNumber = the first line whose name matches; the
-// administrator's line sets defaultEntryLogin to 1. Password mode (name empty): whether line
-// recordNumber holds the password; on the administrator's line defaultEntryLogin goes up by 1.
+// administrator's line sets defaultEntryLogin to kDefaultEntryNamed. Password mode (name empty):
+// whether line recordNumber holds the password; on the administrator's line defaultEntryLogin
+// goes up by 1, to kDefaultEntryLoggedIn after the name.
 // Typed values are matched lower-cased and trimmed, ignoring case.
 void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,
               std::string_view password, bool& notFound, int16_t& defaultEntryLogin);
