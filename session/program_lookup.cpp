@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 

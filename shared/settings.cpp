@@ -7,6 +7,7 @@
 #include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 

@@ -14,6 +14,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"

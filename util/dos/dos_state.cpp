@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
 #include "util/strings.h"
 #include "util/whole_io.h"
@@ -162,21 +162,6 @@ void SaveState() {
     text += std::string(1, drive.letter) + "=\\" + drive.dir + "\n";
   }
   SafeReplaceHost(file, text);
-}
-
-std::optional<std::string> DriveRoot(char letter) {
-  const Drive* drive = FindDrive(letter);
-  if (drive == nullptr) return std::nullopt;
-  return drive->root;
-}
-
-char CurrentDriveLetter() {
-  return State().current;
-}
-
-std::string CurrentDir(char letter) {
-  const Drive* drive = FindDrive(letter);
-  return drive != nullptr ? drive->dir : "";
 }
 
 }  // namespace dos

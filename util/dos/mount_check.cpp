@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 #include "util/whole_io.h"
 

@@ -1,4 +1,6 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
+#include "util/dos/paths.h"
+
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 #include "util/whole_io.h"
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <utility>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
 #include "util/environment.h"
 #include "util/run_error.h"
