@@ -10,6 +10,7 @@
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
+#include "launcher/title_screen.h"
 #include "launcher/user_editor.h"
 #include "screen/attributes.h"
 #include "screen/console.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/config_value.h"
 #include "shared/file_names.h"
 #include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "launcher/user_file.h"
+#include "shared/config_value.h"
 #include "shared/file_names.h"
 #include "shared/settings.h"
 #include "site/password_input.h"
