@@ -112,9 +112,7 @@ Outcome AddUserDialog() {
 }
 
 bool SamePassword(std::string_view typed, std::string_view storedPassword) {
-  std::string lowered(typed);
-  LowerCaseInPlace(lowered);
-  return STRIP2(lowered) == PlainField(storedPassword, LauncherSettings().scrambleKey);
+  return STRIP2(LowerCased(typed)) == PlainField(storedPassword, LauncherSettings().scrambleKey);
 }
 
 // The new password of entry index, once its current one was given. A password that the user

@@ -17,12 +17,6 @@ namespace {
 constexpr char kEndOfFile = 26;
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  LowerCaseInPlace(lowered);
-  return lowered;
-}
-
 std::string Scrambled(std::string text, std::string_view key) {
   ScrambleText(text, key);
   return text;
@@ -31,7 +25,7 @@ std::string Scrambled(std::string text, std::string_view key) {
 // A typed value against a stored field: both lower-cased and trimmed. A line too short to have
 // been written by the programs has empty fields, which match nothing.
 bool Matches(std::string_view typed, std::string_view field, std::string_view key) {
-  return !field.empty() && STRIP2(Lowered(typed)) == PlainField(field, key);
+  return !field.empty() && STRIP2(LowerCased(typed)) == PlainField(field, key);
 }
 
 // The lines of the file's text, which ends at an end-of-file character if it holds one (no
@@ -72,8 +66,8 @@ void ScrambleText(std::string& text, std::string_view key) {
 }
 
 UserRecord MakeUserRecord(std::string_view name, std::string_view password, std::string_view key) {
-  return {Scrambled(FitText(Lowered(name), kUserFieldWidth), key),
-          Scrambled(FitText(Lowered(password), kUserFieldWidth), key)};
+  return {Scrambled(FitText(LowerCased(name), kUserFieldWidth), key),
+          Scrambled(FitText(LowerCased(password), kUserFieldWidth), key)};
 }
 
 UserRecord RecordOf(std::string_view line) {
@@ -83,7 +77,7 @@ UserRecord RecordOf(std::string_view line) {
 }
 
 std::string PlainField(std::string_view field, std::string_view key) {
-  return STRIP2(Lowered(Scrambled(std::string(field), key)));
+  return STRIP2(LowerCased(Scrambled(std::string(field), key)));
 }
 
 void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,

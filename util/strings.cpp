@@ -155,6 +155,12 @@ void LowerCaseInPlace(std::string& text) {
   }
 }
 
+std::string LowerCased(std::string_view text) {
+  std::string lowered(text);
+  LowerCaseInPlace(lowered);
+  return lowered;
+}
+
 int32_t TextToLong(std::string_view text) {
   return static_cast<int32_t>(ReadNumber<uint32_t>(text));
 }

@@ -32,6 +32,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Low-level routines: they work on the caller's text once and allocate nothing.
 void LowerCaseInPlace(std::string& text);
+// A lower-cased copy, as LowerCaseInPlace makes it.
+std::string LowerCased(std::string_view text);
 int32_t TextToLong(std::string_view text);
 int16_t TextToInt(std::string_view text);
 // Returns n: the kept characters are the first n of text; the rest is left as it was.
