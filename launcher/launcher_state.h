@@ -7,9 +7,11 @@
 #include "launcher/user_file.h"
 #include "shared/settings.h"
 
+inline constexpr size_t kCurrentUserWidth = 20;
+
 struct LauncherState {
   Settings settings;
-  std::string currentUser;  // exactly 20 characters
+  std::string currentUser;  // exactly kCurrentUserWidth characters, blank-padded
   JobRecord selectedJob;    // the chosen job, blank-padded as the job file holds it
   int16_t defaultEntryLogin = kNoDefaultEntry;
   int16_t savedFg = 7, savedBg = 0;  // the screen's colours at start

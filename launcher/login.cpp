@@ -90,7 +90,7 @@ int16_t AskName(int16_t& failures, const char* netuser) {
       continue;
     }
     LowerCaseInPlace(name);
-    launcherState.currentUser = FitText(NAMECAS2(name), kUserFieldWidth);
+    launcherState.currentUser = FitText(NAMECAS2(name), kCurrentUserWidth);
     ClearMessage(25);
     return line;
   }

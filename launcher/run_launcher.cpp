@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr size_t kUserNameWidth = 20;
-
 struct PendingError {
   bool active = false;
   int code = 0;
@@ -80,7 +78,7 @@ void MainSequence() {
 
 std::string NetworkUser(const char* netuser) {
   return FitText(netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN",
-                 kUserNameWidth);
+                 kCurrentUserWidth);
 }
 
 void RunLauncher() {
