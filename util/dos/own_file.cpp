@@ -39,12 +39,6 @@ std::string KindOf(mode_t mode) {
   return "not a regular file";
 }
 
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 std::string DosParentOf(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   return full.substr(0, full.find_last_of('\\') + 1);
@@ -99,18 +93,18 @@ void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
 }
 
 void CheckOwnDirectory(std::string_view dosPath) {
-  CheckDirectoryAt(ParentOf(ToHostPath(dosPath)), dosPath);
+  CheckDirectoryAt(HostParentOf(ToHostPath(dosPath)), dosPath);
 }
 
 void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
   std::string host = ToHostPath(dosPath);
-  CheckDirectoryAt(ParentOf(host), dosPath);
+  CheckDirectoryAt(HostParentOf(host), dosPath);
   ReplaceOwnHost(host, bytes);
 }
 
 std::string ReadOwnFile(std::string_view dosPath) {
   std::string host = ToHostPath(dosPath);
-  CheckDirectoryAt(ParentOf(host), dosPath);
+  CheckDirectoryAt(HostParentOf(host), dosPath);
   // Not blocking on a pipe put in its place: the check below refuses it.
   int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ELOOP) Refuse(dosPath, "it is a symbolic link");

@@ -177,6 +177,12 @@ std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
   return DosPathAsNamedIn(State().drives, hostPath);
 }
 
+std::string HostParentOf(const std::string& hostPath) {
+  std::string::size_type slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
 std::string ProgramHostPath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path);

@@ -38,6 +38,8 @@ std::string MatchHostPath(std::string hostDir, std::string_view dosRelative,
 inline std::string HostCurrentDir(const Drive& drive) {
   return MatchHostPath(drive.root, drive.dir);
 }
+// The directory that holds a host path: "." for a bare name, "/" for one in the root.
+std::string HostParentOf(const std::string& hostPath);
 // Host path of the running program's own file; empty if it cannot be read.
 std::string ProgramHostPath();
 

@@ -17,12 +17,6 @@
 namespace dos {
 namespace {
 
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 // Created with mode less the umask (0666: the umask or the directory's default ACL decides, as
 // for any new file); never through a link or over a file that already stands there.
 int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
@@ -75,7 +69,7 @@ int FlushDirectory(const std::string& dir) {
 
 void TakeDirectoryGroup(int fd, const std::string& hostPath) {
   struct stat dir, made;
-  if (stat(ParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
+  if (stat(HostParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
   if (made.st_gid != dir.st_gid) {
     [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
   }
@@ -106,7 +100,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
     unlink(temp.c_str());
     ThrowHostError(error, hostPath);
   }
-  error = FlushDirectory(ParentOf(hostPath));
+  error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }
 
