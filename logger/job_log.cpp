@@ -149,6 +149,10 @@ std::string HeaderRecords() {
          TextRecord("Job Description                    Job#  Sub#  Time") + TextRecord(rule);
 }
 
+std::string JobLogName(std::string_view jobNumber) {
+  return STRIP2(jobNumber) + std::string(kJobLogExtension);
+}
+
 std::string BannerRecord() {
   return TextRecord(ProductBanner);
 }

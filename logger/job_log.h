@@ -9,6 +9,10 @@
 
 #include "shared/session_record.h"
 
+// A job's log is named after its job number: "123.LOG".
+inline constexpr std::string_view kJobLogExtension = ".LOG";
+std::string JobLogName(std::string_view jobNumber);  // blanks around the number dropped
+
 inline constexpr int32_t kRecordLength = 80;
 inline constexpr int32_t kFirstLineRecord = 5;  // after the header records
 inline constexpr int32_t kMaxRecords = 32767;
