@@ -41,7 +41,7 @@ std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& ses
   for (const JournalSession& s : sessions) {
     std::string sessionJob = UpperAscii(STRIP2(s.job));
     if (onlyJob.empty() || sessionJob == onlyJob) {
-      totals[{sessionJob, FitText(s.sub, kLogSubNumberWidth)}].first += s.seconds;
+      totals[{sessionJob, FitText(s.sub, kSubNumberWidth)}].first += s.seconds;
     }
   }
   for (const std::string& name : LogNames(logDir)) {
