@@ -17,7 +17,9 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shared/failure_message.h"
+#include "shared/session_record.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/own_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -47,6 +49,16 @@ void RefuseClientSideLocks(const Settings& settings) {
   if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
 }
 
+// Before the user chooses anything: a temporary directory in which another account could
+// replace this user's session record is refused.
+void RefuseOpenTempDirectory(const Settings& settings) {
+  try {
+    dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
+  } catch (const RunError& failure) {
+    throw SettingsError(FailureMessage(failure));
+  }
+}
+
 void EstablishUser() {
   if (!launcherState.settings.securityOn) {
     launcherState.currentUser = NetworkUser(std::getenv("NETUSER"));
@@ -65,6 +77,7 @@ void MainSequence() {
   try {
     launcherState.settings = LoadSettings();
     RefuseClientSideLocks(launcherState.settings);
+    RefuseOpenTempDirectory(launcherState.settings);
   } catch (const SettingsError& error) {
     ShowSettingsError(error);
   }
@@ -91,7 +104,8 @@ void RunLauncher() {
   try {
     MainSequence();
   } catch (const RunError& failure) {
-    FatalErrorHandler(failure.code);
+    pendingError = {true, failure.code, FailureMessage(failure)};
+    FatalExit();
   } catch (const std::bad_alloc&) {
     FatalErrorHandler(kErrOutOfMemory);
   } catch (const std::exception&) {

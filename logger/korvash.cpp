@@ -65,7 +65,7 @@ int RunLogger(std::string commandText) {
   try {
     status = RunCommand(std::move(commandText));
   } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure.code));
+    status = FatalExit(FailureMessage(failure));
   } catch (const std::bad_alloc&) {
     status = FatalExit(FailureMessage(kErrOutOfMemory));
   } catch (const std::exception&) {

@@ -59,7 +59,7 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
       {"dangling job log", "f/logs/123.LOG", true, "/stop", "Could not Log-out\n"},
       {"session record", "c/temp/TARVELIN.TMP", false, "/stop", "Could not Log-out\n"},
       {"session record, restart", "c/temp/TARVELIN.TMP", false, "/restart",
-       "path/file access error\n\n"},
+       "c:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n\n"},
   };
   for (const Case& c : cases) {
     KorvashSite site;
