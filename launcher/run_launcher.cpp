@@ -42,11 +42,14 @@ PendingError pendingError;
   EndLauncher(1);
 }
 
-// Before any shared file is opened: locks that stay on this workstation protect nothing.
+// Before any shared file is opened: locks that stay on this workstation protect nothing. The
+// temporary directory holds this user's own files only, on whatever file system.
 void RefuseClientSideLocks(const Settings& settings) {
-  std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
+  std::vector<std::string> directories = {settings.logDir, settings.jobDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
-  if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
+  if (auto refusal = dos::SharedLockRefusal(directories, settings.trustedDrives)) {
+    throw SettingsError(*refusal);
+  }
 }
 
 // Before the user chooses anything: a temporary directory in which another account could
