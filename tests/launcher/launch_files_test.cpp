@@ -60,6 +60,11 @@ TEST(FormLaunchFiles, EachMode) {
        "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
       {"new drawing with an empty prototype", SiteSettings(), New("flat", "flat", true),
        "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},
+      // "%" is written "%%" in the batch file (as DOS escapes it) and stays one in the script.
+      {"a drawing with %", SiteSettings(), Existing("a%b", ".dwg"),
+       "c:\\acad\\acad.exe a%%b c:\\tmp\\loadacad.scr", "2 a%b\r\n"},
+      {"a new drawing with %", SiteSettings(), New("50%", "50%", false),
+       "c:\\acad\\acad.exe 50%% c:\\tmp\\loadacad.scr", "1 50%\r\n"},
       {"through the shroom program", SiteSettings("c:\\tmp\\", "shroom -q "),
        Existing("house", ".dwg"), "shroom -q c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr",
        "2 house\r\n"},
