@@ -58,7 +58,8 @@ bool IsDuplicateUser(const Settings& settings, std::string_view name, std::strin
 // Adds a line at the end, replacing the file whole: a write that fails leaves the old one.
 void AppendUser(const Settings& settings, std::string_view name, std::string_view password);
 // Gives line index the new password, the other names their name case, line 1 left as it is;
-// false (and nothing changed) when line index no longer holds the stored bytes loaded for it.
+// false (and nothing changed) when line index no longer holds the user loaded for it (the same
+// name ignoring case, the same stored password).
 // The stored bytes of the list's entries that still stood in the file follow the change.
 bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
                      std::string_view newPassword);
