@@ -164,9 +164,7 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);
   if (!edit(lines)) return false;
-  std::string temporary = settings.userDir + "userid.tmp";
-  if (FileExists(temporary)) dos::RemoveFile(temporary);
-  dos::SafeReplace(settings.userFile, FileText(lines), temporary);
+  dos::SafeReplace(settings.userFile, FileText(lines), settings.userDir + "userid.tmp");
   hold.Close();
   return true;
 }

@@ -68,6 +68,6 @@ bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded
 
 // Holds the user file exclusively and hands edit its current lines (40 stored bytes each);
 // when edit returns true, the lines it leaves replace the file through userid.tmp in the user
-// directory (an old one is deleted first). Returns what edit returned.
+// directory (one that a killed replacement left is removed first). Returns what edit returned.
 bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
                     const std::function<bool(std::vector<std::string>& lines)>& edit);

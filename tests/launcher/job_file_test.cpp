@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -271,6 +272,20 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
   EXPECT_LT(killedEarly, run);
   RecordProperty("window_us", static_cast<int>(window));
   RecordProperty("killed_before_the_new_file_stood", killedEarly);
+
+  // The temporary files that killed deletions left went with the deletions after them, and
+  // the last kill's with the next one: none piles up.
+  auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HostDir())) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("tarvelin.job.") || name.starts_with("tarvelin.bak.")) ++count;
+    }
+    return count;
+  };
+  WriteJobFile(whole);
+  ASSERT_EQ(WaitChild(deleteIn(1)), 0);
+  EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace
