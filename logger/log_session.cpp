@@ -31,7 +31,10 @@ int RunErrorOfRename(int platformCode) {
 // not write fails here, with nothing booked). A claim that an earlier run left behind, killed
 // after claiming, may already be booked: it is deleted and its session not booked again.
 std::string ClaimSessionRecord(const Settings& settings) {
+  // Another account's record, which a sticky directory would not let this one rename, is
+  // refused with the reason; the open claim is checked again below.
   dos::CheckOwnDirectory(settings.sessionFile);
+  dos::CheckOwnEntry(settings.sessionFile);
   std::string claim = settings.tempDir + std::string(kClaimFileName);
   int code = RenameFile(settings.sessionFile, claim);
   if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
