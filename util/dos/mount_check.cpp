@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -138,22 +139,6 @@ std::string RefusalText(const std::string& directory, const MountEntry& mount) {
          (letter != '\0' ? std::string(", or vouch for the drive with trustdrive=") + letter
                          : std::string()) +
          ".";
-}
-
-std::string ReadWholeFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buffer[16384];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
 }
 
 // The host entry of a DOS directory, nullopt when it lies on no drive or does not exist.

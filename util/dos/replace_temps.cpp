@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 
 namespace dos {
@@ -58,13 +59,12 @@ void RemoveUnheldTemps(const std::string& hostPath, const std::string& fixedTemp
     RemoveIfUnheld(fixedTemp);
     return;
   }
-  std::string::size_type slash = hostPath.find_last_of('/');
-  std::string dirPath = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  std::string dirPath = HostParentOf(hostPath);
+  std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
   DIR* dir = opendir(dirPath.c_str());
   if (dir == nullptr) return;  // the replacement itself says what is wrong
   while (dirent* entry = readdir(dir)) {
-    if (IsUniqueTempOf(entry->d_name, base)) RemoveIfUnheld(dirPath + entry->d_name);
+    if (IsUniqueTempOf(entry->d_name, base)) RemoveIfUnheld(dirPath + "/" + entry->d_name);
   }
   closedir(dir);
 }
