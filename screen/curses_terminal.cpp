@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "screen/end_signals.h"
 #include "screen/key_decoder.h"
+#include "screen/resize_watch.h"
 #include "screen/screen_state.h"
 #include "util/cp437.h"
 #include "util/pc_colors.h"
@@ -25,32 +26,6 @@
 namespace {
 
 constexpr int kDefaultEscDelayMs = 30;
-
-// SIGWINCH only raises a flag and wakes the input wait through a pipe.
-volatile sig_atomic_t resizePending = 0;
-int resizePipe[2] = {-1, -1};
-
-void OnResize(int) {
-  resizePending = 1;
-  char byte = 0;
-  [[maybe_unused]] ssize_t n = write(resizePipe[1], &byte, 1);
-}
-
-void WatchResizes() {
-  if (resizePipe[0] >= 0) return;
-  if (pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  struct sigaction action = {};
-  action.sa_handler = OnResize;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
-}
-
-void DrainResizePipe() {
-  char bytes[64];
-  while (read(resizePipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
 
 short CursesColour(int pc) {
   return static_cast<short>(AnsiColorOfPc(pc));
@@ -119,55 +94,11 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 CursesTerminal* programTerminal = nullptr;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-termios startModes;
-bool haveStartModes = false;
-
-// What the end-signal handler writes: plain colours, the cursor shown where the model had it.
-// Kept twice over, so that the handler always finds one whole while the other is rewritten.
-struct RestoreBytes {
-  char bytes[128];
-  size_t length;
-};
-RestoreBytes restoreBytes[2] = {};
-volatile sig_atomic_t activeRestore = 0;
+// What the end-signal handler writes before the cursor's place: plain colours, cursor shown.
 std::string restorePrefix;
 
 void NoteCursorForEndSignals(CursorState cursor) {
-  std::string bytes = restorePrefix + Capability("cup", cursor.row - 1, cursor.col - 1);
-  RestoreBytes& spare = restoreBytes[1 - activeRestore];
-  spare.length = std::min(bytes.size(), sizeof spare.bytes);
-  std::copy_n(bytes.begin(), spare.length, spare.bytes);
-  activeRestore = 1 - activeRestore;
-}
-
-// Ends the process by the signal's default action, so that its parent sees 128 + the signal
-// number, even where the signal was blocked or ignored.
-[[noreturn]] void EndBySignal(int signalNumber) {
-  signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
-}
-
-[[noreturn]] void OnEndSignal(int signalNumber) {
-  const RestoreBytes& restore = restoreBytes[activeRestore];
-  if (restore.length > 0) {
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.bytes, restore.length);
-  }
-  if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
-  EndBySignal(signalNumber);
-}
-
-void HandleEndSignals(void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int signalNumber : kEndSignals) sigaction(signalNumber, &action, nullptr);
+  NoteEndSignalRestore(restorePrefix + Capability("cup", cursor.row - 1, cursor.col - 1));
 }
 
 }  // namespace
@@ -322,11 +253,7 @@ void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
   modelDefaults_ = defaultColours;
   modelCursor_ = cursor;
   if (this == programTerminal) NoteCursorForEndSignals(cursor);
-  if (resizePending) {
-    resizePending = 0;
-    DrainResizePipe();
-    ApplySize();
-  }
+  if (TakeResize()) ApplySize();
   Draw();
 }
 
@@ -334,9 +261,7 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
   const std::chrono::milliseconds escDelay(escDelayMs_);
   std::string key;
   for (;;) {
-    if (resizePending) {
-      resizePending = 0;
-      DrainResizePipe();
+    if (TakeResize()) {
       ApplySize();
       Draw();
     }
@@ -347,7 +272,7 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
     // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
     int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000)));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[256];
@@ -360,7 +285,7 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
       // The terminal has gone and no key can come any more: end as on a hang-up, even where
       // hang-ups are ignored or blocked.
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        if (this == programTerminal) OnEndSignal(SIGHUP);
+        if (this == programTerminal) EndAsOnSignal(SIGHUP);
         EndBySignal(SIGHUP);
       }
     }
@@ -388,13 +313,12 @@ void CursesTerminal::SleepUntil(Instant deadline) {
 
 CursesTerminal* OpenProgramTerminal() {
   if (programTerminal != nullptr) return programTerminal;
-  haveStartModes = tcgetattr(STDOUT_FILENO, &startModes) == 0;
   // Handlers first: curses leaves alone the signals that already have one.
-  HandleEndSignals(OnEndSignal);
+  HandleEndSignals();
   std::unique_ptr<CursesTerminal> terminal =
       CursesTerminal::Open(STDIN_FILENO, STDOUT_FILENO, nullptr);
   if (terminal == nullptr) {
-    HandleEndSignals(SIG_DFL);
+    ReleaseEndSignals();
     return nullptr;
   }
   restorePrefix = Capability("sgr0") + Capability("cnorm");
@@ -410,7 +334,7 @@ void CloseProgramTerminal() {
   if (programTerminal == nullptr) return;
   FlushScreen();
   programTerminal->Close();
-  HandleEndSignals(SIG_DFL);
+  ReleaseEndSignals();
   screenState.terminal = nullptr;
   delete programTerminal;
   programTerminal = nullptr;
