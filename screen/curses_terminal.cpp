@@ -74,6 +74,13 @@ std::string Capability(const char* name, int row = -1, int col = -1) {
   return bytes;
 }
 
+// Without a deadline the wait has no timeout at all: an idle screen never wakes.
+int PollTimeoutMs(Instant wakeAt, Instant now) {
+  if (wakeAt == kNoDeadline) return -1;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+  return static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000));
+}
+
 int EscDelayFromEnvironment() {
   const char* text = std::getenv("ESCDELAY");
   if (text == nullptr || *text == '\0') return kDefaultEscDelayMs;
@@ -271,9 +278,8 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
     }
     // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
-    int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000)));
+    int ready = poll(fds, 2, PollTimeoutMs(wakeAt, now));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[256];
       ssize_t n = read(inFd_, bytes, sizeof bytes);
