@@ -145,8 +145,10 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
       Draw();
     }
     Instant now = Now();
+    // Keys typed at a terminal too small to show the screen are dropped: nothing may be
+    // chosen that nobody saw.
     while (TakeKey(pending_, utf8_, now >= lastInput_ + escDelay, key)) {
-      if (!key.empty()) return key;
+      if (!key.empty() && !tooSmall_) return key;
     }
     // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;
