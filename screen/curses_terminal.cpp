@@ -122,7 +122,7 @@ void CursesTerminal::ApplySize() {
 void CursesTerminal::Draw() {
   if (tooSmall_) return;
   frame_.clear();
-  ComposeFrame(frame_, *output_, looks_, model_, modelDefaults_, modelCursor_, shown_);
+  ComposeFrame(frame_, *output_, looks_, model_, modelDefaults_, modelCursor_, shown_, rows_);
   WriteAll(outFd_, frame_);
 }
 

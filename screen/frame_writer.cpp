@@ -1,5 +1,7 @@
 #include "screen/frame_writer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cwchar>
 
 #include "util/cp437.h"
@@ -118,6 +120,67 @@ bool TryErase(Writing& w, int index) {
   return true;
 }
 
+bool RowShownAs(const Writing& w, int modelRow, int shownRow) {
+  for (int c = 0; c < kScreenColumns; ++c) {
+    int from = shownRow * kScreenColumns + c;
+    int to = modelRow * kScreenColumns + c;
+    if (w.shown.glyphs[from] != GlyphAt(w, to) || !(w.shown.pens[from] == PenAt(w, to))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A list that scrolled by a line: the longest run of rows that the terminal shows one line
+// lower (up) or higher, and not already where they belong, is moved by the terminal itself.
+void ScrollMovedRows(Writing& w, int terminalRows) {
+  constexpr int kWorthwhile = 3;
+  for (bool up : {true, false}) {
+    int step = up ? 1 : -1;
+    int bestTop = 0;
+    int bestLength = 0;
+    for (int top = 0; top < kScreenRows;) {
+      int row = top;
+      while (row < kScreenRows && row + step >= 0 && row + step < kScreenRows &&
+             RowShownAs(w, row, row + step) && !RowShownAs(w, row, row)) {
+        ++row;
+      }
+      if (row - top > bestLength) {
+        bestTop = top;
+        bestLength = row - top;
+      }
+      top = row == top ? top + 1 : row;
+    }
+    if (bestLength < kWorthwhile) continue;
+    // The region holds the moved rows and the one they leave behind.
+    int regionTop = up ? bestTop : bestTop - 1;
+    int regionBottom = up ? bestTop + bestLength : bestTop + bestLength - 1;
+    if (!w.terminal.ScrollRows(w.out, regionTop, regionBottom, up, terminalRows)) return;
+    ShownScreen& shown = w.shown;
+    auto rowStart = [](int row) { return static_cast<ptrdiff_t>(row) * kScreenColumns; };
+    if (up) {
+      std::copy(shown.glyphs.begin() + rowStart(regionTop + 1),
+                shown.glyphs.begin() + rowStart(regionBottom + 1),
+                shown.glyphs.begin() + rowStart(regionTop));
+      std::copy(shown.pens.begin() + rowStart(regionTop + 1),
+                shown.pens.begin() + rowStart(regionBottom + 1),
+                shown.pens.begin() + rowStart(regionTop));
+    } else {
+      std::copy_backward(shown.glyphs.begin() + rowStart(regionTop),
+                         shown.glyphs.begin() + rowStart(regionBottom),
+                         shown.glyphs.begin() + rowStart(regionBottom + 1));
+      std::copy_backward(shown.pens.begin() + rowStart(regionTop),
+                         shown.pens.begin() + rowStart(regionBottom),
+                         shown.pens.begin() + rowStart(regionBottom + 1));
+    }
+    // The line that came in is blank in a colour that depends on the terminal: written anew.
+    int blank = up ? regionBottom : regionTop;
+    std::fill_n(shown.pens.begin() + rowStart(blank), kScreenColumns, Pen{-2, -2});
+    shown.cursorKnown = false;
+    return;
+  }
+}
+
 void Forget(ShownScreen& shown, TerminfoOutput& terminal, std::string& out) {
   out += terminal.Plain();
   out += terminal.Clear();
@@ -174,12 +237,16 @@ Pen PenOf(const CellLooks& looks, uint8_t attribute, bool defaultColours) {
 
 void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& looks,
                   std::span<const uint8_t, kScreenBytes> cells,
-                  const DefaultColourMarks& defaultColours, CursorState cursor,
-                  ShownScreen& shown) {
+                  const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
+                  int terminalRows) {
   Writing w{out, terminal, looks, cells, defaultColours, shown};
   int visibility = cursor.shown ? 1 : 0;
   if (visibility == 0 && shown.visibility != 0) out += terminal.HideCursor();
-  if (!shown.valid) Forget(shown, terminal, out);
+  if (!shown.valid) {
+    Forget(shown, terminal, out);
+  } else {
+    ScrollMovedRows(w, terminalRows);
+  }
   for (int index = 0; index < kScreenCells; ++index) {
     if (LooksRight(w, index)) continue;
     if (!TryErase(w, index)) WriteCell(w, index);

@@ -37,10 +37,12 @@ struct ShownScreen {
   int visibility = -1;
 };
 
-// Appends what turns shown into the model's cells and cursor, and notes it in shown.
+// Appends what turns shown into the model's cells and cursor, and notes it in shown. Rows
+// that moved up or down by one line are moved by the terminal (of terminalRows rows).
 void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& looks,
                   std::span<const uint8_t, kScreenBytes> cells,
-                  const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown);
+                  const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
+                  int terminalRows = kScreenRows);
 // A cleared screen in plain colours with text at the top left and the cursor hidden.
 void ComposeMessage(std::string& out, TerminfoOutput& terminal, std::string_view text,
                     ShownScreen& shown);

@@ -74,8 +74,8 @@ std::unique_ptr<TerminfoOutput> TerminfoOutput::Load(const char* termName, int f
   std::unique_ptr<TerminfoOutput> output(new TerminfoOutput());
   output->entry_ = cur_term;
   if (Raw("cup") == nullptr || Flag("hc") || Flag("gn")) return nullptr;
-  const char* names[kParams] = {"cup", "hpa", "vpa", "cuf",   "cub",
-                                "cud", "cuu", "ech", "setaf", "setab"};
+  const char* names[kParams] = {"cup", "hpa", "vpa",   "cuf",   "cub", "cud",
+                                "cuu", "ech", "setaf", "setab", "csr"};
   for (int i = 0; i < kParams; ++i) output->raw_[i] = Raw(names[i]);
   struct Fixed {
     std::string* into;
@@ -97,7 +97,9 @@ std::unique_ptr<TerminfoOutput> TerminfoOutput::Load(const char* termName, int f
                              {&o.cud1_, "cud1"},
                              {&o.cuu1_, "cuu1"},
                              {&o.cuf1_, "cuf1"},
-                             {&o.cub1_, "cub1"}}) {
+                             {&o.cub1_, "cub1"},
+                             {&o.ind_, "ind"},
+                             {&o.ri_, "ri"}}) {
     *fixed.into = o.Expand(Raw(fixed.name));
   }
   if (o.raw_[kSetaf] != nullptr && o.raw_[kSetab] != nullptr) o.colours_ = tigetnum("colors");
@@ -162,6 +164,19 @@ void TerminfoOutput::ChangePen(std::string& out, const Pen* from, const Pen& wan
 
 const std::string& TerminfoOutput::CursorAt(int row, int col) {
   return Parametrised(kCup, row, col);
+}
+
+bool TerminfoOutput::ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows) {
+  const std::string& region = Parametrised(kCsr, top, bottom);
+  const std::string& whole = Parametrised(kCsr, 0, terminalRows - 1);
+  const std::string& scroll = up ? ind_ : ri_;
+  const std::string& at = CursorAt(up ? bottom : top, 0);
+  if (region.empty() || whole.empty() || scroll.empty() || at.empty()) return false;
+  out += region;
+  out += at;
+  out += scroll;
+  out += whole;
+  return true;
 }
 
 const std::string& TerminfoOutput::EraseCells(int count) {

@@ -55,11 +55,15 @@ class TerminfoOutput {
   void MoveCursor(std::string& out, bool known, int fromRow, int fromCol, int row, int col);
   // The absolute move alone.
   const std::string& CursorAt(int row, int col);
+  // Moves rows top to bottom (from 0) up by one line (up) or down by one, the line that comes
+  // in blank, through a scroll region that is then set back to the whole terminal of
+  // terminalRows. Where the cursor then stands is not known. False when the terminal cannot.
+  bool ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows);
   // Erases count cells from the cursor on, the cursor staying; empty when it cannot.
   const std::string& EraseCells(int count);
 
  private:
-  enum Param { kCup, kHpa, kVpa, kCuf, kCub, kCud, kCuu, kEch, kSetaf, kSetab, kParams };
+  enum Param { kCup, kHpa, kVpa, kCuf, kCub, kCud, kCuu, kEch, kSetaf, kSetab, kCsr, kParams };
   TerminfoOutput() = default;
   const std::string& Parametrised(Param which, int first, int second = 0);
   std::string Expand(const char* value) const;
@@ -70,7 +74,7 @@ class TerminfoOutput {
   bool lastCellScrolls_ = false;
   bool lineFeedKeepsColumn_ = false;
   std::string sgr0_, clear_, el_, civis_, cnorm_, bel_, rmam_, smam_, bold_, blink_, rev_;
-  std::string cr_, cud1_, cuu1_, cuf1_, cub1_;
+  std::string cr_, cud1_, cuu1_, cuf1_, cub1_, ind_, ri_;
   std::array<const char*, kParams> raw_{};
   // Per parametrised string, its expansions by first * 256 + second parameter.
   std::array<std::vector<std::string>, kParams> cache_{};
