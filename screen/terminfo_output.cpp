@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "util/terminfo_value.h"
+
 namespace {
 
 constexpr int kStride = 128;
 
 const char* Raw(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || value[0] == '\0') return nullptr;
-  return value;
+  return IsUsableCapability(value) ? value : nullptr;
 }
 
 bool Flag(const char* name) {
