@@ -73,7 +73,7 @@ int16_t SortMode(const std::optional<std::string>& value) {
 std::string HostDirectoryOfProgram() {
   std::string program = dos::ProgramHostPath();
   if (program.empty()) return "(unknown)";
-  return program.substr(0, std::max<size_t>(program.rfind('/'), 1));
+  return dos::HostParentOf(program);
 }
 
 // The scramble key as the configuration text holds it.
