@@ -151,13 +151,13 @@ Settings LoadSettingsFor(std::string_view programPath) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = ConfigFileOf(programPath);
-  settings.loggerProgram = programDirectory + "\\KORVASH.EXE";
+  settings.loggerProgram = programDirectory + "\\" + std::string(kLoggerProgramName);
   const std::string& file = settings.configFile;
   std::string config = ReadConfigText(file, kLauncherSharing);
   settings.tempDir = TempDirectory(config, programDirectory);
 
-  settings.acadDir = DirectoryHolding(config, file, "acadexe", "acad.exe");
-  settings.acadProgram = settings.acadDir + "acad.exe";
+  settings.acadDir = DirectoryHolding(config, file, "acadexe", kCadProgramName);
+  settings.acadProgram = settings.acadDir + std::string(kCadProgramName);
 
   settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {

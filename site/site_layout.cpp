@@ -85,7 +85,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / "acad.exe");
+  PlaceProgram(cad, root / kCadDir / kCadProgramName);
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / kJobFileName;
