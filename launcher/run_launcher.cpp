@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -16,7 +15,9 @@
 #include "screen/curses_terminal.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/command_line.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -24,6 +25,27 @@
 namespace {
 
 constexpr size_t kUserNameWidth = 20;
+constexpr int kGoOn = -1;
+
+constexpr const char* kUsage =
+    "Usage: tarvelin [--help | --version]\n"
+    "Log-in, job list and drawing list of a Tarvelin session; it writes the session record\n"
+    "and the batch file that starts the CAD program. Run it on a terminal of 80x25 or more,\n"
+    "usually through tarvelin-session. See tarvelin(1).\n";
+
+// Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
+int CommandLineStatus(const std::vector<std::string>& args) {
+  static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+  // Other words are left alone, as they always were; the first option given answers.
+  CommandLine line = ParseCommandLine(args, kSpecs);
+  if (!line.options.empty()) {
+    bool help = line.options.front().name == "help";
+    std::fputs(help ? kUsage : VersionText("tarvelin").c_str(), stdout);
+    return 0;
+  }
+  RequireTerminal();
+  return kGoOn;
+}
 
 struct PendingError {
   bool active = false;
@@ -33,10 +55,10 @@ struct PendingError {
 
 PendingError pendingError;
 
-[[noreturn]] void ShowSettingsError(const SettingsError& error) {
+[[noreturn]] void ShowSettingsError(const std::string& message) {
   SetConsoleColor(kWhite, kBlue);
   ClearConsole();
-  PrintLine(error.message);
+  PrintLine(message);
   EndLauncher(1);
 }
 
@@ -44,7 +66,7 @@ PendingError pendingError;
 void RefuseClientSideLocks(const Settings& settings) {
   std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
-  if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
+  if (auto refusal = dos::ClientLockRefusal(directories)) throw RunError(kErrSettings, *refusal);
 }
 
 void EstablishUser() {
@@ -62,12 +84,8 @@ void EstablishUser() {
 
 void MainSequence() {
   SETCOLOR(launcherState.savedFg, launcherState.savedBg);
-  try {
-    launcherState.settings = LoadSettings();
-    RefuseClientSideLocks(launcherState.settings);
-  } catch (const SettingsError& error) {
-    ShowSettingsError(error);
-  }
+  launcherState.settings = LoadSettings();
+  RefuseClientSideLocks(launcherState.settings);
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();
@@ -83,20 +101,25 @@ std::string NetworkUser(const char* netuser) {
   return name;
 }
 
-void RunLauncher() {
+void RunLauncher(const std::vector<std::string>& args) {
+  int status = RunProgram([&] { return CommandLineStatus(args); },
+                          [](const RunError& failure) { return ComplainAndEnd("tarvelin", failure); });
+  if (status != kGoOn) std::exit(status);
   if (OpenProgramTerminal() == nullptr) {
-    std::fprintf(stderr, "tarvelin: the terminal cannot be used\n");
+    std::fprintf(stderr, "tarvelin: %s\n", TerminalRefusal().c_str());
     std::exit(1);
   }
-  try {
-    MainSequence();
-  } catch (const RunError& failure) {
-    FatalErrorHandler(failure.code);
-  } catch (const std::bad_alloc&) {
-    FatalErrorHandler(kErrOutOfMemory);
-  } catch (const std::exception&) {
-    FatalErrorHandler(kErrInternal);
-  }
+  RunProgram(
+      [] {
+        MainSequence();
+        return 0;
+      },
+      [](const RunError& failure) {
+        // Only the start reads the configuration, so a settings failure comes from there.
+        if (failure.code == kErrSettings) ShowSettingsError(failure.message);
+        FatalErrorHandler(failure.code);
+        return 1;
+      });
   FatalExit();
 }
 

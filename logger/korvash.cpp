@@ -1,12 +1,11 @@
 #include "logger/korvash.h"
 
-#include <exception>
-#include <new>
 #include <optional>
 
 #include "logger/console.h"
 #include "logger/log_session.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
@@ -28,23 +27,18 @@ int FatalExit(const std::optional<std::string>& message) {
   return 1;
 }
 
-int ShowSettingsError(const SettingsError& error) {
+int ShowSettingsError(const std::string& message) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(error.message);
+  PrintLine(message);
   return 1;
 }
 
 int RunCommand(std::string commandText) {
-  Settings settings;
-  try {
-    settings = LoadLoggerSettings();
-    // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
-      throw SettingsError(*refusal);
-    }
-  } catch (const SettingsError& error) {
-    return ShowSettingsError(error);
+  Settings settings = LoadLoggerSettings();
+  // Before any shared file is opened: locks that stay on this workstation protect nothing.
+  if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+    throw RunError(kErrSettings, *refusal);
   }
   if (commandText.empty()) return FatalExit(std::nullopt);
   LowerCaseInPlace(commandText);
@@ -61,16 +55,14 @@ int RunCommand(std::string commandText) {
 
 int RunLogger(std::string commandText) {
   OpenConsole();
-  int status;
-  try {
-    status = RunCommand(std::move(commandText));
-  } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure.code));
-  } catch (const std::bad_alloc&) {
-    status = FatalExit(FailureMessage(kErrOutOfMemory));
-  } catch (const std::exception&) {
-    status = FatalExit(FailureMessage(kErrInternal));
-  }
+  int status = RunProgram([&] { return RunCommand(std::move(commandText)); },
+                          [](const RunError& failure) {
+                            // Only the start reads the configuration.
+                            if (failure.code == kErrSettings) {
+                              return ShowSettingsError(failure.message);
+                            }
+                            return FatalExit(FailureMessage(failure.code));
+                          });
   CloseConsole();
   return status;
 }

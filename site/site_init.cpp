@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "shared/failure_message.h"
+#include "shared/command_line.h"
 #include "shared/settings.h"
 #include "site/site_users.h"
 #include "util/dos/dos_fs.h"
@@ -27,8 +27,16 @@ constexpr const char* kCadStandIn = "tarvelin-cad";
 constexpr const char* kProgramDir = "c/tarvelin";
 constexpr const char* kCadDir = "c/acad";
 
-void Complain(const std::string& text) {
+void Warn(const std::string& text) {
   std::cerr << "tarvelin-site: " << text << "\n";
+}
+
+[[noreturn]] void Refuse(const std::string& text) {
+  throw RunError(kErrRefused, text);
+}
+
+[[noreturn]] void WrongCommandLine(const std::string& text) {
+  throw RunError(kErrUsage, text);
 }
 
 std::string Lower(std::string text) {
@@ -49,42 +57,28 @@ std::string WithBackslash(std::string directory) {
   return directory;
 }
 
-bool TakeValue(const std::vector<std::string>& words, size_t& i, std::string& value) {
-  if (i + 1 >= words.size()) {
-    Complain(words[i] + " needs a value");
-    return false;
-  }
-  value = words[++i];
-  return true;
-}
-
-bool ParseMinTime(const std::string& text, int& minTime) {
+int ParseMinTime(const std::string& text) {
+  int minTime = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minTime);
-  if (error == std::errc() && end == text.data() + text.size() && minTime >= 0 && minTime <= 59) {
-    return true;
+  if (error != std::errc() || end != text.data() + text.size() || minTime < 0 || minTime > 59) {
+    WrongCommandLine("--mintime takes a whole number of minutes from 0 to 59");
   }
-  Complain("--mintime takes a whole number of minutes from 0 to 59");
-  return false;
+  return minTime;
 }
 
-bool CheckOptions(const SiteInitOptions& options) {
+void CheckOptions(const SiteInitOptions& options) {
   if (options.sort != "none" && options.sort != "name" && options.sort != "date" &&
       options.sort != "size") {
-    Complain("--sort takes none, name, date or size");
-    return false;
+    WrongCommandLine("--sort takes none, name, date or size");
   }
-  if (!IsLineText(options.shroom)) {
-    Complain("--shroom holds a control character");
-    return false;
-  }
+  if (!IsLineText(options.shroom)) WrongCommandLine("--shroom holds a control character");
   for (const std::string* directory : {&options.jobDir, &options.logDir, &options.userDir}) {
     std::string drive = Lower(directory->substr(0, 3));
     if ((drive != "c:\\" && drive != "f:\\") || !IsLineText(*directory)) {
-      Complain("the site's directories lie on its drives, from c:\\ or f:\\ on: " + *directory);
-      return false;
+      WrongCommandLine("the site's directories lie on its drives, from c:\\ or f:\\ on: " +
+                       *directory);
     }
   }
-  return true;
 }
 
 std::string ShellQuoted(const std::string& text) {
@@ -110,20 +104,19 @@ std::string MakeSiteDirectory(const std::string& dosDirectory) {
   return host;
 }
 
-// Everything a session needs must lie beside the site tool (or be named, for the CAD program).
-bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs::path& cad) {
+// Everything a session needs must lie beside the site tool (or be named, for the CAD program);
+// gives the CAD program.
+fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir) {
   for (const char* name : kSessionPrograms) {
     if (!fs::exists(programDir / name)) {
-      Complain(std::string(name) + " is not beside this program in " + programDir.string());
-      return false;
+      Refuse(std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
-    Complain("no CAD program to run: " + cad.string() + " is no executable file");
-    return false;
+    Refuse("no CAD program to run: " + cad.string() + " is no executable file");
   }
-  return true;
+  return cad;
 }
 
 // The site's drives, made current for this process so that its DOS paths reach the new site.
@@ -151,7 +144,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
     if (fs::exists(programDir / name)) {
       PlaceProgram(programDir / name, root / kProgramDir / name);
     } else {
-      Complain(std::string(name) + " is not beside this program: the site goes without it");
+      Warn(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
   PlaceProgram(cad, root / kCadDir / "acad.exe");
@@ -162,67 +155,52 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
 }
 
 // The first user file, as create-user-file makes it; one that stands is kept.
-int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
+void MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
   std::string userFile = MakeSiteDirectory(options.userDir) + "/tarvelin.uid";
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
-    return 0;
+    return;
   }
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / "tarvelin.cfg").string();
-  return CreateUserFileCommand(args);
+  CreateUserFileCommand(args);
 }
 
 }  // namespace
 
-std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words) {
+SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
+  static constexpr OptionSpec kSpecs[] = {
+      {"force"},           {"security", "on or off"}, {"admin", "a name"},
+      {"sort", "a mode"},  {"mintime", "minutes"},    {"shroom", "a command"},
+      {"job", "a directory"}, {"log", "a directory"}, {"userid", "a directory"},
+      {"cad", "a program"},   kHelpOption,
+  };
+  CommandLine line = ParseCommandLine(words, kSpecs);
   SiteInitOptions options;
-  std::vector<std::string> operands;
   std::string security = "on", minTime = "0";
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    bool ok = true;
-    if (word == "--force") {
-      options.force = true;
-    } else if (word == "--security") {
-      ok = TakeValue(words, i, security);
-    } else if (word == "--admin") {
-      ok = TakeValue(words, i, options.administrator);
-    } else if (word == "--sort") {
-      ok = TakeValue(words, i, options.sort);
-    } else if (word == "--mintime") {
-      ok = TakeValue(words, i, minTime);
-    } else if (word == "--shroom") {
-      ok = TakeValue(words, i, options.shroom);
-    } else if (word == "--job") {
-      ok = TakeValue(words, i, options.jobDir);
-    } else if (word == "--log") {
-      ok = TakeValue(words, i, options.logDir);
-    } else if (word == "--userid") {
-      ok = TakeValue(words, i, options.userDir);
-    } else if (word == "--cad") {
-      ok = TakeValue(words, i, options.cadProgram);
-    } else if (word.starts_with("--")) {
-      Complain("unknown option " + word);
-      ok = false;
-    } else {
-      operands.push_back(word);
+  const std::pair<std::string_view, std::string*> values[] = {
+      {"security", &security},         {"admin", &options.administrator},
+      {"sort", &options.sort},         {"mintime", &minTime},
+      {"shroom", &options.shroom},     {"job", &options.jobDir},
+      {"log", &options.logDir},        {"userid", &options.userDir},
+      {"cad", &options.cadProgram},
+  };
+  for (const GivenOption& given : line.options) {
+    options.force |= given.name == "force";
+    options.help |= given.name == "help";
+    for (const auto& [name, value] : values) {
+      if (given.name == name) *value = given.value;
     }
-    if (!ok) return std::nullopt;
   }
-  if (operands.size() != 1) {
-    Complain("init takes one directory");
-    return std::nullopt;
-  }
-  options.directory = operands[0];
-  if (security != "on" && security != "off") {
-    Complain("--security takes on or off");
-    return std::nullopt;
-  }
+  if (options.help) return options;
+  if (line.operands.size() != 1) WrongCommandLine("init takes one directory");
+  options.directory = line.operands[0];
+  if (security != "on" && security != "off") WrongCommandLine("--security takes on or off");
   options.securityOn = security == "on";
   options.sort = Lower(options.sort);
-  if (!ParseMinTime(minTime, options.minTime) || !CheckOptions(options)) return std::nullopt;
+  options.minTime = ParseMinTime(minTime);
+  CheckOptions(options);
   return options;
 }
 
@@ -248,29 +226,25 @@ std::string SessionCommand(const std::string& drives, const std::string& program
          ShellQuoted(programDir + "/tarvelin-session");
 }
 
-int InitSite(const SiteInitOptions& options, const std::string& programDir) {
+void InitSite(const SiteInitOptions& options, const std::string& programDir) {
   fs::path root = fs::absolute(options.directory).lexically_normal();
   if (!root.has_filename()) root = root.parent_path();  // "dir/" as "dir"
   if (root.string().find_first_of(";=") != std::string::npos) {
-    Complain("a site's directory cannot hold ; or = (they separate the drive map)");
-    return 1;
+    Refuse("a site's directory cannot hold ; or = (they separate the drive map)");
   }
   if (fs::exists(root / "drives") && !options.force) {
-    Complain(root.string() + " already holds a site; --force lays it out again, keeping its data");
-    return 1;
+    Refuse(root.string() + " already holds a site; --force lays it out again, keeping its data");
   }
   if (options.securityOn && options.administrator.empty() &&
       !(options.force && fs::exists(root / "drives"))) {
-    Complain("with security on the site needs an administrator: --admin NAME");
-    return 1;
+    Refuse("with security on the site needs an administrator: --admin NAME");
   }
-  fs::path cad;
-  if (!FindPrograms(options, programDir, cad)) return 1;
+  fs::path cad = FindPrograms(options, programDir);
   fs::create_directories(root);
   root = fs::canonical(root);
   std::string drives = UseSiteDrives(root);
   LayOut(options, root, programDir, cad);
-  if (options.securityOn && MakeUserFile(options, root) != 0) return 1;
+  if (options.securityOn) MakeUserFile(options, root);
 
   std::string command = SessionCommand(drives, (root / kProgramDir).string());
   // The marker of a laid-out site comes last: an init that failed can simply be run again.
@@ -284,21 +258,4 @@ int InitSite(const SiteInitOptions& options, const std::string& programDir) {
             << "Start a session there with:\n  " << command << "\n"
             << "(also in " << (root / "drives").string() << " and " << (root / "session").string()
             << ")\n";
-  return 0;
-}
-
-int SiteInitCommand(const std::vector<std::string>& words) {
-  std::optional<SiteInitOptions> options = ParseSiteInit(words);
-  if (!options) return 2;
-  std::string self = dos::ProgramHostPath();
-  try {
-    return InitSite(*options, fs::path(self).parent_path().string());
-  } catch (const SettingsError& error) {
-    Complain(error.message);
-  } catch (const RunError& failure) {
-    Complain(FailureMessage(failure.code));
-  } catch (const fs::filesystem_error& error) {
-    Complain(error.what());
-  }
-  return 1;
 }

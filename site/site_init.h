@@ -4,7 +4,6 @@
 // DIR/f with the job, log and user directories; temp is t:\, the directory of each user's own
 // that the session runner maps as T:. DIR/drives holds the TARVELIN_DRIVES value and
 // DIR/session the one command that starts a session there.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,12 @@ struct SiteInitOptions {
   std::string userDir = "f:\\users";
   std::string cadProgram;  // host file of the site's own CAD program; empty: the stand-in
   bool force = false;      // lay out a site again where one stands (its data is kept)
+  bool help = false;       // --help: the usage, nothing else
 };
 
-// The options of "init" (the words after it); nullopt, with a message on standard error, for a
-// wrong command line.
-std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words);
+// The options of "init" (the words after it); a wrong command line throws
+// RunError(kErrUsage, message).
+SiteInitOptions ParseSiteInit(const std::vector<std::string>& words);
 
 // The lines of tarvelin.cfg for the options, CR LF ended.
 std::string SiteConfigText(const SiteInitOptions& options);
@@ -33,8 +33,5 @@ std::string SiteConfigText(const SiteInitOptions& options);
 std::string SessionCommand(const std::string& drives, const std::string& programDir);
 
 // Lays the site out with the programs found in programDir; the administrator's password is
-// asked for as by create-user-file. Returns the exit status: 0 done, 1 refused or failed.
-int InitSite(const SiteInitOptions& options, const std::string& programDir);
-
-// tarvelin-site init ...: 0 done, 1 refused or failed, 2 a wrong command line.
-int SiteInitCommand(const std::vector<std::string>& words);
+// asked for as by create-user-file. A refusal or a failure throws a RunError that says why.
+void InitSite(const SiteInitOptions& options, const std::string& programDir);

@@ -2,6 +2,7 @@
 // A run-time failure with its classic numeric code. Each program catches it at its top
 // and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
+#include <string>
 
 // The run-time failure codes.
 enum RunErrorCode : int {
@@ -25,6 +26,10 @@ enum RunErrorCode : int {
   kErrDiskNotReady = 71,
   kErrPathFileAccess = 75,
   kErrPathNotFound = 76,
+  // Our own, outside the classic numbers: each comes with a message that says what is wrong.
+  kErrSettings = 100,  // the configuration: shown on its own screen, not as a run-time failure
+  kErrUsage = 101,     // a wrong command line: the command-line tools end with status 2
+  kErrRefused = 102,   // a request that a tool turns down, for the reason its message gives
 };
 
 // The platform's error codes, returned by the services that return codes (0 is success).
@@ -46,8 +51,14 @@ enum DeviceErrorNumber : int {
   kDeviceGeneralFailure = 12,
 };
 
+// message, when given, says more than the code's own text (the site tools name the file or the
+// option); empty, the code's text is shown.
 struct RunError : std::exception {
-  explicit RunError(int failureCode) : code(failureCode) {}
-  const char* what() const noexcept override { return "run-time failure"; }
+  explicit RunError(int failureCode, std::string text = {})
+      : code(failureCode), message(std::move(text)) {}
+  const char* what() const noexcept override {
+    return message.empty() ? "run-time failure" : message.c_str();
+  }
   int code;
+  std::string message;
 };

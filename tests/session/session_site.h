@@ -9,7 +9,8 @@
 
 struct RunnerResult {
   int status = -1;
-  std::string errors;  // what the runner and its programs wrote to standard error
+  std::string errors;  // what the runner and its programs wrote to standard error, then to the
+                       // terminal
 };
 
 class SessionSite {
@@ -26,7 +27,8 @@ class SessionSite {
   void AddRecorder(const std::string& relative, const std::string& label = "") const;
   void Set(const std::string& nameValue) { environment_.push_back(nameValue); }
 
-  // Runs tarvelin-session in a process group of its own, waiting at most 30 seconds. Once a
+  // Runs tarvelin-session on a pseudo-terminal in a process group of its own, waiting at most 30
+  // seconds. Once a
   // record starts with waitFor, signal goes to the runner (or its whole group, as the terminal
   // sends Ctrl-C).
   RunnerResult Run(const std::string& waitFor = "", int signal = 0, bool toGroup = false) const;

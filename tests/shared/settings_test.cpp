@@ -35,7 +35,8 @@ const std::string kLauncherBase =
 std::string MessageOf(const std::function<void()>& load) {
   try {
     load();
-  } catch (const SettingsError& error) {
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, kErrSettings) << error.message;
     return error.message;
   }
   return "";

@@ -28,7 +28,8 @@ TEST_F(ScrambleSettingTest, EightLettersOrOurKey) {
     WriteHostFile(Host("c/cfg/tarvelin.cfg"), c.lines);
     try {
       EXPECT_EQ(ScrambleKeySetting(config, dos::Sharing::DenyWrite), c.key) << c.lines;
-    } catch (const SettingsError& error) {
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, kErrSettings) << c.lines;
       EXPECT_EQ(c.key, "") << c.lines;
       EXPECT_EQ(error.message,
                 "Invalid scramble= setting within C:\\CFG\\tarvelin.cfg: 8 letters expected");

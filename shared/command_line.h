@@ -1,0 +1,41 @@
+#pragma once
+// The command lines of the tools: whole GNU-style option names, "--name=value" and
+// "--name value" alike, read with getopt_long but with our own messages.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OptionSpec {
+  std::string_view name;           // without the leading "--"
+  std::string_view valueWhat = {};  // what its value is ("a file"); empty: the option takes none
+  char shortName = 0;              // a one-letter form, 0 for none
+};
+
+struct GivenOption {
+  std::string_view name;  // the spec's name, also for its one-letter form
+  std::string value;
+};
+
+struct CommandLine {
+  std::vector<GivenOption> options;  // in the order given
+  std::vector<std::string> operands;
+};
+
+// words without the program's name. An unknown option, an abbreviated one, a value missing or
+// given to an option without one throws RunError(kErrUsage, message).
+CommandLine ParseCommandLine(const std::vector<std::string>& words,
+                             std::span<const OptionSpec> specs);
+
+// --help and --version, which every tool but the logger takes.
+inline constexpr OptionSpec kHelpOption{"help"};
+inline constexpr OptionSpec kVersionOption{"version"};
+
+// "NAME 1.80" for --version.
+std::string VersionText(std::string_view program);
+
+// The full-screen programs refuse to draw into a file or a pipe: with standard input or standard
+// output not a terminal, throws RunError(kErrDeviceIo, message).
+void RequireTerminal();
+// "the terminal cannot be used (TERM=NAME)", naming TERM, or saying that it is not set.
+std::string TerminalRefusal();

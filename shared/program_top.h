@@ -1,0 +1,23 @@
+#pragma once
+// The one top of every program: whatever a run throws becomes one RunError, which the program
+// turns into its message and its exit status.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "util/run_error.h"
+
+// Runs body and gives its status; a failure it throws is handed to onFailure as a RunError
+// (memory exhausted as kErrOutOfMemory, a host file-system failure with its text as
+// kErrDeviceIo, anything else as kErrInternal), and onFailure's result is the status.
+int RunProgram(const std::function<int()>& body,
+               const std::function<int(const RunError&)>& onFailure);
+
+// What a failure says: its own message, else the text of its code.
+std::string FailureText(const RunError& failure);
+
+// The status of a failure: 2 for a wrong command line, else failureStatus.
+int FailureStatus(const RunError& failure, int failureStatus = 1);
+// The command-line tools' end: "program: text" on standard error; status 2 for a wrong command
+// line, else failureStatus.
+int ComplainAndEnd(std::string_view program, const RunError& failure, int failureStatus = 1);
