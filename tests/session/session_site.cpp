@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -44,11 +43,8 @@ void MakeProgram(const std::string& path, const std::string& text) {
 }  // namespace
 
 SessionSite::SessionSite() {
-  for (const char* dir :
-       {"c", "c/tarvelin", "c/tmp", "c/jobs", "c/jobs/j1", "c/acad", "bin", "state", "tmp"}) {
-    std::filesystem::create_directory(Host(dir));
-  }
-  std::filesystem::copy_file(TARVELIN_SESSION, Host("c/tarvelin/tarvelin-session"));
+  site_.Directories({"c/tarvelin", "c/tmp", "c/jobs/j1", "c/acad", "bin", "state", "tmp"});
+  site_.Install(TARVELIN_SESSION, "c/tarvelin", "tarvelin-session");
   MakeProgram(Host("c/tarvelin/tarvelin"), kLauncher);
   SetConfig("temp=c:\\tmp\r\n");
   AddRecorder("c/acad/acad.exe");
@@ -56,7 +52,7 @@ SessionSite::SessionSite() {
 }
 
 void SessionSite::SetConfig(const std::string& config) const {
-  WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), config);
+  site_.Config("c/tarvelin", config);
 }
 
 void SessionSite::AddRecorder(const std::string& relative, const std::string& label) const {
@@ -73,7 +69,7 @@ RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGro
     env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
   }
   env.erase("TARVELIN_DOS_STATE");
-  env["TARVELIN_DRIVES"] = "C=" + Host("c");
+  env["TARVELIN_DRIVES"] = site_.Drives("C");
   env["XDG_STATE_HOME"] = Host("state");
   env["TMPDIR"] = Host("tmp");
   env["RECORD"] = Host("record");

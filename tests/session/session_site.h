@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 
 struct RunnerResult {
   int status = -1;
@@ -17,7 +17,7 @@ class SessionSite {
  public:
   SessionSite();
 
-  std::string Host(const std::string& relative) const { return root_.path() + "/" + relative; }
+  std::string Host(const std::string& relative) const { return site_.Host(relative); }
   // The batch file that the stand-in launcher writes in the run, or none.
   void LauncherWrites(const std::string& batch) { launcherBatch_ = batch; }
   void SetConfig(const std::string& config) const;
@@ -35,7 +35,7 @@ class SessionSite {
   std::vector<std::string> Records() const;
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
   std::string launcherBatch_;
   std::vector<std::string> environment_;
 };

@@ -12,6 +12,7 @@
 
 #include "launcher/user_file.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/site_builder.h"
 #include "tests/users/user_site.h"
 
 namespace {
@@ -49,9 +50,8 @@ class SiteToolTest : public UserSite {
  protected:
   void SetUp() override {
     UserSite::SetUp();
-    std::filesystem::create_directories(ProgramDir());
-    std::filesystem::copy_file(SITE_TOOL, Tool(),
-                               std::filesystem::copy_options::overwrite_existing);
+    site_->Directories({"c/tarvelin"});
+    site_->Install(SITE_TOOL, "c/tarvelin", "tarvelin-site");
     Config("userid=c:\\users\r\n");
   }
   std::string ProgramDir() const { return Host("c/tarvelin"); }
