@@ -102,8 +102,9 @@ std::string NetworkUser(const char* netuser) {
 }
 
 void RunLauncher(const std::vector<std::string>& args) {
-  int status = RunProgram([&] { return CommandLineStatus(args); },
-                          [](const RunError& failure) { return ComplainAndEnd("tarvelin", failure); });
+  int status =
+      RunProgram([&] { return CommandLineStatus(args); },
+                 [](const RunError& failure) { return ComplainAndEnd("tarvelin", failure); });
   if (status != kGoOn) std::exit(status);
   if (OpenProgramTerminal() == nullptr) {
     std::fprintf(stderr, "tarvelin: %s\n", TerminalRefusal().c_str());

@@ -46,10 +46,17 @@ void SetOutput(ReportOptions& options, ReportOutput output) {
 
 ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t today) {
   static constexpr OptionSpec kSpecs[] = {
-      {"help", "", 'h'},          kVersionOption,    {"csv"},
-      {"check"},                  {"html", "a file"}, {"journal", "a file"},
-      {"by", "keys"},             {"from", "a date"}, {"to", "a date"},
-      {"job", "a job number"},    {"user", "a name"},
+      {"help", "", 'h'},
+      kVersionOption,
+      {"csv"},
+      {"check"},
+      {"html", "a file"},
+      {"journal", "a file"},
+      {"by", "keys"},
+      {"from", "a date"},
+      {"to", "a date"},
+      {"job", "a job number"},
+      {"user", "a name"},
   };
   CommandLine line = ParseCommandLine(args, kSpecs);
   if (!line.operands.empty()) Refuse("unexpected argument: " + line.operands.front());

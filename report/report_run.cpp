@@ -6,14 +6,14 @@
 #include <iostream>
 
 #include "logger/journal.h"
+#include "report/report_check.h"
+#include "report/report_html.h"
+#include "report/report_options.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
-#include "report/report_check.h"
-#include "report/report_html.h"
-#include "report/report_options.h"
 #include "util/dos/dos_fs.h"
 #include "util/run_error.h"
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "shared/command_line.h"
-#include "shared/program_top.h"
-#include "shared/settings.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/command_line.h"
+#include "shared/program_top.h"
+#include "shared/settings.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
@@ -163,10 +163,10 @@ int Session(const std::vector<std::string>& args) {
 
   BatchFile batch = ParseBatchFile(*bytes);
   if (batch.refusedLine != 0) {
-    Complain("line " + std::to_string(batch.refusedLine) + " of " + *batchPath + " (" +
-             batch.refusedText + ") holds " + batch.reason +
-             ", which needs a command interpreter; nothing of the file is run");
-    return 1;
+    throw RunError(kErrRefused,
+                   "line " + std::to_string(batch.refusedLine) + " of " + *batchPath + " (" +
+                       batch.refusedText + ") holds " + batch.reason +
+                       ", which needs a command interpreter; nothing of the file is run");
   }
   return RunBatchFile(batch);
 }

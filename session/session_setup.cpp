@@ -19,7 +19,8 @@ std::string HomeDirectory() {
   const char* home = getenv("HOME");
   if (home != nullptr && home[0] == '/') return home;
   const passwd* user = getpwuid(geteuid());
-  if (user == nullptr || user->pw_dir == nullptr) throw RunError(kErrPathNotFound, "no home directory");
+  if (user == nullptr || user->pw_dir == nullptr)
+    throw RunError(kErrPathNotFound, "no home directory");
   return user->pw_dir;
 }
 

@@ -32,8 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   std::string shortOptions = "-:";  // operands in order; a missing value returns ':'
   for (size_t i = 0; i < specs.size(); ++i) {
     bool takesValue = !specs[i].valueWhat.empty();
-    longOptions.push_back({names[i].c_str(), takesValue ? required_argument : no_argument,
-                           nullptr, kLongBase + static_cast<int>(i)});
+    longOptions.push_back({names[i].c_str(), takesValue ? required_argument : no_argument, nullptr,
+                           kLongBase + static_cast<int>(i)});
     if (specs[i].shortName != 0) {
       shortOptions += specs[i].shortName;
       if (takesValue) shortOptions += ':';
@@ -99,6 +99,6 @@ void RequireTerminal() {
 std::string TerminalRefusal() {
   const char* term = std::getenv("TERM");
   std::string named = term != nullptr && *term != '\0' ? "TERM=" + std::string(term)
-                                                        : std::string("TERM is not set");
+                                                       : std::string("TERM is not set");
   return "the terminal cannot be used (" + named + ")";
 }

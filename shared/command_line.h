@@ -7,9 +7,9 @@
 #include <vector>
 
 struct OptionSpec {
-  std::string_view name;           // without the leading "--"
+  std::string_view name;            // without the leading "--"
   std::string_view valueWhat = {};  // what its value is ("a file"); empty: the option takes none
-  char shortName = 0;              // a one-letter form, 0 for none
+  char shortName = 0;               // a one-letter form, 0 for none
 };
 
 struct GivenOption {

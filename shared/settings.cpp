@@ -77,7 +77,7 @@ std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) 
   bool letters = std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   if (key.size() != 8 || !letters) {
     throw RunError(kErrSettings, "Invalid scramble= setting within " + std::string(configFile) +
-                        ": 8 letters expected");
+                                     ": 8 letters expected");
   }
   return key;
 }
@@ -87,8 +87,8 @@ std::string Required(std::string path) {
   if (!path.empty()) return path;
   const char* drives = std::getenv("TARVELIN_DRIVES");
   throw RunError(kErrSettings, "Cannot find a drive for " + HostDirectoryOfProgram() +
-                      ": TARVELIN_DRIVES (" + (drives ? drives : "") +
-                      ") maps no drive to the program's directory");
+                                   ": TARVELIN_DRIVES (" + (drives ? drives : "") +
+                                   ") maps no drive to the program's directory");
 }
 
 }  // namespace
@@ -98,7 +98,8 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
   std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
-  if (!DirectoryExists(directory)) throw RunError(kErrSettings, "Cannot find subdirectory " + directory);
+  if (!DirectoryExists(directory))
+    throw RunError(kErrSettings, "Cannot find subdirectory " + directory);
   return *value;
 }
 

@@ -65,12 +65,15 @@ int Site(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunProgram([&] { return Site({argv + 1, argv + argc}); },
-                    [](const RunError& failure) {
-                      if (failure.code == kErrUsage && failure.message.empty()) {
-                        std::cerr << kUsage;
-                        return 2;
-                      }
-                      return ComplainAndEnd("tarvelin-site", failure);
-                    });
+  return RunProgram(
+      [&] {
+        return Site({argv + 1, argv + argc});
+      },
+      [](const RunError& failure) {
+        if (failure.code == kErrUsage && failure.message.empty()) {
+          std::cerr << kUsage;
+          return 2;
+        }
+        return ComplainAndEnd("tarvelin-site", failure);
+      });
 }

@@ -112,7 +112,8 @@ fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir
       Refuse(std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  fs::path cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad =
+      options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
     Refuse("no CAD program to run: " + cad.string() + " is no executable file");
   }
@@ -171,20 +172,25 @@ void MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
 
 SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
   static constexpr OptionSpec kSpecs[] = {
-      {"force"},           {"security", "on or off"}, {"admin", "a name"},
-      {"sort", "a mode"},  {"mintime", "minutes"},    {"shroom", "a command"},
-      {"job", "a directory"}, {"log", "a directory"}, {"userid", "a directory"},
-      {"cad", "a program"},   kHelpOption,
+      {"force"},
+      {"security", "on or off"},
+      {"admin", "a name"},
+      {"sort", "a mode"},
+      {"mintime", "minutes"},
+      {"shroom", "a command"},
+      {"job", "a directory"},
+      {"log", "a directory"},
+      {"userid", "a directory"},
+      {"cad", "a program"},
+      kHelpOption,
   };
   CommandLine line = ParseCommandLine(words, kSpecs);
   SiteInitOptions options;
   std::string security = "on", minTime = "0";
   const std::pair<std::string_view, std::string*> values[] = {
-      {"security", &security},         {"admin", &options.administrator},
-      {"sort", &options.sort},         {"mintime", &minTime},
-      {"shroom", &options.shroom},     {"job", &options.jobDir},
-      {"log", &options.logDir},        {"userid", &options.userDir},
-      {"cad", &options.cadProgram},
+      {"security", &security},  {"admin", &options.administrator}, {"sort", &options.sort},
+      {"mintime", &minTime},    {"shroom", &options.shroom},       {"job", &options.jobDir},
+      {"log", &options.logDir}, {"userid", &options.userDir},      {"cad", &options.cadProgram},
   };
   for (const GivenOption& given : line.options) {
     options.force |= given.name == "force";

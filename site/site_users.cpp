@@ -71,8 +71,7 @@ void AdminPasswordCommand(const SiteArgs& args) {
   if (!args.operands.empty()) throw RunError(kErrUsage, "admin-password takes no name");
   Settings settings = UserFileSettings(args);
   if (!FileExists(settings.userFile)) {
-    throw RunError(kErrRefused,
-                   settings.userFile + " does not exist; create-user-file makes it");
+    throw RunError(kErrRefused, settings.userFile + " does not exist; create-user-file makes it");
   }
   std::string password = NewPassword("New password of the administrator: ");
   std::string passwordField = MakeUserRecord("", password, settings.scrambleKey).password;

@@ -36,8 +36,8 @@ const Program kOptionPrograms[] = {
 // Runs argv in a scratch directory. Standard input and output are files (input empty), or a
 // pseudo-terminal each where asked; standard error is always a file.
 ProgramRun RunIn(const TempDir& scratch, const std::vector<std::string>& argv,
-          const std::vector<std::string>& environment, bool inputTerminal = false,
-          bool outputTerminal = false) {
+                 const std::vector<std::string>& environment, bool inputTerminal = false,
+                 bool outputTerminal = false) {
   int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return {};
   std::string side = ptsname(terminal);
@@ -110,8 +110,7 @@ TEST(Conventions, HelpVersionAndUnknownOptions) {
     for (const auto& [word, message] : wrong) {
       ProgramRun refused = RunIn(scratch, {program.path, word}, Environment(scratch));
       EXPECT_EQ(refused.status, 2) << word;
-      EXPECT_NE(refused.errors.find(std::string(program.name) + ": " + message),
-                std::string::npos)
+      EXPECT_NE(refused.errors.find(std::string(program.name) + ": " + message), std::string::npos)
           << refused.errors;
       EXPECT_EQ(refused.output, "") << word;
     }
@@ -149,8 +148,8 @@ TEST(Conventions, FullScreenProgramsRefuseWhatIsNoTerminal) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program.name) + " input " + (c.inputTerminal ? "tty" : "file") +
                    ", output " + (c.outputTerminal ? "tty" : "file"));
-      ProgramRun run = RunIn(scratch, {program.path}, Environment(scratch), c.inputTerminal,
-                      c.outputTerminal);
+      ProgramRun run =
+          RunIn(scratch, {program.path}, Environment(scratch), c.inputTerminal, c.outputTerminal);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.errors, std::string(program.name) +
                                 ": standard input and standard output must be a terminal\n");

@@ -193,10 +193,18 @@ TEST(ReportOptions, DefaultsAndErrors) {
   EXPECT_EQ(html.htmlFile, "p.html");
   EXPECT_EQ(PeriodText(html.filter), "from 2026-01-05");
   const std::vector<std::string> wrong[] = {
-      {"--by", "colour"},     {"--by", "job,user,day"}, {"--by", "job,"},
-      {"--from", "2026-3-1"}, {"--to", "2026-02-30"},   {"--job"},
-      {"--csv", "--check"},   {"--frobnicate"},         {"stray"},
-      {"--chec"},             {"--csv=yes"},            {"--htm", "p.html"},
+      {"--by", "colour"},
+      {"--by", "job,user,day"},
+      {"--by", "job,"},
+      {"--from", "2026-3-1"},
+      {"--to", "2026-02-30"},
+      {"--job"},
+      {"--csv", "--check"},
+      {"--frobnicate"},
+      {"stray"},
+      {"--chec"},
+      {"--csv=yes"},
+      {"--htm", "p.html"},
   };
   for (const std::vector<std::string>& args : wrong) {
     try {

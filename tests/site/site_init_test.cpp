@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "tests/support/temp_site.h"
-#include "util/run_error.h"
 #include "tmux_session.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +65,8 @@ ToolRun RunTool(const TempDir& scratch, std::vector<std::string> args,
 
 TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
   SiteInitOptions options =
-      ParseSiteInit({"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5",
-                     "--shroom", "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\"});
+      ParseSiteInit({"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5", "--shroom",
+                     "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\"});
   EXPECT_EQ(options.directory, "/srv/cad");
   EXPECT_EQ(SiteConfigText(options),
             "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"

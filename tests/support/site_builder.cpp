@@ -17,8 +17,8 @@ const SiteBuilder& SiteBuilder::Directories(
 
 std::string SiteBuilder::Install(const std::string& program, std::string_view directory,
                                  std::string_view name) const {
-  fs::path target = fs::path(Host(directory)) /
-                    (name.empty() ? fs::path(program).filename() : fs::path(name));
+  fs::path target =
+      fs::path(Host(directory)) / (name.empty() ? fs::path(program).filename() : fs::path(name));
   std::error_code linked;
   fs::create_hard_link(program, target, linked);
   if (linked) fs::copy_file(program, target, fs::copy_options::overwrite_existing);
