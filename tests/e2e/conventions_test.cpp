@@ -169,6 +169,8 @@ TEST(Conventions, AnUnknownTerminalIsNamed) {
   for (const Case& c : cases) {
     std::vector<std::string> environment = Environment(scratch);
     environment[1] = c.term;
+    // A terminal type that terminfo does not know leaves ncurses' own start-up memory behind.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     ProgramRun run = RunIn(scratch, {TARVELIN_PROGRAM}, environment, true, true);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, std::string("tarvelin: the terminal cannot be used ") + c.named + "\n");
