@@ -36,13 +36,8 @@ constexpr const char* kUsage =
 // Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
 int CommandLineStatus(const std::vector<std::string>& args) {
   static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
-  // Other words are left alone, as they always were; the first option given answers.
-  CommandLine line = ParseCommandLine(args, kSpecs);
-  if (!line.options.empty()) {
-    bool help = line.options.front().name == "help";
-    std::fputs(help ? kUsage : VersionText("tarvelin").c_str(), stdout);
-    return 0;
-  }
+  // Other words are left alone, as they always were.
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin", kUsage)) return 0;
   RequireTerminal();
   return kGoOn;
 }

@@ -133,13 +133,8 @@ int RunCommand(const BatchCommand& command, bool last) {
 
 int Session(const std::vector<std::string>& args) {
   static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
-  // Other words are left alone, as they always were; the first option given answers.
-  CommandLine line = ParseCommandLine(args, kSpecs);
-  if (!line.options.empty()) {
-    bool help = line.options.front().name == "help";
-    std::fputs(help ? kUsage : VersionText("tarvelin-session").c_str(), stdout);
-    return 0;
-  }
+  // Other words are left alone, as they always were.
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin-session", kUsage)) return 0;
   RequireTerminal();
   CatchEndSignals();
   SessionStateFile stateFile;

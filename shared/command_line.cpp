@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "util/run_error.h"
@@ -88,6 +89,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
 
 std::string VersionText(std::string_view program) {
   return std::string(program) + " 1.80\n";
+}
+
+bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program,
+                         std::string_view usage) {
+  for (const GivenOption& given : line.options) {
+    if (given.name != kHelpOption.name && given.name != kVersionOption.name) continue;
+    std::string text = given.name == kHelpOption.name ? std::string(usage) : VersionText(program);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return true;
+  }
+  return false;
 }
 
 void RequireTerminal() {

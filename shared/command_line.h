@@ -33,6 +33,9 @@ inline constexpr OptionSpec kVersionOption{"version"};
 
 // "NAME 1.80" for --version.
 std::string VersionText(std::string_view program);
+// The first --help or --version given, answered on standard output (usage, or VersionText):
+// true when there was one, and the program then ends with status 0.
+bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view usage);
 
 // The full-screen programs refuse to draw into a file or a pipe: with standard input or standard
 // output not a terminal, throws RunError(kErrDeviceIo, message).

@@ -38,10 +38,9 @@ int Site(const std::vector<std::string>& words) {
   std::vector<std::string> rest(words.begin() + 1, words.end());
   if (command.starts_with("-")) {
     static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
-    CommandLine line = ParseCommandLine(words, kSpecs);
-    if (line.options.empty()) ShowUsage();
-    if (line.options.front().name == "help") return Help();
-    std::cout << VersionText("tarvelin-site");
+    if (!AnswerHelpOrVersion(ParseCommandLine(words, kSpecs), "tarvelin-site", kUsage)) {
+      ShowUsage();
+    }
     return 0;
   }
   if (command == "init") {
