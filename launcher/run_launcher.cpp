@@ -112,7 +112,7 @@ void RunLauncher(const std::vector<std::string>& args) {
       },
       [](const RunError& failure) {
         // Only the start reads the configuration, so a settings failure comes from there.
-        if (failure.code == kErrSettings) ShowSettingsError(failure.message);
+        if (failure.code == kErrSettings) ShowSettingsError(failure.detail);
         FatalErrorHandler(failure.code);
         return 1;
       });

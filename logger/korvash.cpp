@@ -59,7 +59,7 @@ int RunLogger(std::string commandText) {
                           [](const RunError& failure) {
                             // Only the start reads the configuration.
                             if (failure.code == kErrSettings) {
-                              return ShowSettingsError(failure.message);
+                              return ShowSettingsError(failure.detail);
                             }
                             return FatalExit(FailureMessage(failure.code));
                           });

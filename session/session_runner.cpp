@@ -143,8 +143,8 @@ int Session(const std::vector<std::string>& args) {
   } catch (const RunError& failure) {
     // The drive map itself failing ends the session; a missing directory of the user's does
     // not: only a site whose temp is t:\ needs it, and the launcher tells that site so.
-    if (failure.message.empty()) throw;
-    Complain("no T: drive of this user's own: " + failure.message);
+    if (failure.detail.empty()) throw;
+    Complain("no T: drive of this user's own: " + failure.detail);
   }
   std::string launcher = LauncherHostPath();
   std::optional<std::string> batchPath = BatchFileOf(launcher);

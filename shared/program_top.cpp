@@ -34,7 +34,7 @@ int RunProgram(const std::function<int()>& body,
 }
 
 std::string FailureText(const RunError& failure) {
-  return failure.message.empty() ? FailureMessage(failure.code) : failure.message;
+  return failure.detail.empty() ? FailureMessage(failure.code) : failure.detail;
 }
 
 int FailureStatus(const RunError& failure, int failureStatus) {

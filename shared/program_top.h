@@ -13,7 +13,7 @@
 int RunProgram(const std::function<int()>& body,
                const std::function<int(const RunError&)>& onFailure);
 
-// What a failure says: its own message, else the text of its code.
+// What a failure says: its detail, else the text of its code.
 std::string FailureText(const RunError& failure);
 
 // The status of a failure: 2 for a wrong command line, else failureStatus.

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         return Site({argv + 1, argv + argc});
       },
       [](const RunError& failure) {
-        if (failure.code == kErrUsage && failure.message.empty()) {
+        if (failure.code == kErrUsage && failure.detail.empty()) {
           std::cerr << kUsage;
           return 2;
         }

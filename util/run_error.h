@@ -3,6 +3,7 @@
 // and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
 #include <string>
+#include <utility>
 
 // The run-time failure codes.
 enum RunErrorCode : int {
@@ -51,14 +52,14 @@ enum DeviceErrorNumber : int {
   kDeviceGeneralFailure = 12,
 };
 
-// message, when given, says more than the code's own text (the site tools name the file or the
-// option); empty, the code's text is shown.
+// detail, when given, says more than the code's own text (the file or the option named, a
+// refusal explained) and is shown in its place.
 struct RunError : std::exception {
-  explicit RunError(int failureCode, std::string text = {})
-      : code(failureCode), message(std::move(text)) {}
+  explicit RunError(int failureCode) : code(failureCode) {}
+  RunError(int failureCode, std::string text) : code(failureCode), detail(std::move(text)) {}
   const char* what() const noexcept override {
-    return message.empty() ? "run-time failure" : message.c_str();
+    return detail.empty() ? "run-time failure" : detail.c_str();
   }
   int code;
-  std::string message;
+  std::string detail;
 };

@@ -24,7 +24,7 @@ std::string Parsed(const std::vector<std::string>& words) {
     return text;
   } catch (const RunError& failure) {
     EXPECT_EQ(failure.code, kErrUsage);
-    return "! " + failure.message;
+    return "! " + failure.detail;
   }
 }
 

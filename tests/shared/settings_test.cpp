@@ -36,8 +36,8 @@ std::string MessageOf(const std::function<void()>& load) {
   try {
     load();
   } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kErrSettings) << error.message;
-    return error.message;
+    EXPECT_EQ(error.code, kErrSettings) << error.detail;
+    return error.detail;
   }
   return "";
 }

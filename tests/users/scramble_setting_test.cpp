@@ -31,7 +31,7 @@ TEST_F(ScrambleSettingTest, EightLettersOrOurKey) {
     } catch (const RunError& error) {
       EXPECT_EQ(error.code, kErrSettings) << c.lines;
       EXPECT_EQ(c.key, "") << c.lines;
-      EXPECT_EQ(error.message,
+      EXPECT_EQ(error.detail,
                 "Invalid scramble= setting within C:\\CFG\\tarvelin.cfg: 8 letters expected");
     }
   }
