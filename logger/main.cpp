@@ -3,7 +3,7 @@
 #include <string>
 
 #include "logger/korvash.h"
-#include "shared/command_line.h"
+#include "shared/banner.h"
 
 namespace {
 

@@ -87,10 +87,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   return line;
 }
 
-std::string VersionText(std::string_view program) {
-  return std::string(program) + " 1.80\n";
-}
-
 bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program,
                          std::string_view usage) {
   for (const GivenOption& given : line.options) {

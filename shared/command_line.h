@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/banner.h"
+
 struct OptionSpec {
   std::string_view name;            // without the leading "--"
   std::string_view valueWhat = {};  // what its value is ("a file"); empty: the option takes none
@@ -31,8 +33,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
 inline constexpr OptionSpec kHelpOption{"help"};
 inline constexpr OptionSpec kVersionOption{"version"};
 
-// "NAME 1.80" for --version.
-std::string VersionText(std::string_view program);
 // The first --help or --version given, answered on standard output (usage, or VersionText):
 // true when there was one, and the program then ends with status 0.
 bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view usage);

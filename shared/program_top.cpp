@@ -1,7 +1,6 @@
 #include "shared/program_top.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <new>
 
 #include "shared/failure_message.h"
@@ -15,8 +14,10 @@ RunError CurrentFailure() {
     return failure;
   } catch (const std::bad_alloc&) {
     return RunError(kErrOutOfMemory);
-  } catch (const std::filesystem::filesystem_error& failure) {
-    return RunError(kErrDeviceIo, failure.what());
+  } catch (const std::exception& failure) {
+    // Its text says more than "internal error" where a tool shows it (a host file-system
+    // failure in the site tool).
+    return RunError(kErrInternal, failure.what());
   } catch (...) {
     return RunError(kErrInternal);
   }

@@ -8,8 +8,8 @@
 #include "util/run_error.h"
 
 // Runs body and gives its status; a failure it throws is handed to onFailure as a RunError
-// (memory exhausted as kErrOutOfMemory, a host file-system failure with its text as
-// kErrDeviceIo, anything else as kErrInternal), and onFailure's result is the status.
+// (memory exhausted as kErrOutOfMemory, anything else as kErrInternal, with the text of a
+// std::exception as its detail), and onFailure's result is the status.
 int RunProgram(const std::function<int()>& body,
                const std::function<int(const RunError&)>& onFailure);
 

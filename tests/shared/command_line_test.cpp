@@ -68,7 +68,7 @@ TEST(ProgramTop, EveryFailureBecomesOneRunError) {
       {[]() -> int { throw RunError(kErrUsage, "--x needs a file"); }, kErrUsage,
        "--x needs a file"},
       {[]() -> int { throw std::bad_alloc(); }, kErrOutOfMemory, "out of memory"},
-      {[]() -> int { throw std::logic_error("x"); }, kErrInternal, "internal error"},
+      {[]() -> int { throw std::logic_error("no such state"); }, kErrInternal, "no such state"},
       {[]() -> int { throw 3; }, kErrInternal, "internal error"},
   };
   for (const Case& c : cases) {
