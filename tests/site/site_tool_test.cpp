@@ -147,6 +147,10 @@ TEST_F(SiteToolTest, UsesTheScrambleKeyAndAConfigurationNamedByOption) {
   settings.scrambleKey = "qwertyui";
   EXPECT_EQ(Read(), (PlainUsers{{"admin", "pw"}}));
   EXPECT_TRUE(LogsIn("admin", "pw"));
+  // The option's value after "=" as well, and the option before the operand.
+  ASSERT_EQ(Run({"admin-password", "--config=" + other}, "new\n").status, 0);
+  ASSERT_EQ(Run({"create-user-file", "--force", "--config=" + other, "chief"}, "pw2\n").status, 0);
+  EXPECT_EQ(Read(), (PlainUsers{{"chief", "pw2"}}));
 }
 
 TEST_F(SiteToolTest, RefusesWhatTheLogInCouldNotTake) {
