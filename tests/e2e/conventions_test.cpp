@@ -117,6 +117,28 @@ TEST(Conventions, HelpVersionAndUnknownOptions) {
   }
 }
 
+TEST(Conventions, OtherFormsOfHelp) {
+  TempDir scratch;
+  const std::vector<std::string> forms[] = {
+      {SITE_PROGRAM, "init", "--help"},
+      {SITE_PROGRAM, "create-user-file", "--help"},
+      {REPORT_PROGRAM, "-h"},
+  };
+  for (const std::vector<std::string>& words : forms) {
+    ProgramRun help = RunIn(scratch, words, Environment(scratch));
+    EXPECT_EQ(help.status, 0) << words[1];
+    EXPECT_NE(help.output.find("sage: "), std::string::npos) << words[1];
+  }
+  // A site tool without a command, or with one it does not know, shows the usage as a refusal.
+  for (const char* command : {"", "rename-user"}) {
+    std::vector<std::string> words = {SITE_PROGRAM};
+    if (*command != '\0') words.push_back(command);
+    ProgramRun refused = RunIn(scratch, words, Environment(scratch));
+    EXPECT_EQ(refused.status, 2) << command;
+    EXPECT_TRUE(refused.errors.starts_with("usage: tarvelin-site")) << refused.errors;
+  }
+}
+
 // The logger takes only the exact words; every other word keeps its meaning in the command
 // tail, where only stop, lunch and restart do anything.
 TEST(Conventions, TheLoggerTakesOnlyTheExactWords) {
