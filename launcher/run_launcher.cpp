@@ -9,6 +9,7 @@
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
+#include "launcher/title_screen.h"
 #include "launcher/user_editor.h"
 #include "screen/attributes.h"
 #include "screen/console.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr size_t kUserNameWidth = 20;
 constexpr int kGoOn = -1;
 
 constexpr const char* kUsage =
@@ -71,8 +71,8 @@ void EstablishUser() {
   }
   for (;;) {
     LogIn();
-    if (launcherState.defaultEntryLogin != 2) return;
-    launcherState.defaultEntryLogin = 0;
+    if (launcherState.defaultEntryLogin != kDefaultEntryLoggedIn) return;
+    launcherState.defaultEntryLogin = kNoDefaultEntry;
     UserEditor();
   }
 }
@@ -91,9 +91,8 @@ void MainSequence() {
 }  // namespace
 
 std::string NetworkUser(const char* netuser) {
-  std::string name = netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN";
-  name.resize(kUserNameWidth, ' ');
-  return name;
+  return FitText(netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN",
+                 kCurrentUserWidth);
 }
 
 void RunLauncher(const std::vector<std::string>& args) {

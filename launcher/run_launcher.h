@@ -6,7 +6,6 @@
 
 // The whole run, args being the words after the program's name; never returns.
 [[noreturn]] void RunLauncher(const std::vector<std::string>& args);
-void ShowTitleScreen();
 // The session's user with security off: NETUSER (null when unset) in name case, "UNKNOWN" when
 // it is unset or empty, cut or padded to 20 characters.
 std::string NetworkUser(const char* netuser);

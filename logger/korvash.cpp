@@ -2,19 +2,18 @@
 
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/log_session.h"
+#include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
+#include "util/pc_colors.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
 int FatalExit(const std::optional<std::string>& message) {
@@ -22,15 +21,15 @@ int FatalExit(const std::optional<std::string>& message) {
   if (!message) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(*message);
-  PrintLine("");
+  PrintSummaryLine(*message);
+  PrintSummaryLine("");
   return 1;
 }
 
 int ShowSettingsError(const std::string& message) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(message);
+  PrintSummaryLine(message);
   return 1;
 }
 

@@ -27,7 +27,7 @@ std::vector<ReportKey> ParseKeys(std::string_view text) {
   return keys;
 }
 
-int32_t ParseDate(const std::string& option, std::string_view text) {
+int32_t DayOfDateOption(const std::string& option, std::string_view text) {
   int32_t day;
   if (text.size() != 10 || !ParseDay(text, day)) {
     Refuse(option + " needs a date as YYYY-MM-DD: " + std::string(text));
@@ -80,9 +80,9 @@ ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t t
     } else if (given.name == "by") {
       options.keys = ParseKeys(value);
     } else if (given.name == "from") {
-      options.filter.fromDay = ParseDate(option, value);
+      options.filter.fromDay = DayOfDateOption(option, value);
     } else if (given.name == "to") {
-      options.filter.toDay = ParseDate(option, value);
+      options.filter.toDay = DayOfDateOption(option, value);
     } else if (given.name == "job") {
       options.filter.job = value;
     } else {

@@ -14,7 +14,7 @@
 #include "shared/program_top.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {

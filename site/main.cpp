@@ -1,5 +1,4 @@
 // tarvelin-site: what a site's administrator runs to set up and keep the shared files.
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,7 +7,7 @@
 #include "shared/program_top.h"
 #include "site/site_init.h"
 #include "site/site_users.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {
@@ -47,7 +46,7 @@ int Site(const std::vector<std::string>& words) {
     // init takes options of its own.
     SiteInitOptions options = ParseSiteInit(rest);
     if (options.help) return Help();
-    InitSite(options, std::filesystem::path(dos::ProgramHostPath()).parent_path().string());
+    InitSite(options, dos::HostParentOf(dos::ProgramHostPath()));
     return 0;
   }
   if (command != "create-user-file" && command != "admin-password") ShowUsage();

@@ -4,7 +4,7 @@
 
 #include "shared/command_line.h"
 #include "shared/settings.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 
 SiteArgs ParseSiteArgs(const std::vector<std::string>& words) {
   static constexpr OptionSpec kSpecs[] = {{"config", "a file"}, {"force"}, kHelpOption};

@@ -1,7 +1,7 @@
 #pragma once
-// A whole site on a temporary drive C for running the real launcher in tmux: the programs and
-// tarvelin.cfg in C:\TARVELIN, AutoCAD's directory, the user file in C:\USERS, jobs, logs and
-// the temporary directory.
+// A whole site with security on, on a temporary drive C, for running the real launcher in tmux: the
+// programs and tarvelin.cfg in C:\TARVELIN, AutoCAD's directory, the user file in C:\USERS, jobs,
+// logs and the temporary directory.
 #include <string>
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "tests/support/site_builder.h"
 #include "tests/users/user_site.h"
 
-class LauncherSite {
+class SecureSite {
  public:
-  LauncherSite();
+  SecureSite();
   std::string Host(const std::string& relative) const { return site_.Host(relative); }
   std::string UserFile() const { return Host("c/users/tarvelin.uid"); }
   void WriteUsers(const PlainUsers& users) const;

@@ -1,6 +1,6 @@
-#include "tests/users/launcher_site.h"
+#include "tests/users/secure_site.h"
 
-LauncherSite::LauncherSite() {
+SecureSite::SecureSite() {
   site_.Directories({"c/tarvelin", "c/acad", "c/users", "c/jobs", "c/logs", "c/temp"});
   site_.Install(TARVELIN_PROGRAM, "c/tarvelin");
   site_.Install(SITE_TOOL, "c/tarvelin");
@@ -9,15 +9,15 @@ LauncherSite::LauncherSite() {
                               "userid=c:\\users", "log=c:\\logs", "job=c:\\jobs"});
 }
 
-void LauncherSite::WriteUsers(const PlainUsers& users) const {
+void SecureSite::WriteUsers(const PlainUsers& users) const {
   WriteHostFile(UserFile(), UserFileBytes(users));
 }
 
-PlainUsers LauncherSite::Users() const {
+PlainUsers SecureSite::Users() const {
   return PlainUsersOf(ReadHostFile(UserFile()));
 }
 
-TmuxSession::Options LauncherSite::Options(const std::vector<std::string>& environment) const {
+TmuxSession::Options SecureSite::Options(const std::vector<std::string>& environment) const {
   TmuxSession::Options options;
   options.environment = {"TARVELIN_DRIVES=" + site_.Drives("C")};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());

@@ -1,0 +1,86 @@
+#include "site/init_options.h"
+
+#include <charconv>
+#include <utility>
+
+#include "shared/command_line.h"
+#include "shared/sort_mode.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+// A value that holds a line end or another control character would break its line.
+bool IsLineText(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void WrongCommandLine(const std::string& text) {
+  throw RunError(kErrUsage, text);
+}
+
+int ParseMinTime(const std::string& text) {
+  int minTime = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minTime);
+  if (error != std::errc() || end != text.data() + text.size() || minTime < 0 || minTime > 59) {
+    WrongCommandLine("--mintime takes a whole number of minutes from 0 to 59");
+  }
+  return minTime;
+}
+
+void CheckOptions(const SiteInitOptions& options) {
+  if (!SortModeNamed(options.sort)) WrongCommandLine("--sort takes none, name, date or size");
+  if (!IsLineText(options.shroom)) WrongCommandLine("--shroom holds a control character");
+  for (const std::string* directory : {&options.jobDir, &options.logDir, &options.userDir}) {
+    std::string drive = LowerCased(directory->substr(0, 3));
+    if ((drive != "c:\\" && drive != "f:\\") || !IsLineText(*directory)) {
+      WrongCommandLine("the site's directories lie on its drives, from c:\\ or f:\\ on: " +
+                       *directory);
+    }
+  }
+}
+
+}  // namespace
+
+SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
+  static constexpr OptionSpec kSpecs[] = {
+      {"force"},
+      {"security", "on or off"},
+      {"admin", "a name"},
+      {"sort", "a mode"},
+      {"mintime", "minutes"},
+      {"shroom", "a command"},
+      {"job", "a directory"},
+      {"log", "a directory"},
+      {"userid", "a directory"},
+      {"cad", "a program"},
+      kHelpOption,
+  };
+  CommandLine line = ParseCommandLine(words, kSpecs);
+  SiteInitOptions options;
+  std::string security = "on", minTime = "0";
+  const std::pair<std::string_view, std::string*> values[] = {
+      {"security", &security},  {"admin", &options.administrator}, {"sort", &options.sort},
+      {"mintime", &minTime},    {"shroom", &options.shroom},       {"job", &options.jobDir},
+      {"log", &options.logDir}, {"userid", &options.userDir},      {"cad", &options.cadProgram},
+  };
+  for (const GivenOption& given : line.options) {
+    options.force |= given.name == "force";
+    options.help |= given.name == "help";
+    for (const auto& [name, value] : values) {
+      if (given.name == name) *value = given.value;
+    }
+  }
+  if (options.help) return options;
+  if (line.operands.size() != 1) WrongCommandLine("init takes one directory");
+  options.directory = line.operands[0];
+  if (security != "on" && security != "off") WrongCommandLine("--security takes on or off");
+  options.securityOn = security == "on";
+  options.sort = LowerCased(options.sort);
+  options.minTime = ParseMinTime(minTime);
+  CheckOptions(options);
+  return options;
+}
