@@ -19,6 +19,7 @@
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
+#include "shared/terminal_check.h"
 #include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"

@@ -12,6 +12,7 @@
 #include "shared/command_line.h"
 #include "shared/program_top.h"
 #include "shared/settings.h"
+#include "shared/terminal_check.h"
 #include "util/cp437.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/paths.h"

@@ -36,9 +36,3 @@ inline constexpr OptionSpec kVersionOption{"version"};
 // The first --help or --version given, answered on standard output (usage, or VersionText):
 // true when there was one, and the program then ends with status 0.
 bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view usage);
-
-// The full-screen programs refuse to draw into a file or a pipe: with standard input or standard
-// output not a terminal, throws RunError(kErrDeviceIo, message).
-void RequireTerminal();
-// "the terminal cannot be used (TERM=NAME)", naming TERM, or saying that it is not set.
-std::string TerminalRefusal();
