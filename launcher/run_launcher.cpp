@@ -19,8 +19,10 @@
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
+#include "shared/session_record.h"
 #include "shared/terminal_check.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/own_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -58,11 +60,24 @@ PendingError pendingError;
   EndLauncher(1);
 }
 
-// Before any shared file is opened: locks that stay on this workstation protect nothing.
+// Before any shared file is opened: locks that stay on this workstation protect nothing. The
+// temporary directory holds this user's own files only, on whatever file system.
 void RefuseClientSideLocks(const Settings& settings) {
-  std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
+  std::vector<std::string> directories = {settings.logDir, settings.jobDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
-  if (auto refusal = dos::ClientLockRefusal(directories)) throw RunError(kErrSettings, *refusal);
+  if (auto refusal = dos::SharedLockRefusal(directories, settings.trustedDrives)) {
+    throw RunError(kErrSettings, *refusal);
+  }
+}
+
+// Before the user chooses anything: a temporary directory in which another account could
+// replace this user's session record is refused.
+void RefuseOpenTempDirectory(const Settings& settings) {
+  try {
+    dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
+  } catch (const RunError& failure) {
+    throw RunError(kErrSettings, FailureMessage(failure));
+  }
 }
 
 void EstablishUser() {
@@ -82,6 +97,7 @@ void MainSequence() {
   SETCOLOR(launcherState.savedFg, launcherState.savedBg);
   launcherState.settings = LoadSettings();
   RefuseClientSideLocks(launcherState.settings);
+  RefuseOpenTempDirectory(launcherState.settings);
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();
@@ -110,11 +126,11 @@ void RunLauncher(const std::vector<std::string>& args) {
         MainSequence();
         return 0;
       },
-      [](const RunError& failure) {
+      [](const RunError& failure) -> int {
         // Only the start reads the configuration, so a settings failure comes from there.
         if (failure.code == kErrSettings) ShowSettingsError(failure.detail);
-        FatalErrorHandler(failure.code);
-        return 1;
+        pendingError = {true, failure.code, FailureMessage(failure)};
+        FatalExit();
       });
   FatalExit();
 }

@@ -36,7 +36,8 @@ int ShowSettingsError(const std::string& message) {
 int RunCommand(std::string commandText) {
   Settings settings = LoadLoggerSettings();
   // Before any shared file is opened: locks that stay on this workstation protect nothing.
-  if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+  // The temporary directory holds this user's own files only, on whatever file system.
+  if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
     throw RunError(kErrSettings, *refusal);
   }
   if (commandText.empty()) return FatalExit(std::nullopt);
@@ -60,7 +61,7 @@ int RunLogger(std::string commandText) {
                             if (failure.code == kErrSettings) {
                               return ShowSettingsError(failure.detail);
                             }
-                            return FatalExit(FailureMessage(failure.code));
+                            return FatalExit(FailureMessage(failure));
                           });
   CloseConsole();
   return status;

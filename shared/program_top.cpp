@@ -14,10 +14,6 @@ RunError CurrentFailure() {
     return failure;
   } catch (const std::bad_alloc&) {
     return RunError(kErrOutOfMemory);
-  } catch (const std::exception& failure) {
-    // Its text says more than "internal error" where a tool shows it (a host file-system
-    // failure in the site tool).
-    return RunError(kErrInternal, failure.what());
   } catch (...) {
     return RunError(kErrInternal);
   }
@@ -34,16 +30,12 @@ int RunProgram(const std::function<int()>& body,
   }
 }
 
-std::string FailureText(const RunError& failure) {
-  return failure.detail.empty() ? FailureMessage(failure.code) : failure.detail;
-}
-
 int FailureStatus(const RunError& failure, int failureStatus) {
   return failure.code == kErrUsage ? 2 : failureStatus;
 }
 
 int ComplainAndEnd(std::string_view program, const RunError& failure, int failureStatus) {
   std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-               FailureText(failure).c_str());
+               FailureMessage(failure).c_str());
   return FailureStatus(failure, failureStatus);
 }

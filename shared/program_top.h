@@ -8,13 +8,10 @@
 #include "util/run_error.h"
 
 // Runs body and gives its status; a failure it throws is handed to onFailure as a RunError
-// (memory exhausted as kErrOutOfMemory, anything else as kErrInternal, with the text of a
-// std::exception as its detail), and onFailure's result is the status.
+// (memory exhausted as kErrOutOfMemory, anything else as kErrInternal), and onFailure's result
+// is the status. What a failure says is FailureMessage(failure).
 int RunProgram(const std::function<int()>& body,
                const std::function<int(const RunError&)>& onFailure);
-
-// What a failure says: its detail, else the text of its code.
-std::string FailureText(const RunError& failure);
 
 // The status of a failure: 2 for a wrong command line, else failureStatus.
 int FailureStatus(const RunError& failure, int failureStatus = 1);

@@ -1,4 +1,5 @@
 // tarvelin-site: what a site's administrator runs to set up and keep the shared files.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -60,12 +61,21 @@ int Site(const std::vector<std::string>& words) {
   return 0;
 }
 
+// The layout works through std::filesystem, whose failures say what went wrong in their text.
+int SiteNamingFileFailures(const std::vector<std::string>& words) {
+  try {
+    return Site(words);
+  } catch (const std::filesystem::filesystem_error& failure) {
+    throw RunError(kErrDeviceIo, failure.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunProgram(
       [&] {
-        return Site({argv + 1, argv + argc});
+        return SiteNamingFileFailures({argv + 1, argv + argc});
       },
       [](const RunError& failure) {
         if (failure.code == kErrUsage && failure.detail.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/failure_message.h"
 #include "shared/program_top.h"
 #include "util/run_error.h"
 
@@ -68,7 +69,7 @@ TEST(ProgramTop, EveryFailureBecomesOneRunError) {
       {[]() -> int { throw RunError(kErrUsage, "--x needs a file"); }, kErrUsage,
        "--x needs a file"},
       {[]() -> int { throw std::bad_alloc(); }, kErrOutOfMemory, "out of memory"},
-      {[]() -> int { throw std::logic_error("no such state"); }, kErrInternal, "no such state"},
+      {[]() -> int { throw std::logic_error("no such state"); }, kErrInternal, "internal error"},
       {[]() -> int { throw 3; }, kErrInternal, "internal error"},
   };
   for (const Case& c : cases) {
@@ -76,7 +77,7 @@ TEST(ProgramTop, EveryFailureBecomesOneRunError) {
     std::string text;
     int status = RunProgram(c.body, [&](const RunError& failure) {
       code = failure.code;
-      text = FailureText(failure);
+      text = FailureMessage(failure);
       return 9;
     });
     EXPECT_EQ(status, 9);
