@@ -123,18 +123,17 @@ TEST(KorvashJournal, FailedJournalWriteKeepsTheBookingAndSaysSo) {
 
 TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   constexpr int kStations = 50;
-  TempDir root;
-  std::string drives = "C=" + root.path() + "/c;F=" + root.path() + "/f";
-  std::filesystem::create_directories(root.path() + "/f/logs");
+  SiteBuilder site;
+  std::string drives = site.Drives("CF");
+  site.Directories({"f/logs"});
   std::vector<std::string> programs;
   std::vector<int> seconds;
   for (int i = 0; i < kStations; ++i) {
     std::string name = "p" + std::to_string(100 + i).substr(1);
-    std::string directory = root.path() + "/c/" + name;
-    std::filesystem::create_directories(directory + "/temp");
-    InstallKorvash(directory);
-    WriteHostFile(directory + "/tarvelin.cfg",
-                  "temp=c:\\" + name + "\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
+    std::string directory = site.Host("c/" + name);
+    site.Directories({"c/" + name + "/temp"});
+    site.Install(KORVASH_PROGRAM, "c/" + name, "korvash");
+    site.Config("c/" + name, "temp=c:\\" + name + "\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
     seconds.push_back(600 + 61 * i);
     std::string start = SecondsToTime(TimeToSeconds("11:40:30") - seconds.back());
     WriteHostFile(directory + "/temp/TARVELIN.TMP",
@@ -157,7 +156,7 @@ TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kStations);
 
-  std::string journal = ReadHostFile(root.path() + "/f/logs/tarvelin.jnl");
+  std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
   ASSERT_TRUE(journal.starts_with(kJournalHeader));
   std::vector<int> journaled;
   for (size_t at = kJournalHeader.size(); at < journal.size();) {

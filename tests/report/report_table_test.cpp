@@ -5,6 +5,7 @@
 #include "report/report_journal.h"
 #include "report/report_options.h"
 #include "tests/report/journal_fixture.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -192,12 +193,26 @@ TEST(ReportOptions, DefaultsAndErrors) {
   EXPECT_EQ(html.htmlFile, "p.html");
   EXPECT_EQ(PeriodText(html.filter), "from 2026-01-05");
   const std::vector<std::string> wrong[] = {
-      {"--by", "colour"},     {"--by", "job,user,day"}, {"--by", "job,"},
-      {"--from", "2026-3-1"}, {"--to", "2026-02-30"},   {"--job"},
-      {"--csv", "--check"},   {"--frobnicate"},         {"stray"},
+      {"--by", "colour"},
+      {"--by", "job,user,day"},
+      {"--by", "job,"},
+      {"--from", "2026-3-1"},
+      {"--to", "2026-02-30"},
+      {"--job"},
+      {"--csv", "--check"},
+      {"--frobnicate"},
+      {"stray"},
+      {"--chec"},
+      {"--csv=yes"},
+      {"--htm", "p.html"},
   };
   for (const std::vector<std::string>& args : wrong) {
-    EXPECT_THROW(ParseReportOptions(args, 0), UsageError) << ::testing::PrintToString(args);
+    try {
+      ParseReportOptions(args, 0);
+      ADD_FAILURE() << "taken: " << ::testing::PrintToString(args);
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, kErrUsage) << ::testing::PrintToString(args);
+    }
   }
 }
 

@@ -35,8 +35,9 @@ const std::string kLauncherBase =
 std::string MessageOf(const std::function<void()>& load) {
   try {
     load();
-  } catch (const SettingsError& error) {
-    return error.message;
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, kErrSettings) << error.detail;
+    return error.detail;
   }
   return "";
 }
