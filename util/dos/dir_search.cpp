@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "util/dos/dos_aliases.h"
 #include "util/dos/dos_names.h"
 
 namespace dos {
@@ -45,25 +46,41 @@ bool WritableByUser(const struct stat& st) {
 
 }  // namespace
 
-int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,
-                  std::vector<std::string>& names) {
+int ReadHostNames(const std::string& hostDir, std::vector<std::string>& names) {
   names.clear();
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return errno;
-  std::string form = FcbForm(pattern);
-  if (!atRoot) {
-    for (const char* dots : {".", ".."}) {
-      if (MatchesFcbForm(dots, form)) names.emplace_back(dots);
-    }
-  }
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (IsDosName(name) && MatchesFcbForm(name, form)) names.emplace_back(name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   int error = errno;
   closedir(dir);
   return error;
+}
+
+int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,
+                  std::vector<std::string>& hostNames, std::vector<std::string>& dosNames) {
+  hostNames.clear();
+  dosNames.clear();
+  std::vector<std::string> all;
+  if (int error = ReadHostNames(hostDir, all); error != 0) return error;
+  std::vector<std::string> dos = DosNamesOf(all);
+  std::string form = FcbForm(pattern);
+  if (!atRoot) {
+    for (const char* dots : {".", ".."}) {
+      if (!MatchesFcbForm(dots, form)) continue;
+      hostNames.emplace_back(dots);
+      dosNames.emplace_back(dots);
+    }
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (dos[i].empty() || !MatchesFcbForm(dos[i], form)) continue;
+    hostNames.push_back(std::move(all[i]));
+    dosNames.push_back(std::move(dos[i]));
+  }
+  return 0;
 }
 
 int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& entry) {

@@ -20,11 +20,14 @@ std::string CurrentDir(char letter);
 // Blanks at the end of each name are dropped, as DOS drops them; a name that holds a character
 // DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
 std::string FullDosPath(std::string_view dosPath);
-// Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
+// Host path of a DOS path: each DOS name is the entry that a listing of its directory shows
+// under that name (its own name, or its alias), a name that DOS cannot hold the entry of that
+// name, else ignoring ASCII case; missing ones as given.
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing = false);
-// The host path of a DOS path with every name as given: where an entry exists, the one that
-// ToHostPath finds. Throws as ToHostPath does.
-std::string HostPathAsGiven(std::string_view dosPath);
+// The host path of a DOS path with every name as given, when an entry that exists there is the
+// one that ToHostPath finds; nullopt when a name may stand for another entry (a DOS name with
+// lower-case letters, of which a listing may show another case). Throws as ToHostPath does.
+std::optional<std::string> HostPathAsGiven(std::string_view dosPath);
 struct HostEntry {
   std::string path;
   struct stat status;  // links followed

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "util/dos/dir_search.h"
+#include "util/dos/dos_aliases.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
@@ -43,7 +45,7 @@ std::string JoinHost(std::string dir, std::string_view name) {
 
 // The entry of hostDir that equals `name` ignoring ASCII case: itself when it is listed, else
 // the first in byte order; empty when there is none, nullopt when the directory cannot be
-// listed.
+// listed. For names that DOS cannot hold, which no listing shows.
 std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_view name) {
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return std::nullopt;
@@ -62,15 +64,45 @@ std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_v
   return match;
 }
 
-// The entry of hostDir that names `name`: itself when it exists, else the first in byte order
-// that equals it ignoring ASCII case; `exists` tells whether there was one.
-std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+// The entry of hostDir that a name that DOS cannot hold names: itself when it exists, else the
+// first in byte order that equals it ignoring ASCII case.
+std::string MatchHostOnlyName(const std::string& hostDir, std::string_view name, bool& exists) {
   struct stat st;
   exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
   if (exists) return std::string(name);
   std::optional<std::string> match = ListedMatch(hostDir, name);
   exists = match && !match->empty();
   return exists ? *match : std::string(name);
+}
+
+// The entry of hostDir that a listing shows under the DOS name `name`; the name as given when
+// none does. An upper-case entry shows its own name, so it is found without a listing.
+std::string MatchDosName(const std::string& hostDir, std::string_view name, bool& exists) {
+  std::string upper = UpperAscii(name);
+  struct stat st;
+  exists = lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
+  if (exists) return upper;
+  std::vector<std::string> names;
+  if (ReadHostNames(hostDir, names) != 0) {
+    // A directory that may be searched but not read: only the name as given can be had.
+    exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+    return std::string(name);
+  }
+  std::string shown = HostNameShownAs(names, upper);
+  exists = !shown.empty();
+  return exists ? shown : std::string(name);
+}
+
+std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+  return IsDosName(name) ? MatchDosName(hostDir, name, exists)
+                         : MatchHostOnlyName(hostDir, name, exists);
+}
+
+// Whether a name, when an entry of that spelling exists, names that entry: an upper-case DOS
+// name (the member of its case group that shows the plain name), or one that DOS cannot hold.
+// A DOS name with lower-case letters may name another member of its case group.
+bool FoundAsGiven(std::string_view name) {
+  return !HasLowerAscii(name) || !IsDosName(name);
 }
 
 // The names of a DOS path relative to a directory, empty ones left out.
@@ -91,14 +123,11 @@ std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, boo
   std::vector<std::string_view> parts = NamesOf(dosRelative);
   if (parts.empty()) return hostDir;
   // Mostly every name exists as given: one look at the whole path shows it, since the names on
-  // the way to an entry that exists exist themselves. Else, when the directory can be listed
-  // through the names as given, they are its names and only the last one is looked for.
-  std::string asGiven = HostPathAsGiven(hostDir, parts);
-  struct stat st;
-  if (!asGivenMissing && lstat(asGiven.c_str(), &st) == 0) return asGiven;
-  std::string dir = HostPathAsGiven(hostDir, std::span(parts).first(parts.size() - 1));
-  if (std::optional<std::string> match = ListedMatch(dir, parts.back())) {
-    return JoinHost(dir, match->empty() ? parts.back() : std::string_view(*match));
+  // the way to an entry that exists exist themselves.
+  if (!asGivenMissing && std::all_of(parts.begin(), parts.end(), FoundAsGiven)) {
+    std::string asGiven = HostPathAsGiven(hostDir, parts);
+    struct stat st;
+    if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
   }
   bool exists = true;
   for (std::string_view part : parts) {
@@ -151,17 +180,23 @@ std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
-std::string HostPathAsGiven(std::string_view dosPath) {
+std::optional<std::string> HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
   if (drive == nullptr) throw RunError(kErrPathNotFound);
-  return HostPathAsGiven(drive->root, NamesOf(std::string_view(full).substr(3)));
+  std::vector<std::string_view> parts = NamesOf(std::string_view(full).substr(3));
+  if (!std::all_of(parts.begin(), parts.end(), FoundAsGiven)) return std::nullopt;
+  return HostPathAsGiven(drive->root, parts);
 }
 
 std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
-  HostEntry entry{HostPathAsGiven(dosPath), {}};
-  if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
-  entry.path = ToHostPath(dosPath);
+  HostEntry entry;
+  std::optional<std::string> asGiven = HostPathAsGiven(dosPath);
+  if (asGiven) {
+    entry.path = std::move(*asGiven);
+    if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+  }
+  entry.path = ToHostPath(dosPath, asGiven.has_value());
   if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
   return std::nullopt;
 }
