@@ -118,12 +118,12 @@ void AssignAliases(const std::vector<std::string>& hostNames, std::vector<std::s
 }  // namespace
 
 uint32_t AliasHash(std::string_view hostName) {
-  uint32_t hash = 2166136261u;
+  uint64_t hash = 14695981039346656037u;
   for (char c : hostName) {
     hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
+    hash *= 1099511628211u;
   }
-  return hash % kAliasHashValues;
+  return static_cast<uint32_t>(hash % kAliasHashValues);
 }
 
 std::string AliasWithHash(std::string_view hostName, uint32_t hash) {

@@ -17,7 +17,7 @@ namespace dos {
 
 inline constexpr uint32_t kAliasHashValues = 36 * 36 * 36;
 
-// FNV-1a (32 bits) of the host name, reduced to kAliasHashValues.
+// FNV-1a (64 bits) of the host name's bytes, reduced to kAliasHashValues.
 uint32_t AliasHash(std::string_view hostName);
 // The alias of a host name with a given hash value (below kAliasHashValues).
 std::string AliasWithHash(std::string_view hostName, uint32_t hash);

@@ -117,6 +117,34 @@ std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_vie
   return hostDir;
 }
 
+// The DOS name under which a listing of hostDir shows its entry `name`: an upper-case DOS name
+// shows as itself, one with lower-case letters as itself or, in a case group, as an alias. A
+// name that DOS cannot hold stays as it is, as the lookup takes it.
+std::string ShownName(const std::string& hostDir, const std::string& name) {
+  if (FoundAsGiven(name)) return name;
+  std::vector<std::string> names;
+  if (ReadHostNames(hostDir, names) != 0 || HostNameShownAs(names, name) == name) return name;
+  std::vector<std::string> dos = DosNamesOf(names);
+  auto at = std::find(names.begin(), names.end(), name);
+  return at == names.end() || dos[at - names.begin()].empty() ? name : dos[at - names.begin()];
+}
+
+// The DOS path of a host path on a mapped drive, each name as a listing shows it; with
+// asNamed, names that show as themselves keep the host's case.
+std::optional<std::string> ShownDosPath(std::string_view hostPath, bool asNamed) {
+  std::optional<std::string> named = DosPathAsNamedIn(State().drives, hostPath);
+  if (!named) return named;
+  std::string hostDir = FindDrive((*named)[0])->root;
+  std::string dos = named->substr(0, 3);
+  for (std::string_view part : NamesOf(std::string_view(*named).substr(3))) {
+    std::string name(part), shown = ShownName(hostDir, name);
+    if (dos.size() > 3) dos += '\\';
+    dos += asNamed && EqualsIgnoringCase(shown, name) ? name : UpperAscii(shown);
+    AppendName(hostDir, name);
+  }
+  return dos;
+}
+
 }  // namespace
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, bool asGivenMissing) {
@@ -202,11 +230,11 @@ std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
 }
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
-  return DosPathIn(State().drives, hostPath);
+  return ShownDosPath(hostPath, false);
 }
 
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
-  return DosPathAsNamedIn(State().drives, hostPath);
+  return ShownDosPath(hostPath, true);
 }
 
 std::string ProgramHostPath() {
