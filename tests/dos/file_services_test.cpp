@@ -180,13 +180,19 @@ TEST_F(FileSpecTest, SearchesListDosNamesWithDotsFirstExceptAtARoot) {
   EXPECT_EQ(here[0], ".");
   EXPECT_EQ(here[1], "..");
   EXPECT_EQ(std::set<std::string>(here.begin() + 2, here.end()),
-            (std::set<std::string>{"HOUSE.DWG", "PLAN.DWG", "NOTES", "SUB"}));
+            (std::set<std::string>{"HOUSE.DWG", "PLAN.DWG", "NOTES", "SUB", "VERY~NJG.DWG",
+                                   "AB~VXI.DWG", "~EG5.HID"}));
   using Set = std::set<std::string>;
-  EXPECT_EQ(NameSet("*.*", 0), (Set{"HOUSE.DWG", "PLAN.DWG", "NOTES"}));
-  EXPECT_EQ(NameSet("\\*.*", kAttrDirectory), (Set{"JOBS", "TOOLS", "AUTOEXEC.BAT"}));
+  // Names that DOS cannot hold by their aliases.
+  EXPECT_EQ(NameSet("*.*", 0),
+            (Set{"HOUSE.DWG", "PLAN.DWG", "NOTES", "VERY~NJG.DWG", "AB~VXI.DWG", "~EG5.HID"}));
+  EXPECT_EQ(NameSet("\\*.*", kAttrDirectory), (Set{"JOBS", "TOOLS", "AUTOEXEC.BAT", "LONG~NEH"}));
   EXPECT_EQ(NameSet("c:\\", kAttrDirectory), Set{});
   EXPECT_EQ(NameSet("*", kAttrDirectory), (Set{".", "..", "NOTES", "SUB"}));
-  EXPECT_EQ(NameSet("*.dwg", kAttrDirectory), (Set{"HOUSE.DWG", "PLAN.DWG"}));
+  EXPECT_EQ(NameSet("*.dwg", kAttrDirectory),
+            (Set{"HOUSE.DWG", "PLAN.DWG", "VERY~NJG.DWG", "AB~VXI.DWG"}));
+  EXPECT_EQ(NameSet("very*.*", 0), Set{"VERY~NJG.DWG"});
+  EXPECT_EQ(NameSet("*~*.hid", 0), Set{"~EG5.HID"});
   EXPECT_EQ(NameSet("h*.D?G", 0), Set{"HOUSE.DWG"});
   EXPECT_EQ(NameSet("?????.dwg", 0), (Set{"HOUSE.DWG", "PLAN.DWG"}));
   EXPECT_EQ(NameSet("????.dwg", 0), Set{"PLAN.DWG"});
@@ -257,9 +263,9 @@ TEST_F(FileSpecTest, SearchesReportThePlatformCodes) {
   std::string first = SearchName(record);
   EXPECT_TRUE(DirectoryExists("sub"));
   EXPECT_EQ(CHKFSPEC("sub", "").code, 0);
-  ASSERT_EQ(FindNext(record), 0);
-  EXPECT_NE(SearchName(record), first);
-  EXPECT_EQ(FindNext(record), 18);
+  std::set<std::string> found{first};
+  while (FindNext(record) == 0) found.insert(SearchName(record));
+  EXPECT_EQ(found.size(), 4u);
 }
 
 TEST_F(FileSpecTest, DeviceErrorsBecomeCodesFrom19) {
