@@ -1,5 +1,8 @@
 #include "launcher/launch_files.h"
 
+#include "shared/chosen_file.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
 #include "util/dos/shared_file.h"
 
 namespace {
@@ -16,6 +19,19 @@ void CreateLaunchFile(std::string_view dosPath, std::string_view bytes) {
                                          dos::Disposition::CreateOrTruncate);
   file.WriteAt(0, bytes);
   file.Close();
+}
+
+// The chosen file's DOS path, in upper case as a new drawing gets its name; empty for none.
+std::string ChosenDosPath(const LaunchChoice& choice) {
+  switch (choice.mode) {
+    case LaunchMode::ExistingFile:
+      return dos::UpperAscii(choice.name + choice.extension);
+    case LaunchMode::NewDrawing:
+      return dos::UpperAscii(choice.newName + choice.extension);
+    case LaunchMode::NoDrawing:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -49,6 +65,13 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
 
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   LaunchFileTexts texts = FormLaunchFiles(settings, choice);
+  // Resolved now, once: what the directory holds later does not change which file it is.
+  std::string chosen = ChosenDosPath(choice);
+  if (chosen.empty()) {
+    RemoveChosenFile(settings.tempDir);
+  } else {
+    WriteChosenFile(settings.tempDir, dos::ToHostPath(chosen));
+  }
   CreateLaunchFile(texts.batchPath, texts.batch);
   if (!texts.scriptPath.empty()) CreateLaunchFile(texts.scriptPath, texts.script);
 }
