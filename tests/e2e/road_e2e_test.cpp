@@ -88,6 +88,14 @@ TEST_F(RoadE2eTest, ALongNamedDrawingUnderItsAlias) {
   ASSERT_TRUE(session->WaitForText("File listing   1 of   7")) << Dump(*session);
   EXPECT_EQ(Listed(*session), (Names{"..", "DETAILS", "HOUSE.DWG", "LONG~2RS.DWG", "NOTES.TXT",
                                      "PLAN.DWG", "PLOT.SCR"}));
+  // A new drawing may not take the alias's name from it.
+  session->SendKeys({"Space"});
+  ASSERT_TRUE(session->WaitForText("Enter new drawing:"));
+  session->SendText("long~2rs");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Invalid file specification.")) << Dump(*session);
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText("File listing   1 of   7")) << Dump(*session);
   session->SendKeys({"Down", "Down", "Down"});
   ASSERT_TRUE(session->WaitForText("File listing   4 of")) << Dump(*session);
   session->SendKeys({"Enter"});
