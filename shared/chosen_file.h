@@ -2,7 +2,7 @@
 // loadacad.pth in the temporary directory: the chosen drawing's absolute host path and a line
 // feed, written by the launcher when the user chooses it. The CAD side opens that host file and
 // the logger journals its name, so a rename or a new file in the directory meanwhile cannot
-// make them act on another file. One user's own file: 0600, written whole and renamed.
+// make them act on another file. One user's own file (util/dos/own_file.h).
 #include <optional>
 #include <string>
 #include <string_view>
