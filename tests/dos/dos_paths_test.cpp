@@ -1,5 +1,6 @@
 // Drive map, current drive and directories, path mapping and the file services.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -234,6 +235,23 @@ TEST_F(PathsTest, StateFileCarriesDriveAndDirectoriesToTheNextProgram) {
   ASSERT_EQ(rmdir(Host("f/Logs").c_str()), 0);
   dos::ReloadState();
   EXPECT_EQ(dos::CurrentDir('F'), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A lookup reads a directory that stood unchanged for a while once, and again when it changes.
+TEST_F(PathsTest, LookupsSeeAChangeToADirectoryTheyReadBefore) {
+  MakeDir("c/quiet");
+  MakeFile("c/quiet/plan.dwg", 1, 0);
+  timeval old[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimes(Host("c/quiet").c_str(), old), 0);
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/plan.dwg"));
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/plan.dwg"));
+  MakeFile("c/quiet/Plan.dwg", 1, 0);
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/Plan.dwg"));
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\plan~b46.dwg"), Host("c/quiet/plan.dwg"));
 }
 
 }  // namespace

@@ -82,13 +82,13 @@ std::string MatchDosName(const std::string& hostDir, std::string_view name, bool
   struct stat st;
   exists = lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
   if (exists) return upper;
-  std::vector<std::string> names;
-  if (ReadHostNames(hostDir, names) != 0) {
+  std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
+  if (names == nullptr) {
     // A directory that may be searched but not read: only the name as given can be had.
     exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
     return std::string(name);
   }
-  std::string shown = HostNameShownAs(names, upper);
+  std::string shown = HostNameShownAs(*names, upper);
   exists = !shown.empty();
   return exists ? shown : std::string(name);
 }
@@ -122,11 +122,11 @@ std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_vie
 // name that DOS cannot hold stays as it is, as the lookup takes it.
 std::string ShownName(const std::string& hostDir, const std::string& name) {
   if (FoundAsGiven(name)) return name;
-  std::vector<std::string> names;
-  if (ReadHostNames(hostDir, names) != 0 || HostNameShownAs(names, name) == name) return name;
-  std::vector<std::string> dos = DosNamesOf(names);
-  auto at = std::find(names.begin(), names.end(), name);
-  return at == names.end() || dos[at - names.begin()].empty() ? name : dos[at - names.begin()];
+  std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
+  if (names == nullptr || HostNameShownAs(*names, name) == name) return name;
+  std::vector<std::string> dos = DosNamesOf(*names);
+  auto at = std::find(names->begin(), names->end(), name);
+  return at == names->end() || dos[at - names->begin()].empty() ? name : dos[at - names->begin()];
 }
 
 // The DOS path of a host path on a mapped drive, each name as a listing shows it; with
