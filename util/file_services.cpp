@@ -179,8 +179,8 @@ bool DirectoryExists(std::string_view path) {
     char letter = dos::UpperAscii(p.substr(0, 1))[0];
     return letter == CurrentDrive() || dos::DriveRoot(letter).has_value();
   }
-  // A last name that is a plain DOS name matches the one entry that equals it ignoring case,
-  // which the path lookup finds without listing the directory.
+  // A last name that is a DOS name (no wildcards) stands for the one entry that a listing shows
+  // under it, which the path lookup finds without a search.
   std::string_view name = std::string_view(p).substr(p.find_last_of("\\/:") + 1);
   if (dos::IsDosName(dos::WithoutTrailingBlanks(name))) {
     std::optional<std::string> full = CheckedFullPath(p);
