@@ -1,10 +1,13 @@
 // The DOS names of a directory's host names: plain names, case groups and aliases.
 #include "util/dos/dos_aliases.h"
+#include "util/dos/dos_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -94,6 +97,30 @@ TEST(DosAliases, EachDosNameLeadsBackToItsHostNameInAnyCase) {
   }
   for (const char* shownByNone : {"GROU~HM6.DXF", "GROUND.DXF", "X~ABC", "ELEVATIO.DWG"}) {
     EXPECT_EQ(dos::HostNameShownAs(hostNames, shownByNone), "") << shownByNone;
+  }
+}
+
+// Many names of few letters, so that case groups and alias collisions are common: every DOS
+// name is a valid one, none is given twice, and each leads back to its host name.
+TEST(DosAliases, ADirectoryOfCollidingNamesStillGivesEachItsOwnDosName) {
+  std::mt19937 random(21);
+  const std::string letters = "aAbB .~1";
+  std::set<std::string> unique;
+  while (unique.size() < 3000) {
+    std::string name;
+    for (size_t n = 1 + random() % 9; n > 0; --n) name += letters[random() % letters.size()];
+    if (name != "." && name != "..") unique.insert(name + (random() % 2 ? ".dwg" : ""));
+  }
+  Names hostNames(unique.begin(), unique.end());
+  std::shuffle(hostNames.begin(), hostNames.end(), random);
+  std::vector<std::string> dos = dos::DosNamesOf(hostNames);
+  std::set<std::string> given;
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    ASSERT_TRUE(dos::IsDosName(dos[i])) << hostNames[i] << " " << dos[i];
+    EXPECT_TRUE(given.insert(dos[i]).second) << dos[i];
+  }
+  for (size_t i = 0; i < hostNames.size(); i += 29) {
+    EXPECT_EQ(dos::HostNameShownAs(hostNames, dos[i]), hostNames[i]) << dos[i];
   }
 }
 
