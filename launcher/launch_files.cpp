@@ -1,9 +1,9 @@
 #include "launcher/launch_files.h"
 
 #include "shared/chosen_file.h"
-#include "util/dos/dos_fs.h"
-#include "util/dos/dos_names.h"
-#include "util/dos/shared_file.h"
+#include "util/dos/own_file.h"
+#include "util/dos/paths.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -13,21 +13,24 @@ std::string Line(std::string_view text) {
   return std::string(text) + std::string(kLineEnd);
 }
 
-// A file created anew, held exclusively while it is written.
-void CreateLaunchFile(std::string_view dosPath, std::string_view bytes) {
-  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
-  file.WriteAt(0, bytes);
-  file.Close();
+// "%" is a DOS name character ("A%B.DWG", a drawing "50%") but starts a variable in a batch
+// file: written "%%", as DOS batch files escape it, it reaches the program as one "%".
+std::string BatchLine(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return Line(escaped);
 }
 
 // The chosen file's DOS path, in upper case as a new drawing gets its name; empty for none.
 std::string ChosenDosPath(const LaunchChoice& choice) {
   switch (choice.mode) {
     case LaunchMode::ExistingFile:
-      return dos::UpperAscii(choice.name + choice.extension);
+      return UpperAscii(choice.name + choice.extension);
     case LaunchMode::NewDrawing:
-      return dos::UpperAscii(choice.newName + choice.extension);
+      return UpperAscii(choice.newName + choice.extension);
     case LaunchMode::NoDrawing:
       break;
   }
@@ -48,7 +51,7 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
   } else if (choice.mode != LaunchMode::NoDrawing) {
     start += " " + choice.name + " " + loadScript;
   }
-  texts.batch = Line("@echo off") + Line(start) + Line(settings.loggerProgram + " /stop");
+  texts.batch = Line("@echo off") + BatchLine(start) + BatchLine(settings.loggerProgram + " /stop");
 
   if (choice.mode == LaunchMode::ExistingFile && !userScript) {
     texts.script = Line("2 " + choice.name);
@@ -72,6 +75,6 @@ void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   } else {
     WriteChosenFile(settings.tempDir, dos::ToHostPath(chosen));
   }
-  CreateLaunchFile(texts.batchPath, texts.batch);
-  if (!texts.scriptPath.empty()) CreateLaunchFile(texts.scriptPath, texts.script);
+  dos::WriteOwnFile(texts.batchPath, texts.batch);
+  if (!texts.scriptPath.empty()) dos::WriteOwnFile(texts.scriptPath, texts.script);
 }

@@ -10,14 +10,12 @@
 
 #include "shared/chosen_file.h"
 #include "util/cp437.h"
-#include "util/datetime.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
+#include "util/time_text.h"
 
 namespace {
-
-constexpr int32_t kSecondsPerDay = 86400;
 
 std::string OneLine(std::string_view value) {
   std::string text(value);

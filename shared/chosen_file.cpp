@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
+#include "shared/file_names.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
 #include "util/run_error.h"

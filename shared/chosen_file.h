@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view kChosenFileName = "loadacad.pth";
-
 // Replaces the chosen file of tempDir (a DOS directory ending in a backslash). Throws RunError.
 void WriteChosenFile(std::string_view tempDir, std::string_view hostPath);
 // Removes it, for a session without a drawing; a missing file is no failure. Throws RunError.

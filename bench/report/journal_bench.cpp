@@ -8,6 +8,7 @@
 #include "bench/support/bench_drive.h"
 #include "logger/journal.h"
 #include "shared/chosen_file.h"
+#include "shared/config_value.h"
 #include "shared/settings.h"
 
 namespace {

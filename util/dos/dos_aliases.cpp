@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "util/dos/dos_names.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {
@@ -24,7 +25,7 @@ std::string DosCharsOf(std::string_view text, size_t width) {
   std::string kept;
   for (char c : text) {
     if (kept.size() == width) break;
-    if (IsDosNameChar(c)) kept += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (IsDosNameChar(c)) kept += UpperAsciiChar(c);
   }
   return kept;
 }

@@ -5,8 +5,6 @@
 
 namespace dos {
 
-std::string UpperAscii(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool HasLowerAscii(std::string_view text);
 // A character that a DOS name may hold: ASCII letters, digits and !#$%&'()-@^_`{}~.
 bool IsDosNameChar(char c);
