@@ -79,16 +79,21 @@ std::string MatchHostOnlyName(const std::string& hostDir, std::string_view name,
 }
 
 // The entry of hostDir that a listing shows under the DOS name `name`; the name as given when
-// none does. An upper-case entry shows its own name, so it is found without a listing.
+// none does. An upper-case name mostly names an upper-case entry, which shows its own name and
+// is found without the listing; a name with lower-case letters mostly stands for a lower-case
+// entry, which only the listing tells from its other cases.
 std::string MatchDosName(const std::string& hostDir, std::string_view name, bool& exists) {
   std::string upper = UpperAscii(name);
   struct stat st;
-  exists = lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
+  exists = !HasLowerAscii(name) && lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
   if (exists) return upper;
   std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
   if (names == nullptr) {
-    // A directory that may be searched but not read: only the name as given can be had.
-    exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+    // A directory that may be searched but not read: only the names as spelt can be had.
+    for (const std::string& spelt : {upper, std::string(name)}) {
+      exists = lstat(JoinHost(hostDir, spelt).c_str(), &st) == 0;
+      if (exists) return spelt;
+    }
     return std::string(name);
   }
   std::string shown = HostNameShownAs(*names, upper);
