@@ -21,3 +21,5 @@ inline constexpr std::string_view kBatchFileName = "loadacad.bat";
 inline constexpr std::string_view kScriptFileName = "loadacad.scr";
 // Beside the session record: the logger's claim on it while one booking runs.
 inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+// Beside the launch files: the chosen drawing's host path (shared/chosen_file.h).
+inline constexpr std::string_view kChosenFileName = "loadacad.pth";

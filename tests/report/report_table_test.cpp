@@ -61,6 +61,26 @@ TEST(ReportJournal, ReadsFieldsWithOrWithoutHeaderAndCarriageReturns) {
   }
 }
 
+// Lines with the drawing's host name and the CAD program's end, and the older lines without,
+// under either header; --by drawing shows the host name where the line has one.
+TEST(ReportJournal, ReadsLinesWithAndWithoutTheHostNameAndTheCadEnd) {
+  std::string old = JournalFixtureLine("2026-03-02T09:00", 60, "Ann", "123", "2");
+  std::string prefix = old.substr(0, old.size() - 1);
+  std::string named = prefix + "\tGround floor.dxf\tsignal 9\n";
+  std::string unnamed = prefix + "\t\t\n";
+  for (std::string_view header : {kJournalHeader, kOldJournalHeader}) {
+    JournalContents contents = ParseJournal(std::string(header) + old + named + unnamed, "J");
+    ASSERT_EQ(contents.sessions.size(), 3u) << header;
+    EXPECT_TRUE(contents.warnings.empty()) << contents.warnings[0];
+    EXPECT_EQ(contents.sessions[0].drawing, "house.dwg");
+    EXPECT_EQ(contents.sessions[1].drawing, "Ground floor.dxf");
+    EXPECT_EQ(contents.sessions[2].drawing, "house.dwg");
+  }
+  for (const std::string& odd : {prefix + "\tGround floor.dxf\n", prefix + "\ta\tb\tc\n"}) {
+    EXPECT_EQ(ParseJournal(odd, "J").warnings.size(), 1u) << odd;
+  }
+}
+
 TEST(ReportDates, IsoWeeksAndMonths) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"2026-03-04", "2026-W10", "2026-03-02"}, {"2026-03-08", "2026-W10", "2026-03-02"},
