@@ -14,17 +14,18 @@ struct Writing {
   std::string& out;
   TerminfoOutput& terminal;
   const CellLooks& looks;
-  std::span<const uint8_t, kScreenBytes> cells;
-  const DefaultColourMarks& defaults;
   ShownScreen& shown;
+  // The model's cells as they are to look.
+  std::array<uint8_t, kScreenCells> glyphs;
+  std::array<Pen, kScreenCells> pens;
 };
 
 uint8_t GlyphAt(const Writing& w, int index) {
-  return w.looks.sameGlyph[w.cells[index * 2]];
+  return w.glyphs[index];
 }
 
-Pen PenAt(const Writing& w, int index) {
-  return PenOf(w.looks, w.cells[index * 2 + 1], w.defaults[index]);
+const Pen& PenAt(const Writing& w, int index) {
+  return w.pens[index];
 }
 
 bool LooksRight(const Writing& w, int index) {
@@ -204,6 +205,7 @@ CellLooks MakeCellLooks(bool utf8, int terminalColours) {
     bool single = utf8 && wcwidth(static_cast<wchar_t>(Cp437ToUnicode(c))) == 1;
     looks.glyphs[byte] = single ? Cp437ToUtf8(std::string(1, static_cast<char>(c)))
                                 : std::string(1, Cp437ToAscii(c));
+    looks.pens[byte] = AttributePen(looks.colours, c);
     looks.sameGlyph[byte] = static_cast<uint8_t>(byte);
     for (int earlier = 0; earlier < byte; ++earlier) {
       if (looks.glyphs[earlier] == looks.glyphs[byte]) {
@@ -216,15 +218,18 @@ CellLooks MakeCellLooks(bool utf8, int terminalColours) {
 }
 
 Pen PenOf(const CellLooks& looks, uint8_t attribute, bool defaultColours) {
+  return defaultColours ? Pen{} : looks.pens[attribute];
+}
+
+Pen AttributePen(int colours, uint8_t attribute) {
   Pen pen;
-  if (defaultColours) return pen;
   int fg = attribute & 15;
   int bg = (attribute >> 4) & 7;
   pen.blink = (attribute & 0x80) != 0;
-  if (looks.colours == 0) {
+  if (colours == 0) {
     pen.bold = fg >= 8;
     pen.reverse = bg == 7;
-  } else if (looks.colours == 16) {
+  } else if (colours == 16) {
     pen.fg = AnsiColorOfPc(fg);
     pen.bg = AnsiColorOfPc(bg);
   } else {
@@ -239,7 +244,11 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
                   std::span<const uint8_t, kScreenBytes> cells,
                   const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
                   int terminalRows) {
-  Writing w{out, terminal, looks, cells, defaultColours, shown};
+  Writing w{out, terminal, looks, shown, {}, {}};
+  for (int i = 0; i < kScreenCells; ++i) {
+    w.glyphs[i] = looks.sameGlyph[cells[i * 2]];
+    w.pens[i] = defaultColours[i] ? Pen{} : looks.pens[cells[i * 2 + 1]];
+  }
   int visibility = cursor.shown ? 1 : 0;
   if (visibility == 0 && shown.visibility != 0) out += terminal.HideCursor();
   if (!shown.valid) {

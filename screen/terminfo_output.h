@@ -2,9 +2,11 @@
 // What a terminal's terminfo entry says it can do, as the bytes to send: colours, attributes,
 // cursor moves and erases. Parametrised strings are worked out on first use and kept.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct term;
@@ -76,7 +78,6 @@ class TerminfoOutput {
   std::string sgr0_, clear_, el_, civis_, cnorm_, bel_, rmam_, smam_, bold_, blink_, rev_;
   std::string cr_, cud1_, cuu1_, cuf1_, cub1_, ind_, ri_;
   std::array<const char*, kParams> raw_{};
-  // Per parametrised string, its expansions by first * 256 + second parameter.
-  std::array<std::vector<std::string>, kParams> cache_{};
-  std::array<std::vector<bool>, kParams> cached_{};
+  // The expansions made so far, by string and parameters.
+  std::unordered_map<uint32_t, std::string> cache_;
 };
