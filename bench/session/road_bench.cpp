@@ -6,6 +6,7 @@
 //   road_bench [pairs]
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/whole_run.h"
@@ -24,9 +26,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Timing {
+  double wallMs;
+  double cpuMs;  // user and system, of the program and the programs it waited for
+};
+
 // Wall time of argv from its start to its end on a fresh pseudo-terminal whose input already
-// holds keys; the output is read away as a terminal would. Negative when it failed.
-double RunOnPty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+// holds keys, and its processor time; the output is read away as a terminal would. Negative
+// times when it failed.
+Timing RunOnPty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& directory, const std::string& keys) {
   winsize size = {25, 80, 0, 0};
   int master = -1;
@@ -50,10 +58,14 @@ double RunOnPty(const std::vector<std::string>& argv, const std::vector<std::str
     if (poll(&fd, 1, 10'000) <= 0) break;
     if (read(master, buffer, sizeof buffer) <= 0) break;
   }
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   close(master);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  auto millis = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  double cpu = millis(usage.ru_utime) + millis(usage.ru_stime);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
+  return {ms, cpu};
 }
 
 void Print(const char* what, std::vector<double> values) {
@@ -79,22 +91,30 @@ int main(int argc, char** argv) {
   WriteHostFile(script, "#!/bin/sh\n/bin/true\n/bin/true\n/bin/true\n/bin/true\n");
   std::vector<std::string> shell = {"/bin/sh", script};
 
-  std::vector<double> roadMs, shellMs, ratios;
+  std::vector<double> roadMs, shellMs, ratios, roadCpu, shellCpu, cpuRatios;
   for (int i = 0; i < pairs; ++i) {
-    double r = RunOnPty(road, env, site.Host("c"), keys);
-    double s = RunOnPty(shell, env, site.Host("c"), "");
-    if (r < 0 || s < 0) {
-      std::fprintf(stderr, "a run failed (road %.1f, shell %.1f)\n", r, s);
+    Timing r = RunOnPty(road, env, site.Host("c"), keys);
+    Timing s = RunOnPty(shell, env, site.Host("c"), "");
+    if (r.wallMs < 0 || s.wallMs < 0) {
+      std::fprintf(stderr, "a run failed (road %.1f, shell %.1f)\n", r.wallMs, s.wallMs);
       return 1;
     }
-    roadMs.push_back(r);
-    shellMs.push_back(s);
-    ratios.push_back(r / s);
+    roadMs.push_back(r.wallMs);
+    shellMs.push_back(s.wallMs);
+    ratios.push_back(r.wallMs / s.wallMs);
+    roadCpu.push_back(r.cpuMs);
+    shellCpu.push_back(s.cpuMs);
+    cpuRatios.push_back(r.cpuMs / s.cpuMs);
   }
-  Print("tarvelin-session road (4 programs)", roadMs);
-  Print("shell script starting 4 programs", shellMs);
-  auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-  std::printf("ratio of the pairs: median %.2f (%.2f-%.2f), target at most 1.6\n", Median(ratios),
-              *low, *high);
+  Print("tarvelin-session road (4 programs), wall", roadMs);
+  Print("shell script starting 4 programs, wall", shellMs);
+  Print("tarvelin-session road, processor time", roadCpu);
+  Print("shell script, processor time", shellCpu);
+  for (auto [what, values] :
+       {std::pair{"wall", &ratios}, std::pair{"processor time", &cpuRatios}}) {
+    auto [low, high] = std::minmax_element(values->begin(), values->end());
+    std::printf("ratio of the pairs, %s: median %.2f (%.2f-%.2f), target at most 1.6 (wall)\n",
+                what, Median(*values), *low, *high);
+  }
   return 0;
 }
