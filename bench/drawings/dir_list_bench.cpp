@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   std::printf("ReadDirList + SortDirList by size, in process: %8.0f us\n", ours);
   std::printf("ls -l --sort=size, whole process:              %8.0f us\n", ls);
   std::printf("readdir + stat + sort program, whole process:  %8.0f us\n", plainProcess);
-  std::printf("ratio to ls -l: %.2f (target at most 0.60); to the plain program: %.2f\n", ours / ls,
+  std::printf("ratio to ls -l: %.2f (target at most 0.30); to the plain program: %.2f\n", ours / ls,
               ours / plainProcess);
   std::filesystem::remove_all(dir);
   return 0;
