@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
+#include <vector>
 
 #include "util/cp437.h"
 #include "util/pc_colors.h"
@@ -44,12 +45,12 @@ void Advance(ShownScreen& shown) {
   if (++shown.col >= kScreenColumns) shown.cursorKnown = false;
 }
 
-// The cursor to (row, col): by a move, or by writing again the cells in between where they
-// already look right in the pen in force and that costs fewer bytes.
-void GoTo(Writing& w, int row, int col) {
-  ShownScreen& shown = w.shown;
-  if (shown.cursorKnown && shown.row == row && shown.col == col) return;
+// What takes the cursor to (row, col): a move, or the cells in between written again where
+// they already look right in the pen in force and that costs fewer bytes.
+std::string MoveBytes(const Writing& w, int row, int col) {
+  const ShownScreen& shown = w.shown;
   std::string move;
+  if (shown.cursorKnown && shown.row == row && shown.col == col) return move;
   w.terminal.MoveCursor(move, shown.cursorKnown, shown.row, shown.col, row, col);
   if (shown.cursorKnown && shown.row == row && shown.col < col && shown.penKnown) {
     std::string bridge;
@@ -61,10 +62,14 @@ void GoTo(Writing& w, int row, int col) {
     }
     if (samePen && bridge.size() <= move.size()) move = bridge;
   }
-  w.out += move;
-  shown.cursorKnown = true;
-  shown.row = row;
-  shown.col = col;
+  return move;
+}
+
+void GoTo(Writing& w, int row, int col) {
+  w.out += MoveBytes(w, row, col);
+  w.shown.cursorKnown = true;
+  w.shown.row = row;
+  w.shown.col = col;
 }
 
 void WriteCell(Writing& w, int index) {
@@ -182,6 +187,68 @@ void ScrollMovedRows(Writing& w, int terminalRows) {
   }
 }
 
+// Cells of one row and one pen that need writing, from first to last.
+struct Run {
+  int first;
+  int last;
+};
+
+std::vector<Run> ChangedRuns(const Writing& w) {
+  std::vector<Run> runs;
+  for (int index = 0; index < kScreenCells; ++index) {
+    if (LooksRight(w, index)) continue;
+    int last = index;
+    while ((last + 1) % kScreenColumns != 0 && !LooksRight(w, last + 1) &&
+           PenAt(w, last + 1) == PenAt(w, index)) {
+      ++last;
+    }
+    runs.push_back({index, last});
+    index = last;
+  }
+  return runs;
+}
+
+void WriteRun(Writing& w, const Run& run) {
+  for (int index = run.first; index <= run.last; ++index) {
+    if (LooksRight(w, index)) continue;  // erased with an earlier run
+    if (!TryErase(w, index)) WriteCell(w, index);
+  }
+}
+
+// The bytes before a run's first character: the move and the pen change.
+size_t LeadBytes(const Writing& w, const Run& run) {
+  std::string pen;
+  const Pen& want = PenAt(w, run.first);
+  if (!w.shown.penKnown || !(w.shown.pen == want)) {
+    w.terminal.ChangePen(pen, w.shown.penKnown ? &w.shown.pen : nullptr, want);
+  }
+  return pen.size() + MoveBytes(w, run.first / kScreenColumns, run.first % kScreenColumns).size();
+}
+
+// A few runs (a bar moved, a number changed) go in the order that costs the fewest bytes of
+// moves and pen changes, each chosen as the cheapest from where the last one ended; many runs
+// (a new screen) go top to bottom, where the text mostly runs on by itself.
+void WriteRuns(Writing& w, std::vector<Run> runs) {
+  constexpr size_t kOrderedUpTo = 24;
+  if (runs.size() > kOrderedUpTo) {
+    for (const Run& run : runs) WriteRun(w, run);
+    return;
+  }
+  while (!runs.empty()) {
+    size_t best = 0;
+    size_t bestBytes = LeadBytes(w, runs[0]);
+    for (size_t i = 1; i < runs.size() && bestBytes > 0; ++i) {
+      size_t bytes = LeadBytes(w, runs[i]);
+      if (bytes < bestBytes) {
+        best = i;
+        bestBytes = bytes;
+      }
+    }
+    WriteRun(w, runs[best]);
+    runs.erase(runs.begin() + static_cast<ptrdiff_t>(best));
+  }
+}
+
 void Forget(ShownScreen& shown, TerminfoOutput& terminal, std::string& out) {
   out += terminal.Plain();
   out += terminal.Clear();
@@ -256,10 +323,7 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
   } else {
     ScrollMovedRows(w, terminalRows);
   }
-  for (int index = 0; index < kScreenCells; ++index) {
-    if (LooksRight(w, index)) continue;
-    if (!TryErase(w, index)) WriteCell(w, index);
-  }
+  WriteRuns(w, ChangedRuns(w));
   if (visibility == 1) {
     terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, cursor.row - 1,
                         cursor.col - 1);
