@@ -161,7 +161,7 @@ const std::string& TerminfoOutput::CursorAt(int row, int col) {
 
 bool TerminfoOutput::ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows) {
   const std::string& region = Parametrised(kCsr, top, bottom);
-  const std::string& whole = Parametrised(kCsr, 0, terminalRows - 1);
+  const std::string& whole = WholeScrollRegion(terminalRows);
   const std::string& scroll = up ? ind_ : ri_;
   const std::string& at = CursorAt(up ? bottom : top, 0);
   if (region.empty() || whole.empty() || scroll.empty() || at.empty()) return false;

@@ -61,6 +61,10 @@ class TerminfoOutput {
   // in blank, through a scroll region that is then set back to the whole terminal of
   // terminalRows. Where the cursor then stands is not known. False when the terminal cannot.
   bool ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows);
+  // The scroll region set to the whole terminal of terminalRows rows; empty when it has none.
+  const std::string& WholeScrollRegion(int terminalRows) {
+    return Parametrised(kCsr, 0, terminalRows - 1);
+  }
   // Erases count cells from the cursor on, the cursor staying; empty when it cannot.
   const std::string& EraseCells(int count);
 
