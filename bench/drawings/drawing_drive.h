@@ -1,7 +1,10 @@
 #pragma once
-// Drive C of the DOS layer on a fresh temporary directory of 998 drawings of random sizes and
-// dates, always the same ones; C:\ is the current directory.
+// Drive C of the DOS layer on a fresh temporary directory of count drawings (by default as many
+// as the list holds, 998) of random sizes and dates, always the same ones; C:\ is the current
+// directory.
 #include <string>
 
+#include "launcher/dir_list.h"
+
 // The host directory, named from prefix; the caller removes it.
-std::string MakeDrawingDrive(const std::string& prefix);
+std::string MakeDrawingDrive(const std::string& prefix, int count = kMaxDirEntries);
