@@ -6,5 +6,7 @@
 
 #include "launcher/dir_list.h"
 
-// The host directory, named from prefix; the caller removes it.
-std::string MakeDrawingDrive(const std::string& prefix, int count = kMaxDirEntries);
+// The host directory, named from prefix; the caller removes it. With longNames the drawings are
+// named as a Linux office names them ("Sheet 00017 ground floor.dwg"), each listed by its alias.
+std::string MakeDrawingDrive(const std::string& prefix, bool longNames = false,
+                             int count = kMaxDirEntries);
