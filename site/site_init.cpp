@@ -93,9 +93,30 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-// The programs of the site: a hard link where the file system allows it, else a copy.
-void PlaceProgram(const fs::path& from, const fs::path& to) {
+// An installed package reaches its configuration in /etc through a link beside its programs; a
+// build tree has none. Sites laid out from a package follow its upgrades.
+bool IsInstalledPackage(const fs::path& programDir) {
+  return fs::is_symlink(programDir / "tarvelin.cfg");
+}
+
+// A wrapper that starts the installed program as the site's own: it names the site's directory
+// in TARVELIN_PROGRAM_DIR, so that the program finds the site's tarvelin.cfg beside "itself".
+std::string WrapperText(const fs::path& program, const fs::path& siteDir) {
+  return "#!/bin/sh\n# Starts the installed " + program.filename().string() +
+         " as this site's own program.\n" + dos::kProgramDirVariable + "=" +
+         ShellQuoted(siteDir.string()) + "\nexport " + dos::kProgramDirVariable + "\nexec " +
+         ShellQuoted(program.string()) + " \"$@\"\n";
+}
+
+// The programs of the site: a wrapper for an installed program, else a hard link where the file
+// system allows it, else a copy.
+void PlaceProgram(const fs::path& from, const fs::path& to, bool wrap) {
   fs::remove(to);
+  if (wrap) {
+    dos::SafeReplaceHost(to.string(), WrapperText(from, to.parent_path()));
+    fs::permissions(to, fs::perms(0755));
+    return;
+  }
   if (link(from.c_str(), to.c_str()) == 0) return;
   fs::copy_file(from, to);
   fs::permissions(to, fs::status(from).permissions());
@@ -144,17 +165,19 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   MakeSiteDirectory(options.logDir);
   if (options.securityOn) MakeSiteDirectory(options.userDir);
 
+  bool wrap = IsInstalledPackage(programDir);
   for (const char* name : kSessionPrograms) {
-    PlaceProgram(programDir / name, root / kProgramDir / name);
+    PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
   }
   for (const char* name : kOtherPrograms) {
     if (fs::exists(programDir / name)) {
-      PlaceProgram(programDir / name, root / kProgramDir / name);
+      PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
     } else {
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / "acad.exe");
+  // The package's own CAD program is followed like the others; a site's own is its own copy.
+  PlaceProgram(cad, root / kCadDir / "acad.exe", wrap && cad.parent_path() == programDir);
   dos::SafeReplaceHost((root / kProgramDir / "tarvelin.cfg").string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / "tarvelin.job";
@@ -290,7 +313,8 @@ int InitSite(const SiteInitOptions& options, const std::string& programDir) {
 int SiteInitCommand(const std::vector<std::string>& words) {
   std::optional<SiteInitOptions> options = ParseSiteInit(words);
   if (!options) return 2;
-  std::string self = dos::ProgramHostPath();
+  // The real programs, even when this one was started through a site's wrapper.
+  std::string self = dos::ExecutableHostPath();
   try {
     return InitSite(*options, fs::path(self).parent_path().string());
   } catch (const SettingsError& error) {

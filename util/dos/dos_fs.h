@@ -36,8 +36,14 @@ std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
 std::optional<std::string> FromHostPath(std::string_view hostPath);
 // The same with the names in the host's case: a lookup through it needs no directory listing.
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath);
-// Host path of the running program's own file; empty if it cannot be read.
+// A site's wrapper names the site's program directory in this variable: the installed program
+// it starts then takes that directory for its own, and finds the site's tarvelin.cfg there.
+inline constexpr const char* kProgramDirVariable = "TARVELIN_PROGRAM_DIR";
+// Host path of the running program's own file; empty if it cannot be read. With
+// TARVELIN_PROGRAM_DIR set to an absolute directory, the program's name in that directory.
 std::string ProgramHostPath();
+// Host path of the running program's real file, whatever TARVELIN_PROGRAM_DIR says.
+std::string ExecutableHostPath();
 
 void ChangeDirectory(std::string_view dosPath);  // also moves the host working directory
 void MakeDirectory(std::string_view dosPath);

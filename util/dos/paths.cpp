@@ -1,5 +1,6 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
 #include <dirent.h>
+#include <stdlib.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,10 +175,20 @@ std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
   return DosPathAsNamedIn(State().drives, hostPath);
 }
 
-std::string ProgramHostPath() {
+std::string ExecutableHostPath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path);
   return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+std::string ProgramHostPath() {
+  std::string executable = ExecutableHostPath();
+  const char* place = getenv(kProgramDirVariable);
+  if (executable.empty() || place == nullptr || place[0] != '/') return executable;
+  std::string directory = place;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  if (directory != "/") directory += '/';
+  return directory + executable.substr(executable.rfind('/') + 1);
 }
 
 }  // namespace dos
