@@ -28,6 +28,12 @@ function(tarvelin_install_helper target)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/programs)
   install(TARGETS ${target} RUNTIME DESTINATION ${TARVELIN_PROGRAM_DIR} COMPONENT ${arg_COMPONENT})
+  # A stripped program loses the compilers' notes too, as dh_strip does it.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TARVELIN_PROGRAM_DIR}/$<TARGET_FILE_NAME:${target}>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT ${arg_COMPONENT})
 endfunction()
 
 # The commands on the PATH link to the programs: a program reads the configuration beside its
@@ -111,11 +117,13 @@ foreach(component main demo)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
                 ${PROJECT_BINARY_DIR}/deb/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  # What lintian reports and why it stands, in the file's comments.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/${package}.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
+          COMPONENT ${component})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarvelin
         COMPONENT main)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tarvelin COMPONENT main)
 
 # Two .deb files: tarvelin (the programs, the real-CAD adapter, the configuration as a conffile)
 # and tarvelin-demo (the CAD stand-in and the demo); dependencies as dpkg-shlibdeps finds them.
@@ -139,9 +147,9 @@ spent into the job's log on a shared drive. With them come the session runner,
 the site tool that lays a site out, the report of the booked time and an
 adapter that starts a real CAD program.]])
 set(CPACK_DEBIAN_DEMO_DESCRIPTION [[demo site for Tarvelin with a stand-in for the CAD program
-A text-mode stand-in for the CAD program, which shows the drawing and the script
-it was given, and tarvelin-demo, which lays out a demo site in a temporary
-directory and walks one session there.]])
+A text-mode stand-in for the CAD program, which shows the drawing and the
+script that it was given, and tarvelin-demo, which lays out a demo site in a
+temporary directory and walks one session there.]])
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "tarvelin (= ${TARVELIN_DEB_VERSION})")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
