@@ -3,8 +3,8 @@
 #include "util/file_services.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -183,8 +183,8 @@ TEST_F(SiteInit, ASiteOfTheInstalledPackageRunsWhatIsInstalledNow) {
     fs::copy_file(built / name, installed / name);
   }
   fs::create_symlink("/etc/tarvelin/tarvelin.cfg", installed / "tarvelin.cfg");
-  ToolRun made = RunProgram(scratch, {installed / "tarvelin-site", "init", Site(), "--security",
-                                      "off"}, "");
+  ToolRun made =
+      RunProgram(scratch, {installed / "tarvelin-site", "init", Site(), "--security", "off"}, "");
   ASSERT_EQ(made.status, 0) << made.errors;
   EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("acadexe=c:\\acad\\"),
             std::string::npos);

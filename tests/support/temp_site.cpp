@@ -79,7 +79,7 @@ void TempSite::SetUp() {
 }
 
 void TempSite::TearDown() {
-  (void)chdir("/");
+  [[maybe_unused]] int left = chdir("/");
   std::error_code ignored;
   std::filesystem::remove_all(base_, ignored);
   unsetenv("TARVELIN_DRIVES");

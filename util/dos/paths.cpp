@@ -1,7 +1,7 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
 #include <dirent.h>
-#include <stdlib.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
