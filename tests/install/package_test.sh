@@ -28,10 +28,13 @@ if grep -E '^[EW]:' "$scratch/lintian.log"; then fail "lintian reports the above
 [ "$(dpkg-deb -f "$main" Version)" = 1.80-1 ] || fail "the version is not 1.80-1"
 dpkg-deb -f "$main" Depends | grep -q 'libc6 (>=' || fail "no dependencies from dpkg-shlibdeps"
 dpkg-deb -f "$demo" Depends | grep -q 'tarvelin (= 1.80-1)' || fail "the demo lacks its programs"
-dpkg-deb --ctrl-tarfile "$main" | tar -xO ./conffiles | grep -qx /etc/tarvelin/tarvelin.cfg ||
+dpkg-deb --ctrl-tarfile "$main" | tar -xO ./conffiles >"$scratch/conffiles"
+grep -qx /etc/tarvelin/tarvelin.cfg "$scratch/conffiles" ||
   fail "the configuration is no conffile"
-dpkg-deb -c "$main" | grep -q 'usr/lib/tarvelin/tarvelin-cad$' && fail "the stand-in is in tarvelin"
-dpkg-deb -c "$demo" | grep -q 'usr/lib/tarvelin/tarvelin-cad$' || fail "tarvelin-demo lacks the stand-in"
+dpkg-deb -c "$main" >"$scratch/main.list"
+dpkg-deb -c "$demo" >"$scratch/demo.list"
+grep -q 'usr/lib/tarvelin/tarvelin-cad$' "$scratch/main.list" && fail "the stand-in is in tarvelin"
+grep -q 'usr/lib/tarvelin/tarvelin-cad$' "$scratch/demo.list" || fail "tarvelin-demo lacks the stand-in"
 
 # Installs packages into the scratch root's own dpkg database; the host's libraries count.
 root=$scratch/root
@@ -54,7 +57,7 @@ for command in "$root"/usr/bin/*; do
   name=$(basename "$command")
   [ "$(readlink "$command")" = "../lib/tarvelin/$name" ] || fail "$name links elsewhere"
   [ -x "$root/usr/lib/tarvelin/$name" ] || fail "no program for $name"
-  zcat "$root/usr/share/man/man1/$name.1.gz" | grep -Eq '^\.TH [^ ]+ 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}"' ||
+  grep -Eq '^\.TH [^ ]+ 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}"' <(zcat "$root/usr/share/man/man1/$name.1.gz") ||
     fail "no dated manual page for $name"
 done
 [ -L "$root/usr/bin/korvash" ] && [ -L "$root/usr/bin/tarvelin" ] || fail "korvash and tarvelin"
@@ -69,7 +72,8 @@ session_record() {
     'Job Description=House extension, Main Street     \r\nJob#=123  \r\nSub#=2  \r\n' \
     'File Selected=house.dwg\r\nStarting Time=09:15:00\r\n' >"$1/TARVELIN.TMP"
 }
-# Runs a program as a workstation would, at 11:40:30 by the clock: korvash_at PROGRAM DRIVES ENV...
+# Runs a logger /stop as a workstation would, at 11:40:30 by the clock: book_at PROGRAM DRIVES
+# [NAME=VALUE...]
 book_at() {
   local program=$1 drives=$2
   shift 2
