@@ -54,6 +54,7 @@ bool ParseSession(std::string_view line, JournalSession& session) {
   session.user = f[3];
   session.job = f[4];
   session.sub = f[5];
+  session.description = f[6];
   session.drawing = f[7];
   return true;
 }
