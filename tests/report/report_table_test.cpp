@@ -206,8 +206,8 @@ TEST(ReportTable, WeekLabelsAndTheCsvsNewColumns) {
             "2026-W11,45,8:00,8.00,Library roof,2026-03-09\r\n");
 }
 
-// Job numbers that are numbers sort by value, before the others, which sort as text; sub
-// numbers likewise within their job.
+// Job numbers that are numbers sort by value (one value by its text: 0123 before 123), before
+// the others, which sort as text; sub numbers likewise within their job.
 TEST(ReportTable, JobNumbersSortAsNumbersThenAsText) {
   std::string lines;
   for (const char* job : {"9001", "88", "A7", "123", "77", "501", "124", "0123", "B"}) {
@@ -219,9 +219,9 @@ TEST(ReportTable, JobNumbersSortAsNumbersThenAsText) {
   std::vector<std::string> order;
   for (const ReportRow& row : report.rows) order.push_back(row.keys[0]);
   EXPECT_EQ(order,
-            (std::vector<std::string>{"77.9", "77.10", "88.9", "88.10", "123.9", "123.10", "0123.9",
-                                      "0123.10", "124.9", "124.10", "501.9", "501.10", "9001.9",
-                                      "9001.10", "A7.9", "A7.10", "B.9", "B.10"}));
+            (std::vector<std::string>{"77.9", "77.10", "88.9", "88.10", "0123.9", "0123.10",
+                                      "123.9", "123.10", "124.9", "124.10", "501.9", "501.10",
+                                      "9001.9", "9001.10", "A7.9", "A7.10", "B.9", "B.10"}));
 }
 
 // Every figure comes from whole seconds: the total rounds half up, and each level's rows get
