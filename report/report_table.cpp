@@ -256,21 +256,33 @@ bool JobNumberBefore(std::string_view a, std::string_view b) {
   return NumberTextOf(a) < NumberTextOf(b);
 }
 
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct Civil {
+  int year, month, day;
+};
+
+Civil CivilOfDay(int32_t day) {
+  std::string text = DayText(day);  // yyyy-mm-dd
+  return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
+}
+
+}  // namespace
+
+std::string DayMonthText(int32_t day) {
+  Civil date = CivilOfDay(day);
+  return std::to_string(date.day) + " " + kMonths[date.month - 1];
+}
+
 std::string WeekLabel(int32_t monday) {
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  // DayText gives yyyy-mm-dd; the ISO week's number follows its Thursday's year.
-  auto parts = [](int32_t day) {
-    std::string text = DayText(day);
-    return std::array<int, 3>{std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
-                              std::stoi(text.substr(8, 2))};
-  };
-  std::array<int, 3> first = parts(monday), last = parts(monday + 6);
-  std::string label = "W" + WeekText(monday).substr(6) + " " + std::to_string(first[2]);
-  if (first[1] != last[1]) label += std::string(" ") + kMonths[first[1] - 1];
-  if (first[0] != last[0]) label += " " + std::to_string(first[0]);
-  return label + "-" + std::to_string(last[2]) + " " + kMonths[last[1] - 1] + " " +
-         std::to_string(last[0]);
+  Civil first = CivilOfDay(monday), last = CivilOfDay(monday + 6);
+  std::string label = "W" + WeekText(monday).substr(6) + " " + std::to_string(first.day);
+  if (first.month != last.month) label += std::string(" ") + kMonths[first.month - 1];
+  if (first.year != last.year) label += " " + std::to_string(first.year);
+  return label + "-" + DayMonthText(monday + 6) + " " + std::to_string(last.year);
 }
 
 std::string HoursText(int64_t seconds) {

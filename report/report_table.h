@@ -68,6 +68,7 @@ std::vector<std::string> TableHeadings(const Report& report);
 
 // "W44 26 Oct-1 Nov 2026" for the week that starts on the Monday given.
 std::string WeekLabel(int32_t monday);
+std::string DayMonthText(int32_t day);  // "26 Oct"
 // Seconds as h:mm, rounded half up to the minute.
 std::string HoursText(int64_t seconds);
 std::string MinutesText(int64_t minutes);          // h:mm
