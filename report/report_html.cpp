@@ -41,7 +41,7 @@ ul.legend { list-style: none; padding: 0; margin: 0.4em 0 0 58px; columns: 2 16e
 ul.legend li { margin: 0 0 0.2em; break-inside: avoid; }
 span.key { display: inline-block; width: 12px; height: 12px; margin-right: 6px;
            vertical-align: -1px; }
-figure { margin: 0; break-inside: avoid; }
+figure { margin: 0; break-inside: avoid; overflow-x: auto; }
 @page { size: A4; margin: 14mm; }
 @media print {
   body { margin: 0; padding: 0; max-width: none; }
