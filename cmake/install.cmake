@@ -38,12 +38,24 @@ endfunction()
 
 # The commands on the PATH link to the programs: a program reads the configuration beside its
 # real file, which the kernel reports for a program started through a link.
+function(tarvelin_install_command name component)
+  set(link ${TARVELIN_LINKS}/bin/${name})
+  file(MAKE_DIRECTORY ${TARVELIN_LINKS}/bin)
+  file(CREATE_LINK ../${TARVELIN_PROGRAM_DIR}/${name} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+endfunction()
+
 function(tarvelin_install_program target)
   tarvelin_install_helper(${target})
-  set(link ${TARVELIN_LINKS}/bin/${target})
-  file(MAKE_DIRECTORY ${TARVELIN_LINKS}/bin)
-  file(CREATE_LINK ../${TARVELIN_PROGRAM_DIR}/${target} ${link} SYMBOLIC)
-  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT main)
+  tarvelin_install_command(${target} main)
+endfunction()
+
+# A script among the programs, with its command: tarvelin_install_script(file COMPONENT c).
+function(tarvelin_install_script file)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" COMPONENT "")
+  get_filename_component(name ${file} NAME)
+  install(PROGRAMS ${file} DESTINATION ${TARVELIN_PROGRAM_DIR} COMPONENT ${arg_COMPONENT})
+  tarvelin_install_command(${name} ${arg_COMPONENT})
 endfunction()
 
 # The real-CAD adapter is the CAD program of the shipped configuration: <programs>/acad/acad.exe
@@ -151,6 +163,8 @@ A text-mode stand-in for the CAD program, which shows the drawing and the
 script that it was given, and tarvelin-demo, which lays out a demo site in a
 temporary directory and walks one session there.]])
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "tarvelin (= ${TARVELIN_DEB_VERSION})")
+# Without a terminal the demo walks its road in tmux.
+set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS tmux)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

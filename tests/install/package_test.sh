@@ -133,5 +133,12 @@ head -c 80 "$scratch/site/f/logs/123.LOG" | grep -aq 'Tarvelin 1\.81' ||
   fail "the site ran the older logger after the upgrade"
 grep -aq '123  \.2     00004:51:00' "$scratch/site/f/logs/123.LOG" ||
   fail "the newer logger did not book on the site"
+# The installed demo lays its site out from the installed programs and walks its road.
+if command -v tmux >/dev/null; then
+  env -i PATH=/usr/bin:/bin HOME="$scratch" TMPDIR="$scratch" "$root/usr/bin/tarvelin-demo" \
+    >"$scratch/out" 2>&1 || { cat "$scratch/out"; fail "tarvelin-demo"; }
+  grep -q 'House extension, Main Street       123  \.2     0000' "$scratch/out" ||
+    { cat "$scratch/out"; fail "the demo booked nothing"; }
+fi
 echo "packages $(basename "$main") and $(basename "$demo") pass lintian, install, book," \
   "lay out a site and upgrade it"
