@@ -141,7 +141,10 @@ bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs
   }
   cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
-    Complain("no CAD program to run: " + cad.string() + " is no executable file");
+    Complain("no CAD program to run: " + cad.string() + " is no executable file" +
+             (options.cadProgram.empty()
+                  ? " (the stand-in comes with the package tarvelin-demo; --cad names another)"
+                  : ""));
     return false;
   }
   return true;
