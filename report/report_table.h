@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_hours.h"
 #include "report/report_journal.h"
 
 enum class ReportKey { Job, Sub, User, Day, Week, Month, Drawing };
@@ -40,17 +41,6 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
 // Job numbers in report order: numbers by their value before other texts, those as text.
 bool JobNumberBefore(std::string_view a, std::string_view b);
 
-// Hours as shown, in whole minutes (h:mm) and in hundredths (decimal hours).
-struct ShownHours {
-  int64_t minutes = 0, hundredths = 0;
-};
-// The grand total rounded half up from whole seconds.
-ShownHours RoundedHours(int64_t seconds);
-// The shown hours of the parts of a whole already shown as whole: each part its whole units,
-// and the units left over go to the parts with the largest remainders (the earlier on a tie),
-// so that the parts always sum to the whole.
-std::vector<ShownHours> ShareHours(const std::vector<int64_t>& seconds, ShownHours whole);
-
 enum class LineKind { Row, GroupTotal, Total };
 struct TableLine {
   std::vector<std::string> cells;  // as the table shows them (TableHeadings)
@@ -69,10 +59,6 @@ std::vector<std::string> TableHeadings(const Report& report);
 // "W44 26 Oct-1 Nov 2026" for the week that starts on the Monday given.
 std::string WeekLabel(int32_t monday);
 std::string DayMonthText(int32_t day);  // "26 Oct"
-// Seconds as h:mm, rounded half up to the minute.
-std::string HoursText(int64_t seconds);
-std::string MinutesText(int64_t minutes);          // h:mm
-std::string DecimalHoursText(int64_t hundredths);  // 2.93
 // The table lines as aligned text.
 std::string FormatTable(const Report& report);
 // RFC 4180: the rows only, with the hours as h:mm and as a decimal number, then the job's
