@@ -4,10 +4,11 @@
 # the package ships, lays out a site with the installed site tool, installs a newer build over
 # the packages and checks that the site runs the newer programs. Runs as root or not, with no
 # terminal.
-#   package_test.sh BUILD_DIR LIBFAKETIME
+#   package_test.sh BUILD_DIR LIBFAKETIME BUILD_TYPE
 set -euo pipefail
 build=$1
 faketime=$2
+type=$3
 scratch=$(mktemp -d /tmp/tarvelin-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -21,9 +22,15 @@ main=$(ls "$scratch"/pkg/tarvelin_*.deb)
 demo=$(ls "$scratch"/pkg/tarvelin-demo_*.deb)
 
 # No error and no warning; the overridden tags carry their reasons in the overrides' comments.
-lintian --fail-on error,warning "$main" "$demo" >"$scratch/lintian.log" 2>&1 ||
-  { cat "$scratch/lintian.log"; fail "lintian"; }
-if grep -E '^[EW]:' "$scratch/lintian.log"; then fail "lintian reports the above"; fi
+# The packages shipped are the release build's; another build's (the sanitizers') differs in
+# its flags and is checked only for what follows.
+if [ "$type" = Release ]; then
+  lintian --fail-on error,warning "$main" "$demo" >"$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log"; fail "lintian"; }
+  if grep -E '^[EW]:' "$scratch/lintian.log"; then fail "lintian reports the above"; fi
+else
+  echo "lintian: not run on the packages of a $type build"
+fi
 
 [ "$(dpkg-deb -f "$main" Version)" = 1.80-1 ] || fail "the version is not 1.80-1"
 dpkg-deb -f "$main" Depends | grep -q 'libc6 (>=' || fail "no dependencies from dpkg-shlibdeps"
