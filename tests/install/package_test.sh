@@ -96,6 +96,10 @@ mkdir -p "$scratch/f/tarvelin/logs" "$scratch/t"
 session_record "$scratch/t"
 grep -q '^acadexe=c:\\usr\\lib\\tarvelin\\acad\\' "$root/etc/tarvelin/tarvelin.cfg" ||
   fail "the shipped configuration names no installed CAD program"
+if [ -e "$root/usr/lib/tarvelin/tarvelin-cad-open" ]; then
+  [ "$(readlink "$root/usr/lib/tarvelin/acad/acad.exe")" = ../tarvelin-cad-open ] ||
+    fail "the shipped configuration's CAD program is not the adapter"
+fi
 book_at "$root/usr/bin/korvash" "C=$root;F=$scratch/f;T=$scratch/t" \
   TARVELIN_PROGRAM_DIR="$root/etc/tarvelin"
 grep -aq '123  \.2     00002:25:30' "$scratch/f/tarvelin/logs/123.LOG" ||
