@@ -33,17 +33,17 @@ else
 fi
 
 [ "$(dpkg-deb -f "$main" Version)" = 1.80-1 ] || fail "the version is not 1.80-1"
-dpkg-deb -f "$main" Depends | grep -q 'libc6 (>=' || fail "no dependencies from dpkg-shlibdeps"
-dpkg-deb -f "$demo" Depends | grep -q 'tarvelin (= 1.80-1)' || fail "the demo lacks its programs"
+[[ "$(dpkg-deb -f "$main" Depends)" == *'libc6 (>='* ]] || fail "no dependencies from dpkg-shlibdeps"
+[[ "$(dpkg-deb -f "$demo" Depends)" == *'tarvelin (= 1.80-1)'* ]] || fail "the demo lacks its programs"
 dpkg-deb --ctrl-tarfile "$main" | tar -xO ./conffiles >"$scratch/conffiles"
+grep -qx /etc/tarvelin/tarvelin.cfg "$scratch/conffiles" ||
+  fail "the configuration is no conffile"
 # No maintainer scripts: an upgrade never touches a site (one on a hard-mounted network drive
 # could hang it); sites follow through their wrappers.
 for deb in "$main" "$demo"; do
   dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$scratch/control.list"
   if grep -E 'inst$|rm$' "$scratch/control.list"; then fail "$deb has maintainer scripts"; fi
 done
-grep -qx /etc/tarvelin/tarvelin.cfg "$scratch/conffiles" ||
-  fail "the configuration is no conffile"
 dpkg-deb -c "$main" >"$scratch/main.list"
 dpkg-deb -c "$demo" >"$scratch/demo.list"
 grep -q 'usr/lib/tarvelin/tarvelin-cad$' "$scratch/main.list" && fail "the stand-in is in tarvelin"
