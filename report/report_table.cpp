@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -197,9 +198,10 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
   report.keys = keys;
   std::map<GroupKey, int64_t> groups;
   // A job's description is the one on its newest line, whatever the period.
-  std::map<std::string_view, std::string_view> descriptions;
+  std::unordered_map<std::string_view, std::string_view> descriptions;
+  bool described = std::any_of(keys.begin(), keys.end(), HasJob);
   for (const JournalSession& session : sessions) {
-    descriptions[session.job] = session.description;
+    if (described) descriptions[session.job] = session.description;
     if (!Selected(session, filter)) continue;
     GroupKey group;
     for (size_t k = 0; k < keys.size(); ++k) group[k] = KeyPartOf(keys[k], session);
