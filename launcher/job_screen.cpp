@@ -105,7 +105,7 @@ Next DeleteSelectedJob(JobScreen& screen) {
 Next ChooseJob(JobScreen& screen) {
   if (screen.view.selected < 1 || screen.view.selected > screen.count) return Next::Stay;
   JobRecord job = JobFromListLine(screen.list[screen.view.selected]);
-  launcherState.selectedJob = {job.description, job.jobNumber, job.subNumber, job.jobPath};
+  launcherState.selectedJob = job;
   PrintAt(std::string(60, ' '), 23, 20, kYellow, kBlue);
   // The job number names the job's log file, which a job file written elsewhere may not allow.
   if (!IsUsableJobNumber(job.jobNumber)) {
@@ -118,7 +118,9 @@ Next ChooseJob(JobScreen& screen) {
     return Next::Stay;
   }
   // The drawings and launch files are shared too: a mount whose locks stay here is refused.
-  if (auto refusal = dos::ClientLockRefusal({path})) AbortWithMessage(*refusal, 1);
+  if (auto refusal = dos::SharedLockRefusal({path}, launcherState.settings.trustedDrives)) {
+    AbortWithMessage(*refusal, 1);
+  }
   CloseWindow(kWindow, kYellow, kBlue);
   const std::string& jobPath = launcherState.selectedJob.jobPath;
   if (jobPath.size() > 1 && jobPath[1] == ':') SetDrive(jobPath.substr(0, 1));
@@ -141,14 +143,6 @@ Next ActOnKey(JobScreen& screen, const std::string& key) {
   return Next::Stay;
 }
 
-std::string NextKey(JobScreen& screen) {
-  if (screen.added) {
-    screen.added = false;
-    return KeyEnd;
-  }
-  return WaitKeyUpper();
-}
-
 // The key loop; Reload and Rebuild go back to the building of the screen.
 Next KeyLoop(JobScreen& screen) {
   for (;;) {
@@ -158,7 +152,7 @@ Next KeyLoop(JobScreen& screen) {
       PrintAt(std::string(22, ' '), 7, 31, kYellow, kBlack);
       next = AddJob(screen);
     } else {
-      next = ActOnKey(screen, NextKey(screen));
+      next = ActOnKey(screen, NextListKey(screen.added));
     }
     if (next != Next::Stay) return next;
   }

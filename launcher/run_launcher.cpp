@@ -10,6 +10,7 @@
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
+#include "launcher/title_screen.h"
 #include "launcher/user_editor.h"
 #include "screen/attributes.h"
 #include "screen/console.h"
@@ -17,13 +18,13 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shared/failure_message.h"
+#include "shared/session_record.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/own_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr size_t kUserNameWidth = 20;
 
 struct PendingError {
   bool active = false;
@@ -40,11 +41,24 @@ PendingError pendingError;
   EndLauncher(1);
 }
 
-// Before any shared file is opened: locks that stay on this workstation protect nothing.
+// Before any shared file is opened: locks that stay on this workstation protect nothing. The
+// temporary directory holds this user's own files only, on whatever file system.
 void RefuseClientSideLocks(const Settings& settings) {
-  std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
+  std::vector<std::string> directories = {settings.logDir, settings.jobDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
-  if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
+  if (auto refusal = dos::SharedLockRefusal(directories, settings.trustedDrives)) {
+    throw SettingsError(*refusal);
+  }
+}
+
+// Before the user chooses anything: a temporary directory in which another account could
+// replace this user's session record is refused.
+void RefuseOpenTempDirectory(const Settings& settings) {
+  try {
+    dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
+  } catch (const RunError& failure) {
+    throw SettingsError(FailureMessage(failure));
+  }
 }
 
 void EstablishUser() {
@@ -54,8 +68,8 @@ void EstablishUser() {
   }
   for (;;) {
     LogIn();
-    if (launcherState.defaultEntryLogin != 2) return;
-    launcherState.defaultEntryLogin = 0;
+    if (launcherState.defaultEntryLogin != kDefaultEntryLoggedIn) return;
+    launcherState.defaultEntryLogin = kNoDefaultEntry;
     UserEditor();
   }
 }
@@ -65,6 +79,7 @@ void MainSequence() {
   try {
     launcherState.settings = LoadSettings();
     RefuseClientSideLocks(launcherState.settings);
+    RefuseOpenTempDirectory(launcherState.settings);
   } catch (const SettingsError& error) {
     ShowSettingsError(error);
   }
@@ -78,9 +93,8 @@ void MainSequence() {
 }  // namespace
 
 std::string NetworkUser(const char* netuser) {
-  std::string name = netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN";
-  name.resize(kUserNameWidth, ' ');
-  return name;
+  return FitText(netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN",
+                 kCurrentUserWidth);
 }
 
 void RunLauncher() {
@@ -91,7 +105,8 @@ void RunLauncher() {
   try {
     MainSequence();
   } catch (const RunError& failure) {
-    FatalErrorHandler(failure.code);
+    pendingError = {true, failure.code, FailureMessage(failure)};
+    FatalExit();
   } catch (const std::bad_alloc&) {
     FatalErrorHandler(kErrOutOfMemory);
   } catch (const std::exception&) {

@@ -4,18 +4,17 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/log_session.h"
+#include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
+#include "util/pc_colors.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
 int FatalExit(const std::optional<std::string>& message) {
@@ -23,15 +22,15 @@ int FatalExit(const std::optional<std::string>& message) {
   if (!message) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(*message);
-  PrintLine("");
+  PrintSummaryLine(*message);
+  PrintSummaryLine("");
   return 1;
 }
 
 int ShowSettingsError(const SettingsError& error) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(error.message);
+  PrintSummaryLine(error.message);
   return 1;
 }
 
@@ -40,7 +39,8 @@ int RunCommand(std::string commandText) {
   try {
     settings = LoadLoggerSettings();
     // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+    // The temporary directory holds this user's own files only, on whatever file system.
+    if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
       throw SettingsError(*refusal);
     }
   } catch (const SettingsError& error) {
@@ -65,7 +65,7 @@ int RunLogger(std::string commandText) {
   try {
     status = RunCommand(std::move(commandText));
   } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure.code));
+    status = FatalExit(FailureMessage(failure));
   } catch (const std::bad_alloc&) {
     status = FatalExit(FailureMessage(kErrOutOfMemory));
   } catch (const std::exception&) {

@@ -3,23 +3,24 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/elapsed.h"
-#include "logger/fixed_width.h"
 #include "logger/job_log.h"
 #include "logger/journal.h"
+#include "logger/summary_console.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
+#include "shared/file_names.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/own_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 
 // Beside the session record: the name a stop run gives it while it books.
-constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 
 int RunErrorOfRename(int platformCode) {
   return platformCode == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess;
@@ -30,6 +31,10 @@ int RunErrorOfRename(int platformCode) {
 // not write fails here, with nothing booked). A claim that an earlier run left behind, killed
 // after claiming, may already be booked: it is deleted and its session not booked again.
 std::string ClaimSessionRecord(const Settings& settings) {
+  // Another account's record, which a sticky directory would not let this one rename, is
+  // refused with the reason; the open claim is checked again below.
+  dos::CheckOwnDirectory(settings.sessionFile);
+  dos::CheckOwnEntry(settings.sessionFile);
   std::string claim = settings.tempDir + std::string(kClaimFileName);
   int code = RenameFile(settings.sessionFile, claim);
   if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
@@ -105,6 +110,7 @@ Booking BookSession(const Settings& settings, bool lunch) {
     // Held until it is deleted: a later run that takes it for a killed run's claim cannot
     // delete it meanwhile.
     held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
+    dos::CheckOwnStatus(held->Status(), claim);
     Book(settings, ParseSessionRecord(held->ReadAll()), booking);
   } catch (...) {
     // Nothing was booked: the record goes back for a later run, unless a new one has taken
@@ -125,17 +131,18 @@ int LogSession(const Settings& settings, bool lunch) {
   Booking booking;
   try {
     booking = BookSession(settings, lunch);
-  } catch (const RunError&) {
-    PrintLine("Could not Log-out");
+  } catch (const RunError& failure) {
+    PrintSummaryLine("Could not Log-out");
+    if (!failure.detail.empty()) PrintSummaryLine(failure.detail);
     return 1;
   } catch (const std::bad_alloc&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   }
   bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
-  for (const std::string& line : SummaryLines(booking)) PrintLine(line);
+  for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
   if (journaled) return 0;
-  PrintLine("Journal not written");
+  PrintSummaryLine("Journal not written");
   return 1;
 }

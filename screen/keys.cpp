@@ -1,21 +1,15 @@
 #include "screen/keys.h"
 
-#include <chrono>
-
 #include "screen/screen_state.h"
-
-namespace {
-
-constexpr std::chrono::milliseconds kIdlePollWait{50};
-
-}  // namespace
+#include "util/strings.h"
 
 std::string ReadKey() {
   Terminal* terminal = screenState.terminal;
   if (terminal == nullptr) return {};
   FlushScreen();
-  Instant deadline = terminal->Now();
-  if (screenState.lastPollEmpty) deadline += kIdlePollWait;
+  // A caller that polls again after an empty answer is waiting for a key: it sleeps in the
+  // terminal's input wait until one comes, rather than waking to poll.
+  Instant deadline = screenState.lastPollEmpty ? kNoDeadline : terminal->Now();
   std::string key = terminal->WaitKey(deadline);
   screenState.lastPollEmpty = key.empty();
   return key;
@@ -25,7 +19,5 @@ std::string WaitKeyUpper() {
   std::string key;
   while (screenState.terminal != nullptr && (key = ReadKey()).empty()) {
   }
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
-    key[0] = static_cast<char>(key[0] - 'a' + 'A');
-  return key;
+  return key.size() == 1 ? UpperAscii(key) : key;
 }

@@ -11,7 +11,6 @@ inline const std::string KeyEsc = "\x1b";
 inline const std::string KeyEnter = "\r";
 inline const std::string KeySpace = " ";
 inline const std::string KeyBackspace = "\b";
-inline const std::string KeyTab = "\t";
 inline const std::string KeyShiftTab = ExtendedKey(15);
 // Ctrl-@ (a zero byte) as the PC keyboard gives it.
 inline const std::string KeyCtrlAt = ExtendedKey(3);
@@ -25,25 +24,17 @@ inline const std::string KeyHome = ExtendedKey(71);
 inline const std::string KeyEnd = ExtendedKey(79);
 inline const std::string KeyInsert = ExtendedKey(82);
 inline const std::string KeyDelete = ExtendedKey(83);
-inline const std::string KeyF1 = ExtendedKey(59);
 inline const std::string KeyF2 = ExtendedKey(60);
 inline const std::string KeyF3 = ExtendedKey(61);
 inline const std::string KeyF4 = ExtendedKey(62);
 inline const std::string KeyF5 = ExtendedKey(63);
-inline const std::string KeyF6 = ExtendedKey(64);
-inline const std::string KeyF7 = ExtendedKey(65);
-inline const std::string KeyF8 = ExtendedKey(66);
-inline const std::string KeyF9 = ExtendedKey(67);
-inline const std::string KeyF10 = ExtendedKey(68);
-inline const std::string KeyF11 = ExtendedKey(133);
-inline const std::string KeyF12 = ExtendedKey(134);
 inline const std::string HotAdd = "A";
 inline const std::string HotEdit = "E";
 inline const std::string HotDelete = "D";
 
 // The key waiting, or an empty text when there is none. A caller that polls again after an
-// empty answer waits a little in the terminal's input wait, so polling loops do not spin; a
-// key that arrives meanwhile comes back at once.
+// empty answer waits in the terminal's input wait until a key comes, so polling loops neither
+// spin nor wake while nothing happens.
 std::string ReadKey();
 
 // Polls ReadKey until a key comes and returns it with an ASCII letter in upper case. Empty

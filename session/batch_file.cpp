@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/dos/dos_names.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -26,6 +27,25 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// Whether a "%" stands alone, a variable; "%%" is an escaped "%".
+bool HasVariable(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%') continue;
+    if (i + 1 == line.size() || line[i + 1] != '%') return true;
+    ++i;
+  }
+  return false;
+}
+
+std::string Unescaped(std::string_view word) {
+  std::string text;
+  for (size_t i = 0; i < word.size(); ++i) {
+    text += word[i];
+    if (word[i] == '%') ++i;  // the second of "%%"; HasVariable has refused a lone one
+  }
+  return text;
+}
+
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -39,13 +59,13 @@ std::vector<std::string> Words(std::string_view line) {
 }
 
 bool IsEchoOff(std::string_view line) {
-  std::vector<std::string> words = Words(dos::UpperAscii(line));
+  std::vector<std::string> words = Words(UpperAscii(line));
   return words == std::vector<std::string>{"@ECHO", "OFF"};
 }
 
 // The internal command that the word names, or an empty text.
 std::string InternalCommandOf(std::string_view word) {
-  std::string name = dos::UpperAscii(word.substr(0, word.find_first_of(kNameEnds)));
+  std::string name = UpperAscii(word.substr(0, word.find_first_of(kNameEnds)));
   bool internal = std::ranges::find(kInternalCommands, name) != std::end(kInternalCommands);
   return internal ? name : "";
 }
@@ -58,7 +78,7 @@ std::string Refusal(std::string_view line) {
   }
   if (line.find_first_of("<>") != std::string_view::npos) return "redirection";
   if (line.find('|') != std::string_view::npos) return "a pipe";
-  if (line.find('%') != std::string_view::npos) return "a % variable";
+  if (HasVariable(line)) return "a % variable";
   if (line.front() == ':') return "a label";
   if (line.front() == '@') return "an @ line other than @echo off";
   std::string first = Words(line).front();
@@ -91,7 +111,9 @@ BatchFile ParseBatchFile(std::string_view bytes) {
       batch.reason = reason;
       return batch;
     }
-    batch.commands.push_back({lineNumber, std::string(line), Words(text)});
+    std::vector<std::string> words = Words(text);
+    for (std::string& word : words) word = Unescaped(word);
+    batch.commands.push_back({lineNumber, std::string(line), std::move(words)});
   }
   return batch;
 }

@@ -7,15 +7,15 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shared/failure_message.h"
-#include "shared/settings.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/failure_message.h"
+#include "shared/settings.h"
 #include "util/cp437.h"
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
-#include "util/dos/shared_file.h"
+#include "util/dos/own_file.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 
@@ -62,18 +62,13 @@ std::string LauncherHostPath() {
   return self.substr(0, self.rfind('/') + 1) + "tarvelin";
 }
 
-// The absolute DOS path of the batch file that the launcher writes: tempDir beside it, as the
-// launcher reads it at its start. None when the launcher lies on no drive or has no
-// configuration (it then says so itself).
+// The absolute DOS path of the batch file that the launcher writes, as its settings name it. None
+// when the launcher lies on no drive or has no configuration (it then says so itself).
 std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   std::optional<std::string> program = dos::FromHostPath(launcherHost);
   if (!program) return std::nullopt;
-  FileSpecParts parts = PARSEFSP(*program);
-  std::string directory = parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory);
   try {
-    std::optional<std::string> temp =
-        ConfigValue(directory + "\\tarvelin.cfg", "temp", dos::Sharing::DenyWrite);
-    return dos::FullDosPath((temp ? *temp : directory + "\\") + "loadacad.bat");
+    return dos::FullDosPath(LaunchBatchFileFor(*program));
   } catch (const SettingsError&) {
     return std::nullopt;
   } catch (const RunError&) {
@@ -87,20 +82,13 @@ std::optional<std::string> ReadWrittenBatch(const std::string& dosPath,
   std::string host = HostPathOf(dosPath);
   FileIdentity written = Identify(host);
   if (!written.exists || written == before) return std::nullopt;
-  if (!written.regular) {
-    Complain(dosPath + " is not a plain file; it is not run");
-    return std::nullopt;
-  }
-  // The launcher leaves a file of this user's; one of another user's was put in its place.
-  if (written.owner != geteuid()) {
-    Complain(dosPath + " belongs to another user; it is not run");
-    return std::nullopt;
-  }
   std::string bytes;
   try {
-    bytes = dos::OpenShared(dosPath, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
+    bytes = dos::ReadOwnFile(dosPath);
   } catch (const RunError& failure) {
-    Complain("cannot read " + dosPath + " (error " + std::to_string(failure.code) + ")");
+    Complain(failure.detail.empty()
+                 ? "cannot read " + dosPath + " (error " + std::to_string(failure.code) + ")"
+                 : failure.detail + "; it is not run");
     return std::nullopt;
   }
   if (!(Identify(host) == written)) {
@@ -168,7 +156,7 @@ int RunSession() {
     }
     return RunBatchFile(batch);
   } catch (const RunError& failure) {
-    Complain(FailureMessage(failure.code));
+    Complain(FailureMessage(failure));
     return 1;
   } catch (const std::exception& failure) {
     Complain(failure.what());

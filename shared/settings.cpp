@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/config_value.h"
+#include "shared/file_names.h"
+#include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -26,14 +30,19 @@ std::string MissingKeyMessage(std::string_view key, std::string_view configFile)
   return "Cannot find " + std::string(key) + "= setting within " + std::string(configFile);
 }
 
-// The temp directory, created when it does not exist; the program's own directory when the key
-// is missing.
-std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+// The temp directory named by the configuration, ending with a backslash; the program's own
+// directory when the key is missing.
+std::string TempDirectoryIn(std::string_view config, const std::string& programDirectory) {
   std::optional<std::string> value = FindConfigValue(config, "temp");
-  if (!value) return programDirectory + "\\";
-  std::string directory = value->substr(0, value->size() - 1);
-  if (!DirectoryExists(directory)) dos::MakeDirectory(directory);
-  return directory + "\\";
+  return value ? *value : programDirectory + "\\";
+}
+
+// The same, created when it does not exist.
+std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+  std::string directory = TempDirectoryIn(config, programDirectory);
+  std::string withoutEnd = directory.substr(0, directory.size() - 1);
+  if (!DirectoryExists(withoutEnd)) dos::MakeDirectory(withoutEnd);
+  return directory;
 }
 
 // A directory that must hold the given file, as acadexe and userid name them.
@@ -55,12 +64,10 @@ std::string LaunchPrefix(std::string value) {
   return value + separator;
 }
 
+// The value as the lookup gives it, with its closing backslash; any other value sorts nothing.
 int16_t SortMode(const std::optional<std::string>& value) {
-  constexpr std::string_view kModes[] = {"none\\", "name\\", "date\\", "size\\"};
-  for (int16_t mode = 0; mode < 4; ++mode) {
-    if (value == kModes[mode]) return mode;
-  }
-  return 0;
+  if (!value) return kSortNone;
+  return SortModeNamed(std::string_view(*value).substr(0, value->size() - 1)).value_or(kSortNone);
 }
 
 std::string HostDirectoryOfProgram() {
@@ -80,6 +87,23 @@ std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) 
                         ": 8 letters expected");
   }
   return key;
+}
+
+// trustdrive= names drives by their letters ("f", "f:" or "f, g"); a path or anything else is
+// refused, so that a site never thinks it vouched for a drive that it did not.
+std::string TrustedDrives(std::string_view config, std::string_view configFile) {
+  std::optional<std::string> value = FindConfigValue(config, "trustdrive");
+  if (!value) return {};
+  std::string letters;
+  for (char c : std::string_view(*value).substr(0, value->size() - 1)) {
+    if (c >= 'a' && c <= 'z') {
+      letters += c;
+    } else if (c != ',' && c != ' ' && c != ':') {
+      throw SettingsError("Invalid trustdrive= setting within " + std::string(configFile) +
+                          ": drive letters expected");
+    }
+  }
+  return letters;
 }
 
 // The program's DOS path, which must be on a drive.
@@ -103,7 +127,12 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
 }
 
 std::string ConfigFileOf(std::string_view programPath) {
-  return ProgramDirectory(programPath) + "\\tarvelin.cfg";
+  return ProgramDirectory(programPath) + "\\" + std::string(kConfigFileName);
+}
+
+std::string LaunchBatchFileFor(std::string_view programPath) {
+  std::string config = ReadConfigText(ConfigFileOf(programPath), kLauncherSharing);
+  return TempDirectoryIn(config, ProgramDirectory(programPath)) + std::string(kBatchFileName);
 }
 
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
@@ -132,34 +161,36 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
   settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
-    settings.userFile = settings.userDir + "tarvelin.uid";
+    settings.userDir = DirectoryHolding(config, file, "userid", kUserFileName);
+    settings.userFile = settings.userDir + std::string(kUserFileName);
     settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
   settings.logDir = ExistingDirectorySetting(config, file, "log");
   settings.jobDir = ExistingDirectorySetting(config, file, "job");
-  settings.jobFile = settings.jobDir + "tarvelin.job";
+  settings.jobFile = settings.jobDir + std::string(kJobFileName);
 
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
   settings.sortMode = SortMode(FindConfigValue(config, "sort"));
+  settings.trustedDrives = TrustedDrives(config, file);
   return settings;
 }
 
 Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
-  std::string upperPath = dos::UpperAscii(programPath);
+  std::string upperPath = UpperAscii(programPath);
   std::string programDirectory = ProgramDirectory(upperPath);
   settings.configFile = ConfigFileOf(upperPath);
   std::string config =
       ReadConfigText(settings.configFile, kLoggerSharing, ConfigFileOf(programPath));
   settings.tempDir = TempDirectory(config, programDirectory);
-  settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
+  settings.sessionFile = settings.tempDir + std::string(kSessionFileName);
   settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log");
 
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
   settings.journalOn = FindConfigValue(config, "journal") == "on\\";
+  settings.trustedDrives = TrustedDrives(config, settings.configFile);
   return settings;
 }

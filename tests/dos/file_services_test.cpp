@@ -17,6 +17,7 @@
 #include "temp_drive.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 
 namespace {

@@ -41,6 +41,18 @@ std::string MessageOf(const std::function<void()>& load) {
   return "";
 }
 
+// The runner finds the batch file where the launcher will write it, and creates nothing: the
+// launcher makes a missing temp directory itself.
+TEST_F(SettingsTest, LaunchBatchFileInTheConfiguredTempDirectory) {
+  Config("temp=c:\\later\r\n" + kLauncherBase);
+  EXPECT_EQ(LaunchBatchFileFor(kProgram), "c:\\later\\loadacad.bat");
+  EXPECT_FALSE(std::filesystem::exists(Host("c") + "/later"));
+  Config(kLauncherBase);
+  EXPECT_EQ(LaunchBatchFileFor(kProgram), "C:\\TOOLS\\loadacad.bat");
+  std::filesystem::remove(Host("c") + "/tools/tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LaunchBatchFileFor(kProgram); }), "Cannot find C:\\TOOLS\\tarvelin.cfg");
+}
+
 TEST_F(SettingsTest, LauncherSettings) {
   Config("TEMP=C:\\WORK\r\n" + kLauncherBase + "shroom=shroom\r\nsort=Date\r\n");
   Settings settings = LoadSettingsFor(kProgram);
@@ -144,6 +156,27 @@ TEST_F(SettingsTest, MinimumTime) {
   for (const auto& [value, minTime] : cases) {
     Config(std::string("log=f:\\logs\r\nmintime=") + value + "\r\n");
     EXPECT_EQ(LoadLoggerSettingsFor(kLogger).minTime, minTime) << value;
+  }
+}
+
+// The drives a site vouches for, by letter, for both programs; anything but letters is refused.
+TEST_F(SettingsTest, TrustedDrives) {
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"trustdrive=F\r\n", "f"},
+                                                       {"trustdrive=f:, G\r\n", "fg"},
+                                                       {"trustdrive=\r\n", ""},
+                                                       {"trustdrive=g:\\\r\n", "g"}};
+  for (const auto& [line, letters] : cases) {
+    Config(kLauncherBase + "temp=c:\\work\r\n" + line);
+    EXPECT_EQ(LoadSettingsFor(kProgram).trustedDrives, letters) << line;
+    EXPECT_EQ(LoadLoggerSettingsFor(kLogger).trustedDrives, letters) << line;
+  }
+  for (const char* line : {"trustdrive=f:\\logs\r\n", "trustdrive=1\r\n"}) {
+    Config(kLauncherBase + line);
+    const std::string invalid =
+        "Invalid trustdrive= setting within C:\\TOOLS\\tarvelin.cfg: drive letters expected";
+    EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }), invalid) << line;
+    EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(kLogger); }), invalid) << line;
   }
 }
 

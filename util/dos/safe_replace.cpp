@@ -9,27 +9,23 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
+#include "util/dos/replace_temps.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
-
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
 
 // Created with mode less the umask (0666: the umask or the directory's default ACL decides, as
 // for any new file); never through a link or over a file that already stands there.
 int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
                mode_t mode) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  // Readable as well, for the hold's shared flags.
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
   if (!tempHostPath.empty()) {
     name = tempHostPath;
-    unlink(name.c_str());  // left over from a run that ended half-way
     return open(name.c_str(), kFlags, mode);
   }
   static unsigned counter = 0;
@@ -61,18 +57,6 @@ int CopyModeAndGroup(int fd, const std::string& hostPath) {
   return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-int WriteWhole(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Some file systems cannot flush a directory; the rename stands all the same.
 int FlushDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +70,7 @@ int FlushDirectory(const std::string& dir) {
 
 void TakeDirectoryGroup(int fd, const std::string& hostPath) {
   struct stat dir, made;
-  if (stat(ParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
+  if (stat(HostParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
   if (made.st_gid != dir.st_gid) {
     [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
   }
@@ -105,19 +89,24 @@ int MakeOwn(int fd, const std::string&) {
 void ReplaceHost(const std::string& hostPath, std::string_view bytes,
                  const std::string& tempHostPath, mode_t creationMode,
                  int (*setMode)(int, const std::string&)) {
+  RemoveUnheldTemps(hostPath, tempHostPath);
   std::string temp;
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
+  // The fixed name still stands: another replacement is writing it.
+  if (fd < 0 && errno == EEXIST) throw RunError(kErrPermissionDenied);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
-  int error = setMode(fd, hostPath);
-  if (error == 0) error = WriteWhole(fd, bytes);
+  // Held until it stands in place, so that no later replacement takes it for a leftover.
+  int error = HoldTemp(fd) ? 0 : EAGAIN;
+  if (error == 0) error = setMode(fd, hostPath);
+  if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temp.c_str());
-    ThrowHostError(error, hostPath);
-  }
-  error = FlushDirectory(ParentOf(hostPath));
+  if (error != 0) unlink(temp.c_str());
+  // Flushed and in place: a failure to close loses nothing now.
+  close(fd);
+  if (error == EAGAIN) throw RunError(kErrPermissionDenied);
+  if (error != 0) ThrowHostError(error, hostPath);
+  error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }
 
