@@ -13,6 +13,7 @@
 #include "util/dos/dos_state.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -56,22 +57,23 @@ std::string MakeSiteDirectory(const std::string& dosDirectory) {
 
 }  // namespace
 
-bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs::path& cad) {
+fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir) {
   for (const char* name : kSessionPrograms) {
     if (!fs::exists(programDir / name)) {
-      Complain(std::string(name) + " is not beside this program in " + programDir.string());
-      return false;
+      throw RunError(kErrRefused,
+                     std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad =
+      options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
-    Complain("no CAD program to run: " + cad.string() + " is no executable file" +
-             (options.cadProgram.empty()
-                  ? " (the stand-in comes with the package tarvelin-demo; --cad names another)"
-                  : ""));
-    return false;
+    throw RunError(kErrRefused,
+                   "no CAD program to run: " + cad.string() + " is no executable file" +
+                       (options.cadProgram.empty() ? " (the stand-in comes with the package "
+                                                     "tarvelin-demo; --cad names another)"
+                                                   : ""));
   }
-  return true;
+  return cad;
 }
 
 std::string UseSiteDrives(const fs::path& root) {
@@ -103,23 +105,23 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
     }
   }
   // The package's own CAD program is followed like the others; a site's own is its own copy.
-  PlaceProgram(cad, root / kCadDir / "acad.exe", wrap && cad.parent_path() == programDir);
+  PlaceProgram(cad, root / kCadDir / kCadProgramName, wrap && cad.parent_path() == programDir);
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / kJobFileName;
   if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
 }
 
-int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
+void MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
   std::string userFile = MakeSiteDirectory(options.userDir) + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
-    return 0;
+    return;
   }
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / kConfigFileName).string();
-  return CreateUserFileCommand(args);
+  CreateUserFileCommand(args);
 }
 
 fs::path SiteProgramDir(const fs::path& root) {
