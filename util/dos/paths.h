@@ -47,6 +47,8 @@ inline std::string HostCurrentDir(const Drive& drive) {
 }
 // The directory that holds a host path: "." for a bare name, "/" for one in the root.
 std::string HostParentOf(const std::string& hostPath);
+// The last name of a host path: all of it when it has no "/".
+std::string_view HostNameOf(std::string_view hostPath);
 // A site's wrapper names the site's program directory in this variable: the installed program
 // it starts then takes that directory for its own, and finds the site's tarvelin.cfg there.
 inline constexpr const char* kProgramDirVariable = "TARVELIN_PROGRAM_DIR";
