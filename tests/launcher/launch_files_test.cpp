@@ -154,9 +154,9 @@ TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWr
   MakeDir("c/theirs");
   WriteHostFile(Host("c/theirs/record"), "their record");
   WriteHostFile(Host("c/theirs/batch"), "their batch");
-  symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str());
-  symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str());
-  symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str());
+  ASSERT_EQ(symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str()), 0);
+  ASSERT_EQ(symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str()), 0);
+  ASSERT_EQ(symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str()), 0);
 
   WriteSessionRecord(settings.tempDir,
                      {std::string(20, 'u'), std::string(33, 'd'), "123  ", "2  ", "house", ".dwg"});

@@ -181,6 +181,50 @@ TEST_F(SiteInit, TheSitesOwnCadProgramAndMissingPrograms) {
   EXPECT_EQ(ReadHostFile(Site("c/acad/acad.exe")), "#!/bin/sh\nexit 0\n");
 }
 
+// Laid out from an installed package (its tarvelin.cfg a link to /etc), the site holds wrappers
+// that start the installed programs with the site's directory named: an upgrade that replaces
+// the installed files reaches the site, and each program finds the site's tarvelin.cfg.
+TEST_F(SiteInit, ASiteOfTheInstalledPackageRunsWhatIsInstalledNow) {
+  fs::path built = fs::path(TARVELIN_SITE).parent_path(), installed = scratch.path() + "/lib";
+  fs::create_directories(installed);
+  for (const char* name : {"tarvelin", "korvash", "tarvelin-session", "tarvelin-site",
+                           "tarvelin-report", "tarvelin-cad"}) {
+    fs::copy_file(built / name, installed / name);
+  }
+  fs::create_symlink("/etc/tarvelin/tarvelin.cfg", installed / "tarvelin.cfg");
+  ToolRun made =
+      RunProgram(scratch, {installed / "tarvelin-site", "init", Site(), "--security", "off"}, "");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("acadexe=c:\\acad\\"),
+            std::string::npos);
+
+  // The upgrade: every installed program replaced by a newer one.
+  struct Program {
+    std::string site, installed, directory;
+  };
+  const Program programs[] = {
+      {"c/tarvelin/korvash", "korvash", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin", "tarvelin", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-session", "tarvelin-session", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-site", "tarvelin-site", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-report", "tarvelin-report", Site("c/tarvelin")},
+      {"c/acad/acad.exe", "tarvelin-cad", Site("c/acad")},
+  };
+  for (const Program& program : programs) {
+    fs::path file = installed / program.installed;
+    fs::remove(file);
+    WriteHostFile(file, "#!/bin/sh\necho \"newer $0 in $TARVELIN_PROGRAM_DIR: $*\"\n");
+    fs::permissions(file, fs::perms(0755));
+  }
+  for (const Program& program : programs) {
+    ToolRun run = RunProgram(scratch, {Site(program.site), "a b", "c"}, "");
+    EXPECT_EQ(run.status, 0) << program.site;
+    EXPECT_EQ(run.output, "newer " + (installed / program.installed).string() + " in " +
+                              program.directory + ": a b c\n")
+        << program.site;
+  }
+}
+
 // The printed command starts a session: the session runner, then the launcher on the new site
 // (Esc on the job list starts nothing); and the logger books there once T: holds a record.
 TEST_F(SiteInit, ThePrintedCommandStartsASessionThere) {
