@@ -9,6 +9,7 @@
 #include "logger/job_log.h"
 #include "logger/journal.h"
 #include "shared/banner.h"
+#include "shared/cad_end.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
@@ -135,6 +136,9 @@ int LogSession(const Settings& settings, bool lunch) {
   bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintLine(line);
+  // The session runner says how the CAD program ended; a crash is worth a line.
+  std::string note = CadEndNote(CadEndFromEnvironment());
+  if (!note.empty()) PrintLine(note);
   if (journaled) return 0;
   PrintLine("Journal not written");
   return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/drawing_setting.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/file_services.h"
@@ -144,6 +145,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
   settings.sortMode = SortMode(FindConfigValue(config, "sort"));
+  settings.drawingExtensions = DrawingExtensions(config, file);
   return settings;
 }
 

@@ -172,6 +172,13 @@ bool IsLink(const std::string& host) {
 int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned creationMode,
            bool& created) {
   int fd = -1;
+  if (disposition == Disposition::CreateNew) {
+    // O_EXCL never follows a link in the name's place, nor opens what stands there.
+    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, creationMode);
+    if (fd < 0 && errno == EEXIST) throw RunError(kErrFileExists);
+    created = fd >= 0;
+    return fd;
+  }
   for (int tries = 0; tries < 3; ++tries) {
     fd = open(host.c_str(), flags);
     if (fd >= 0 || errno != ENOENT || disposition == Disposition::OpenExisting) return fd;
@@ -231,7 +238,9 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool replaced = false;;) {
     std::string host = HostPathAsGiven(dosPath);
-    HostFd opened = OpenAsGiven(host, access, lastLink);
+    HostFd opened{-1, true, true, false};
+    errno = ENOENT;
+    if (disposition != Disposition::CreateNew) opened = OpenAsGiven(host, access, lastLink);
     if (opened.fd < 0) {
       host = ToHostPath(dosPath, errno == ENOENT);
       opened = OpenHost(host, access, disposition, lastLink, creationMode);
