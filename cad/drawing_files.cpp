@@ -1,0 +1,173 @@
+#include "cad/drawing_files.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "cad/cad_script.h"
+#include "cad/own_file.h"
+#include "shared/session_record.h"
+#include "shared/text_file.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
+#include "util/dos/shared_file.h"
+#include "util/run_error.h"
+
+namespace {
+
+// A note of the chosen file older than the session record is an earlier session's.
+constexpr time_t kChosenFileSlack = 2;
+
+std::string Directory(const std::string& hostPath) {
+  return hostPath.substr(0, hostPath.rfind('/'));
+}
+
+std::string LowerExtension(std::string_view name) {
+  size_t slash = name.find_last_of("\\/");
+  name = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  size_t dot = name.rfind('.');
+  std::string extension(dot == std::string_view::npos ? "" : name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return extension;
+}
+
+// The existing regular file of a DOS path, found ignoring case.
+std::optional<std::string> ExistingFile(const std::string& dosPath) {
+  std::optional<dos::HostEntry> entry = dos::FindHostEntry(dosPath);
+  if (!entry || !S_ISREG(entry->status.st_mode)) return std::nullopt;
+  return entry->path;
+}
+
+// The launcher's note of the chosen drawing, when it belongs to this session (not older than
+// the session record beside it) and names a regular file of the drawing's extension.
+std::optional<std::string> ChosenFile(const std::string& tempHost, const std::string& dosPath) {
+  std::optional<std::string> note = ReadOwnFile(tempHost + "/" + std::string(kChosenFileName));
+  if (!note) return std::nullopt;
+  struct stat noted, record;
+  std::string chosen = note->substr(0, note->find('\n'));
+  bool fresh = stat((tempHost + "/" + std::string(kChosenFileName)).c_str(), &noted) == 0 &&
+               stat((tempHost + "/" + std::string(kSessionFileName)).c_str(), &record) == 0 &&
+               noted.st_mtime + kChosenFileSlack >= record.st_mtime;
+  struct stat st;
+  bool usable = fresh && chosen.starts_with('/') && chosen.find('\0') == std::string::npos &&
+                LowerExtension(chosen) == LowerExtension(dosPath) &&
+                lstat(chosen.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!usable) return std::nullopt;
+  return chosen;
+}
+
+std::string OpenDrawing(const std::string& name, std::string_view firstExtension,
+                        const std::string& tempHost, std::string& note) {
+  std::string dosPath = DrawingDosPath(name, firstExtension);
+  if (std::optional<std::string> chosen = ChosenFile(tempHost, dosPath)) {
+    note = "Opening " + dosPath + " as the launcher found it: " + *chosen;
+    return *chosen;
+  }
+  std::optional<std::string> host = ExistingFile(dosPath);
+  if (!host) throw CadRefusal("the drawing " + dosPath + " is not there");
+  note = "Opening " + dosPath + ": " + *host;
+  return *host;
+}
+
+// The prototype's bytes copied into a file made anew: a drawing that stands there already,
+// or a link planted in its place, is never written.
+void CopyPrototype(const std::string& prototype, const std::string& drawing) {
+  std::string bytes;
+  try {
+    bytes = dos::OpenShared(prototype, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
+  } catch (const RunError& failure) {
+    throw CadRefusal("the prototype " + prototype + " cannot be read (error " +
+                     std::to_string(failure.code) + ")");
+  }
+  dos::SharedFile file = dos::OpenShared(drawing, dos::Access::Write, dos::Sharing::DenyReadWrite,
+                                         dos::Disposition::CreateNew);
+  try {
+    file.WriteAt(0, bytes);
+    file.Close();
+  } catch (const RunError&) {
+    file.Delete();  // a half copy is no drawing
+    throw;
+  }
+}
+
+std::string BeginDrawing(const MenuAnswer& answer, std::string_view firstExtension,
+                         std::string& note) {
+  std::string dosPath = DrawingDosPath(answer.drawing, firstExtension);
+  if (std::optional<std::string> host = ExistingFile(dosPath)) {
+    note = "The new drawing " + dosPath + " exists already; it is opened as it is: " + *host;
+    return *host;
+  }
+  if (answer.hasPrototype && !answer.prototype.empty()) {
+    std::string prototype = DrawingDosPath(answer.prototype, firstExtension);
+    try {
+      CopyPrototype(prototype, dosPath);
+    } catch (const RunError& failure) {
+      if (failure.code != kErrFileExists) {
+        throw CadRefusal("the new drawing " + dosPath + " cannot be made (error " +
+                         std::to_string(failure.code) + ")");
+      }
+    }
+    std::optional<std::string> host = ExistingFile(dosPath);
+    if (!host) throw CadRefusal("the new drawing " + dosPath + " is not a regular file");
+    note = "Began " + dosPath + " from the prototype " + prototype + ": " + *host;
+    return *host;
+  }
+  // Without a prototype the CAD program begins the drawing under its name itself.
+  std::string host = dos::ToHostPath(dosPath, true);
+  note = "A new drawing " + dosPath + " without a prototype: " + host;
+  return host;
+}
+
+bool IsUserScript(const std::vector<std::string>& arguments) {
+  const std::string& script = arguments[1];
+  return script.find_first_of("\\:") == std::string::npos &&
+         dos::EqualsIgnoringCase(script, arguments[0] + ".scr");
+}
+
+CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view firstExtension) {
+  std::string scriptDos = dos::FullDosPath(scriptArgument);
+  std::string scriptHost = dos::ToHostPath(scriptDos);
+  std::optional<std::string> text = ReadOwnFile(scriptHost);
+  if (!text) throw CadRefusal("the launcher's script " + scriptDos + " is not there");
+  std::vector<std::string_view> lines = SplitLines(*text, 1);
+  MenuAnswer answer = ParseMenuAnswer(lines.empty() ? "" : lines.front());
+  CadFiles files;
+  if (answer.kind == MenuAnswer::Kind::Open) {
+    files.drawing = OpenDrawing(answer.drawing, firstExtension, Directory(scriptHost), files.note);
+  } else if (answer.kind == MenuAnswer::Kind::New) {
+    files.drawing = BeginDrawing(answer, firstExtension, files.note);
+  } else {
+    throw CadRefusal("the line of " + scriptDos + " is none that the launcher writes");
+  }
+  return files;
+}
+
+}  // namespace
+
+std::string DrawingDosPath(std::string_view name, std::string_view firstExtension) {
+  std::string path(name);
+  size_t nameStart = path.find_last_of("\\:");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  if (path.find('.', nameStart) == std::string::npos) path += firstExtension;
+  return dos::UpperAscii(dos::FullDosPath(path));
+}
+
+CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
+                         std::string_view firstExtension) {
+  try {
+    if (arguments.empty()) return {"", "", "No drawing"};
+    if (arguments.size() != 2) {
+      throw CadRefusal("the arguments are none that the launcher's batch file gives");
+    }
+    if (!IsUserScript(arguments)) return FromLauncherScript(arguments[1], firstExtension);
+    std::string scriptDos = dos::UpperAscii(dos::FullDosPath(arguments[1]));
+    std::optional<std::string> host = ExistingFile(scriptDos);
+    if (!host) throw CadRefusal("the script " + scriptDos + " is not there");
+    return {"", *host, "The user's own script " + scriptDos + ": " + *host};
+  } catch (const OwnFileRefused& refusal) {
+    throw CadRefusal(refusal.what());
+  } catch (const RunError& failure) {
+    throw CadRefusal("a name of the batch line or its script cannot be mapped (error " +
+                     std::to_string(failure.code) + ")");
+  }
+}
