@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
+#include "shared/cad_end.h"
 #include "shared/failure_message.h"
 #include "shared/settings.h"
 #include "session/foreground.h"
@@ -71,8 +73,10 @@ std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   FileSpecParts parts = PARSEFSP(*program);
   std::string directory = parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory);
   try {
-    std::optional<std::string> temp =
-        ConfigValue(directory + "\\tarvelin.cfg", "temp", dos::Sharing::DenyWrite);
+    std::string config = directory + "\\tarvelin.cfg";
+    std::optional<std::string> temp = ConfigValue(config, "temp", dos::Sharing::DenyWrite);
+    // The CAD adapter reads the launcher's drawing= setting there.
+    setenv("TARVELIN_CONFIG", config.c_str(), 1);
     return dos::FullDosPath((temp ? *temp : directory + "\\") + "loadacad.bat");
   } catch (const SettingsError&) {
     return std::nullopt;
@@ -116,13 +120,13 @@ std::string CurrentHostDirectory() {
   return drive != nullptr ? dos::HostCurrentDir(*drive) : "";
 }
 
-int RunCommand(const BatchCommand& command, bool last) {
+int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
   std::string program = FindProgram(command.words.front());
   if (program.empty()) {
     fprintf(stderr, "Bad command or file name: %s\n", Cp437ToUtf8(command.words.front()).c_str());
     return kNotFound;
   }
-  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last};
+  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine};
   run.arguments.front() = program;
   return RunForeground(run);
 }
@@ -131,10 +135,15 @@ int RunCommand(const BatchCommand& command, bool last) {
 
 int RunBatchFile(const BatchFile& batch) {
   int status = 0;
+  // Only this run's CAD line tells the lines after it how it ended.
+  unsetenv(kCadEndVariable);
   for (size_t i = 0; i < batch.commands.size(); ++i) {
     bool last = i + 1 == batch.commands.size();
+    // The CAD line is the first of a file that has the logger's line after it.
+    bool cadLine = i == 0 && !last;
     if (EndSignal() != 0 && !last) continue;
-    status = RunCommand(batch.commands[i], last);
+    status = RunCommand(batch.commands[i], last, cadLine);
+    if (cadLine) setenv(kCadEndVariable, CadEndOfStatus(status).c_str(), 1);
   }
   return status;
 }

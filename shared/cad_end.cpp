@@ -1,7 +1,6 @@
 #include "shared/cad_end.h"
 
 #include <string.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 
@@ -18,20 +17,14 @@ bool IsNumber(std::string_view text) {
   return true;
 }
 
-std::string OfStatus(int status) {
+}  // namespace
+
+std::string CadEndOfStatus(int status) {
   if (status == 0) return "";
   if (status > kSignalStatusBase && status <= kSignalStatusBase + kLastSignal) {
     return "signal " + std::to_string(status - kSignalStatusBase);
   }
   return "status " + std::to_string(status);
-}
-
-}  // namespace
-
-std::string CadEndOfWaitStatus(int waitStatus) {
-  if (WIFSIGNALED(waitStatus)) return "signal " + std::to_string(WTERMSIG(waitStatus));
-  if (WIFEXITED(waitStatus)) return OfStatus(WEXITSTATUS(waitStatus));
-  return "";
 }
 
 std::string CadEndFromEnvironment() {

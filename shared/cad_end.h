@@ -8,8 +8,8 @@
 
 inline constexpr const char* kCadEndVariable = "TARVELIN_CAD_END";
 
-// The text for a wait status of waitpid.
-std::string CadEndOfWaitStatus(int waitStatus);
+// The text for a program's status as a shell reports it (128 + N after signal N).
+std::string CadEndOfStatus(int status);
 // TARVELIN_CAD_END when it holds one of the forms above, else empty.
 std::string CadEndFromEnvironment();
 // The summary's line for a CAD end that is not empty ("" for an empty one).
