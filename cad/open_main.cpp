@@ -104,11 +104,11 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
   close(fd);
 }
 
-[[noreturn]] void Become(const std::vector<std::string>& arguments) {
+// terminal: the standard error that the adapter was given, for a program that cannot start.
+[[noreturn]] void Become(const std::vector<std::string>& arguments, int terminal) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   execvp(argv[0], argv.data());
   int error = errno;
   std::string text = "cannot start " + arguments[0] + ": " + strerror(error);
@@ -131,8 +131,9 @@ int main(int argc, char** argv) {
                     " cannot be handed to the CAD program");
     }
     std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
+    int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     SendOutputToLog(files.note, program);
-    Become(program);
+    Become(program, terminal);
   } catch (const CommandRefused& refusal) {
     return Refuse("the CAD command of " + commandFile + ": " + refusal.what());
   } catch (const CadRefusal& refusal) {

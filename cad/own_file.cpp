@@ -47,9 +47,9 @@ std::optional<std::string> ReadOwnFile(const std::string& hostPath) {
   }
   bool own = S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
   if (!own) {
-    throw OwnFileRefused(hostPath + " is refused: " +
-                         (S_ISREG(st.st_mode) ? "a file" : "not a regular file") + " owned by " +
-                         OwnerName(st.st_uid) + " with mode " + Mode(st.st_mode) +
+    throw OwnFileRefused(hostPath +
+                         " is refused: " + (S_ISREG(st.st_mode) ? "a file" : "not a regular file") +
+                         " owned by " + OwnerName(st.st_uid) + " with mode " + Mode(st.st_mode) +
                          "; only a file of this user's that no one else may write is read");
   }
   std::string bytes;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/text_file.h"
 #include "cad/cad_script.h"
+#include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"

@@ -23,7 +23,7 @@ struct LaunchChoice {
   // Full path, without its extension when that is the one new drawings get (NewDrawing with a
   // prototype).
   std::string prototype;
-  std::string newName;    // the bare name, or the full path without extension (NewDrawing)
+  std::string newName;  // the bare name, or the full path without extension (NewDrawing)
   bool hasPrototype = false;
 };
 

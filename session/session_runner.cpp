@@ -8,12 +8,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shared/cad_end.h"
-#include "shared/failure_message.h"
-#include "shared/settings.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/cad_end.h"
+#include "shared/failure_message.h"
+#include "shared/settings.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"

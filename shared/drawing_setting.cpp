@@ -8,7 +8,8 @@ namespace {
 constexpr size_t kMostExtensions = 4;
 
 bool IsExtension(std::string_view text) {
-  return !text.empty() && text.size() <= 3 && text != "scr" && dos::IsDosName("x." + std::string(text));
+  return !text.empty() && text.size() <= 3 && text != "scr" &&
+         dos::IsDosName("x." + std::string(text));
 }
 
 }  // namespace

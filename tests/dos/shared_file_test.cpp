@@ -74,8 +74,8 @@ TEST_F(SharedFileTest, DispositionsOpenCreateOrEmptyTheFile) {
             }),
             kErrFileExists);
   EXPECT_EQ(Content("c/Jobs/A1/KEPT.DXF"), "drawing");
-  dos::SharedFile fresh = dos::OpenShared("FRESH.DXF", Access::Write, Sharing::DenyReadWrite,
-                                          Disposition::CreateNew);
+  dos::SharedFile fresh =
+      dos::OpenShared("FRESH.DXF", Access::Write, Sharing::DenyReadWrite, Disposition::CreateNew);
   EXPECT_TRUE(fresh.Created());
   fresh.WriteAt(0, "begun");
   fresh.Close();

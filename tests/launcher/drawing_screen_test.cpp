@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "launcher/launcher_state.h"
-#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"

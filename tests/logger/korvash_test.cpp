@@ -257,7 +257,8 @@ TEST(Korvash, HowTheCadProgramEndedIsNotedAfterTheSummary) {
   };
   const Case cases[] = {
       {"", ""},
-      {"signal 11", "The CAD program was ended by signal 11 (SIGSEGV): unsaved work may be lost.\n"},
+      {"signal 11",
+       "The CAD program was ended by signal 11 (SIGSEGV): unsaved work may be lost.\n"},
       {"status 3", "The CAD program ended with status 3.\n"},
       // Anything else in the variable is no note of the runner's.
       {"signal 011", ""},
