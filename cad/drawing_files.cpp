@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "cad/cad_script.h"
 #include "cad/own_file.h"
+#include "shared/drawing_setting.h"
 #include "shared/session_record.h"
+#include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
@@ -143,6 +146,12 @@ CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view 
 }
 
 }  // namespace
+
+std::string FirstDrawingExtension() {
+  const char* config = getenv("TARVELIN_CONFIG");
+  if (config == nullptr || *config == '\0') return std::string(kDefaultDrawingExtension);
+  return DrawingExtensions(ReadConfigText(config, dos::Sharing::DenyWrite), config).front();
+}
 
 std::string DrawingDosPath(std::string_view name, std::string_view firstExtension) {
   std::string path(name);

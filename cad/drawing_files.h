@@ -27,6 +27,11 @@ struct CadRefusal : std::runtime_error {
 // the user chose it.
 inline constexpr std::string_view kChosenFileName = "loadacad.pth";
 
+// The extension that drawing names without one take: the first of the launcher's drawing=
+// setting, in the configuration that the session runner names in TARVELIN_CONFIG; .dwg
+// without one. A wrong setting throws SettingsError.
+std::string FirstDrawingExtension();
+
 // The DOS path of a drawing named in the script line, with the extension it names or the first
 // of the site's: "d:\proj\flat" -> "D:\PROJ\FLAT.DXF".
 std::string DrawingDosPath(std::string_view name, std::string_view firstExtension);

@@ -17,7 +17,6 @@
 
 #include "cad/drawing_files.h"
 #include "cad/open_command.h"
-#include "shared/drawing_setting.h"
 #include "shared/settings.h"
 #include "shared/state_directory.h"
 #include "shared/text_file.h"
@@ -63,14 +62,6 @@ CadCommand ReadCommand(const std::string& hostFile) {
   } catch (const RunError& failure) {
     throw CommandRefused("it cannot be read (error " + std::to_string(failure.code) + ")");
   }
-}
-
-// The extension that names without one take: the first of the launcher's drawing= setting,
-// whose configuration the session runner names in TARVELIN_CONFIG.
-std::string FirstDrawingExtension() {
-  const char* config = getenv("TARVELIN_CONFIG");
-  if (config == nullptr || *config == '\0') return std::string(kDefaultDrawingExtension);
-  return DrawingExtensions(ReadConfigText(config, dos::Sharing::DenyWrite), config).front();
 }
 
 std::string Joined(const std::vector<std::string>& words) {

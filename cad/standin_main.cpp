@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cad/cad_script.h"
+#include "cad/drawing_files.h"
+#include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
@@ -46,7 +48,7 @@ std::string FullPath(const std::string& dosPath) {
 }
 
 std::string DrawingPath(const std::string& name) {
-  return FullPath(name + ".dwg");
+  return DrawingDosPath(name, FirstDrawingExtension());
 }
 
 std::optional<std::string> ReadDosFile(const std::string& dosPath) {
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
     if (argc >= 3) FollowScript(argv[2]);
   } catch (const RunError& failure) {
     Show("Failure " + std::to_string(failure.code));
+  } catch (const SettingsError& error) {
+    Show(error.message);
   }
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."

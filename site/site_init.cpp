@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cad/open_command.h"
+#include "shared/drawing_setting.h"
 #include "shared/failure_message.h"
 #include "shared/settings.h"
 #include "site/site_users.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kSessionPrograms[] = {"tarvelin", "korvash", "tarvelin-session"};
 constexpr const char* kOtherPrograms[] = {"tarvelin-site", "tarvelin-report"};
 constexpr const char* kCadStandIn = "tarvelin-cad";
+constexpr const char* kCadAdapter = "tarvelin-cad-open";
 constexpr const char* kProgramDir = "c/tarvelin";
 constexpr const char* kCadDir = "c/acad";
 
@@ -77,6 +80,22 @@ bool CheckOptions(const SiteInitOptions& options) {
     Complain("--shroom holds a control character");
     return false;
   }
+  if (!options.cadCommand.empty() && !options.cadProgram.empty()) {
+    Complain("--cad and --cad-command each name the CAD program: give one");
+    return false;
+  }
+  if (!IsLineText(options.cadCommand)) {
+    Complain("--cad-command holds a control character");
+    return false;
+  }
+  if (!options.drawing.empty()) {
+    try {
+      DrawingExtensions("drawing=" + options.drawing, "--drawing");
+    } catch (const SettingsError& error) {
+      Complain(error.message);
+      return false;
+    }
+  }
   for (const std::string* directory : {&options.jobDir, &options.logDir, &options.userDir}) {
     std::string drive = Lower(directory->substr(0, 3));
     if ((drive != "c:\\" && drive != "f:\\") || !IsLineText(*directory)) {
@@ -118,7 +137,9 @@ bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs
       return false;
     }
   }
-  cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  cad = !options.cadProgram.empty()   ? fs::path(options.cadProgram)
+        : !options.cadCommand.empty() ? programDir / kCadAdapter
+                                      : programDir / kCadStandIn;
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
     Complain("no CAD program to run: " + cad.string() + " is no executable file");
     return false;
@@ -155,6 +176,13 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
     }
   }
   PlaceProgram(cad, root / kCadDir / "acad.exe");
+  // The adapter reads its command beside itself, byte for byte.
+  fs::path command = root / kCadDir / std::string(kCommandFileName);
+  if (!options.cadCommand.empty()) {
+    dos::SafeReplaceHost(command.string(), options.cadCommand + "\n");
+  } else {
+    fs::remove(command);
+  }
   dos::SafeReplaceHost((root / kProgramDir / "tarvelin.cfg").string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / "tarvelin.job";
@@ -203,6 +231,10 @@ std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& wor
       ok = TakeValue(words, i, options.userDir);
     } else if (word == "--cad") {
       ok = TakeValue(words, i, options.cadProgram);
+    } else if (word == "--cad-command") {
+      ok = TakeValue(words, i, options.cadCommand);
+    } else if (word == "--drawing") {
+      ok = TakeValue(words, i, options.drawing);
     } else if (word.starts_with("--")) {
       Complain("unknown option " + word);
       ok = false;
@@ -238,6 +270,7 @@ std::string SiteConfigText(const SiteInitOptions& options) {
       "mintime=" + std::to_string(options.minTime),
   };
   if (!options.shroom.empty()) lines.push_back("shroom=" + Lower(options.shroom));
+  if (!options.drawing.empty()) lines.push_back("drawing=" + Lower(options.drawing));
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
