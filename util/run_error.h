@@ -2,6 +2,8 @@
 // A run-time failure with its classic numeric code. Each program catches it at its top
 // and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
+#include <string>
+#include <utility>
 
 // The run-time failure codes.
 enum RunErrorCode : int {
@@ -48,6 +50,11 @@ enum DeviceErrorNumber : int {
 
 struct RunError : std::exception {
   explicit RunError(int failureCode) : code(failureCode) {}
-  const char* what() const noexcept override { return "run-time failure"; }
+  // A refusal that the code's own text would not explain; shown in its place.
+  RunError(int failureCode, std::string text) : code(failureCode), detail(std::move(text)) {}
+  const char* what() const noexcept override {
+    return detail.empty() ? "run-time failure" : detail.c_str();
+  }
   int code;
+  std::string detail;
 };

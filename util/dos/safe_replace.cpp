@@ -22,14 +22,15 @@ std::string ParentOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-// Created with 0666, so that the umask or the directory's default ACL decides, as for any
-// new file; never through a link or over a file that already stands there.
-int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name) {
+// Created with mode less the umask (0666: the umask or the directory's default ACL decides, as
+// for any new file); never through a link or over a file that already stands there.
+int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
+               mode_t mode) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   if (!tempHostPath.empty()) {
     name = tempHostPath;
     unlink(name.c_str());  // left over from a run that ended half-way
-    return open(name.c_str(), kFlags, 0666);
+    return open(name.c_str(), kFlags, mode);
   }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -38,7 +39,7 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
     char suffix[16];
     snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(seed & 0xFFFFFF));
     name = hostPath + suffix;
-    int fd = open(name.c_str(), kFlags, 0666);
+    int fd = open(name.c_str(), kFlags, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -91,12 +92,23 @@ void TakeDirectoryGroup(int fd, const std::string& hostPath) {
   }
 }
 
-void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath) {
+namespace {
+
+// A file of one user's own: created 0600, so that no one else ever opens it, and made exactly
+// that whatever the umask, in the user's own group.
+constexpr mode_t kOwnMode = S_IRUSR | S_IWUSR;
+
+int MakeOwn(int fd, const std::string&) {
+  return fchmod(fd, kOwnMode) == 0 ? 0 : errno;
+}
+
+void ReplaceHost(const std::string& hostPath, std::string_view bytes,
+                 const std::string& tempHostPath, mode_t creationMode,
+                 int (*setMode)(int, const std::string&)) {
   std::string temp;
-  int fd = CreateTemp(hostPath, tempHostPath, temp);
+  int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
-  int error = CopyModeAndGroup(fd, hostPath);
+  int error = setMode(fd, hostPath);
   if (error == 0) error = WriteWhole(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -107,6 +119,17 @@ void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
   }
   error = FlushDirectory(ParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
+}
+
+}  // namespace
+
+void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
+                     const std::string& tempHostPath) {
+  ReplaceHost(hostPath, bytes, tempHostPath, 0666, CopyModeAndGroup);
+}
+
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes) {
+  ReplaceHost(hostPath, bytes, {}, kOwnMode, MakeOwn);
 }
 
 void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath) {

@@ -18,6 +18,9 @@ void SafeReplace(std::string_view dosPath, std::string_view bytes,
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
                      const std::string& tempHostPath = {});
 
+// The same for a file of one user's own: 0600 whatever the umask and the file it replaces.
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes);
+
 // Gives a file just created at hostPath the group of its directory, so that the other users
 // of a shared directory can open it; a group the process may not give is left as it is.
 void TakeDirectoryGroup(int fd, const std::string& hostPath);
