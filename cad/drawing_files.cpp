@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "cad/cad_script.h"
-#include "cad/own_file.h"
 #include "shared/drawing_setting.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/own_file.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -21,8 +21,24 @@ namespace {
 // A note of the chosen file older than the session record is an earlier session's.
 constexpr time_t kChosenFileSlack = 2;
 
-std::string Directory(const std::string& hostPath) {
-  return hostPath.substr(0, hostPath.rfind('/'));
+// The directory part of a DOS path, with its backslash.
+std::string DosDirectory(const std::string& dosPath) {
+  return dosPath.substr(0, dosPath.rfind('\\') + 1);
+}
+
+// A file of this user's own, or nullopt when it is not there; a refusal throws.
+std::optional<std::string> OwnFileIfThere(const std::string& dosPath) {
+  try {
+    return dos::ReadOwnFile(dosPath);
+  } catch (const RunError& failure) {
+    if (failure.code == kErrFileNotFound || failure.code == kErrPathNotFound) return std::nullopt;
+    throw;
+  }
+}
+
+time_t ChangeTime(const std::string& dosPath) {
+  struct stat st;
+  return stat(dos::ToHostPath(dosPath).c_str(), &st) == 0 ? st.st_mtime : 0;
 }
 
 std::string LowerExtension(std::string_view name) {
@@ -43,14 +59,13 @@ std::optional<std::string> ExistingFile(const std::string& dosPath) {
 
 // The launcher's note of the chosen drawing, when it belongs to this session (not older than
 // the session record beside it) and names a regular file of the drawing's extension.
-std::optional<std::string> ChosenFile(const std::string& tempHost, const std::string& dosPath) {
-  std::optional<std::string> note = ReadOwnFile(tempHost + "/" + std::string(kChosenFileName));
+std::optional<std::string> ChosenFile(const std::string& tempDos, const std::string& dosPath) {
+  std::string noteDos = tempDos + std::string(kChosenFileName);
+  std::optional<std::string> note = OwnFileIfThere(noteDos);
   if (!note) return std::nullopt;
-  struct stat noted, record;
   std::string chosen = note->substr(0, note->find('\n'));
-  bool fresh = stat((tempHost + "/" + std::string(kChosenFileName)).c_str(), &noted) == 0 &&
-               stat((tempHost + "/" + std::string(kSessionFileName)).c_str(), &record) == 0 &&
-               noted.st_mtime + kChosenFileSlack >= record.st_mtime;
+  time_t record = ChangeTime(tempDos + std::string(kSessionFileName));
+  bool fresh = record != 0 && ChangeTime(noteDos) + kChosenFileSlack >= record;
   struct stat st;
   bool usable = fresh && chosen.starts_with('/') && chosen.find('\0') == std::string::npos &&
                 LowerExtension(chosen) == LowerExtension(dosPath) &&
@@ -60,9 +75,9 @@ std::optional<std::string> ChosenFile(const std::string& tempHost, const std::st
 }
 
 std::string OpenDrawing(const std::string& name, std::string_view firstExtension,
-                        const std::string& tempHost, std::string& note) {
+                        const std::string& tempDos, std::string& note) {
   std::string dosPath = DrawingDosPath(name, firstExtension);
-  if (std::optional<std::string> chosen = ChosenFile(tempHost, dosPath)) {
+  if (std::optional<std::string> chosen = ChosenFile(tempDos, dosPath)) {
     note = "Opening " + dosPath + " as the launcher found it: " + *chosen;
     return *chosen;
   }
@@ -129,14 +144,14 @@ bool IsUserScript(const std::vector<std::string>& arguments) {
 
 CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view firstExtension) {
   std::string scriptDos = dos::FullDosPath(scriptArgument);
-  std::string scriptHost = dos::ToHostPath(scriptDos);
-  std::optional<std::string> text = ReadOwnFile(scriptHost);
+  std::optional<std::string> text = OwnFileIfThere(scriptDos);
   if (!text) throw CadRefusal("the launcher's script " + scriptDos + " is not there");
   std::vector<std::string_view> lines = SplitLines(*text, 1);
   MenuAnswer answer = ParseMenuAnswer(lines.empty() ? "" : lines.front());
   CadFiles files;
   if (answer.kind == MenuAnswer::Kind::Open) {
-    files.drawing = OpenDrawing(answer.drawing, firstExtension, Directory(scriptHost), files.note);
+    files.drawing =
+        OpenDrawing(answer.drawing, firstExtension, DosDirectory(scriptDos), files.note);
   } else if (answer.kind == MenuAnswer::Kind::New) {
     files.drawing = BeginDrawing(answer, firstExtension, files.note);
   } else {
@@ -173,9 +188,8 @@ CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
     std::optional<std::string> host = ExistingFile(scriptDos);
     if (!host) throw CadRefusal("the script " + scriptDos + " is not there");
     return {"", *host, "The user's own script " + scriptDos + ": " + *host};
-  } catch (const OwnFileRefused& refusal) {
-    throw CadRefusal(refusal.what());
   } catch (const RunError& failure) {
+    if (!failure.detail.empty()) throw CadRefusal(failure.detail);
     throw CadRefusal("a name of the batch line or its script cannot be mapped (error " +
                      std::to_string(failure.code) + ")");
   }

@@ -194,13 +194,13 @@ TEST_F(CadOpen, RefusesWhatItMustNotOpenOrMake) {
       {"a script line of no known form", nullptr, "zoom e", "is none that the launcher writes"},
       {"a script that others may write",
        [](const CadOpen& s) { chmod(s.Host("c/tmp/loadacad.scr").c_str(), 0620); }, "2 house",
-       "loadacad.scr is refused: a file owned by"},
+       "loadacad.scr refused: other accounts may write it"},
       {"a script that is a link",
        [](const CadOpen& s) {
          std::filesystem::rename(s.Host("c/tmp/loadacad.scr"), s.Host("c/tmp/other.scr"));
          std::filesystem::create_symlink(s.Host("c/tmp/other.scr"), s.Host("c/tmp/loadacad.scr"));
        },
-       "2 house", "loadacad.scr is a symbolic link; it is not read"},
+       "2 house", "loadacad.scr refused: it is a symbolic link"},
       {"no command", [](const CadOpen& s) { s.Command(" \t\n"); }, "2 house",
        "tarvelin-cad-open.cfg: its first line names no program"},
   };
@@ -234,7 +234,8 @@ TEST_F(CadOpen, TheChosenFileThatTheLauncherNotedIsOpened) {
   chmod(Host("c/tmp/loadacad.pth").c_str(), 0666);
   Result refused = Run(kLauncherScript);
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.terminal.find("loadacad.pth is refused"), std::string::npos)
+  EXPECT_NE(refused.terminal.find("loadacad.pth refused: other accounts may write it"),
+            std::string::npos)
       << refused.terminal;
 }
 
