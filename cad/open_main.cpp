@@ -60,6 +60,7 @@ CadCommand ReadCommand(const std::string& hostFile) {
     // Read byte for byte: the command keeps its case and its backslashes.
     return ParseCadCommand(ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow));
   } catch (const RunError& failure) {
+    if (failure.code == kErrFileNotFound) throw CommandRefused("it is not there");
     throw CommandRefused("it cannot be read (error " + std::to_string(failure.code) + ")");
   }
 }

@@ -203,6 +203,9 @@ TEST_F(CadOpen, RefusesWhatItMustNotOpenOrMake) {
        "2 house", "loadacad.scr refused: it is a symbolic link"},
       {"no command", [](const CadOpen& s) { s.Command(" \t\n"); }, "2 house",
        "tarvelin-cad-open.cfg: its first line names no program"},
+      {"no command file",
+       [](const CadOpen& s) { std::filesystem::remove(s.Host("c/acad/tarvelin-cad-open.cfg")); },
+       "2 house", "tarvelin-cad-open.cfg: it is not there"},
   };
   for (const Case& c : cases) {
     Script(c.line);
