@@ -15,6 +15,7 @@
 #include "util/dos/own_file.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::optional<std::string> OwnFileIfThere(const std::string& dosPath) {
   }
 }
 
-time_t ChangeTime(const std::string& dosPath) {
+time_t ModifiedTime(const std::string& dosPath) {
   struct stat st;
   return stat(dos::ToHostPath(dosPath).c_str(), &st) == 0 ? st.st_mtime : 0;
 }
@@ -46,7 +47,7 @@ std::string LowerExtension(std::string_view name) {
   name = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
   size_t dot = name.rfind('.');
   std::string extension(dot == std::string_view::npos ? "" : name.substr(dot));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  LowerCaseInPlace(extension);
   return extension;
 }
 
@@ -64,8 +65,8 @@ std::optional<std::string> ChosenFile(const std::string& tempDos, const std::str
   std::optional<std::string> note = OwnFileIfThere(noteDos);
   if (!note) return std::nullopt;
   std::string chosen = note->substr(0, note->find('\n'));
-  time_t record = ChangeTime(tempDos + std::string(kSessionFileName));
-  bool fresh = record != 0 && ChangeTime(noteDos) + kChosenFileSlack >= record;
+  time_t record = ModifiedTime(tempDos + std::string(kSessionFileName));
+  bool fresh = record != 0 && ModifiedTime(noteDos) + kChosenFileSlack >= record;
   struct stat st;
   bool usable = fresh && chosen.starts_with('/') && chosen.find('\0') == std::string::npos &&
                 LowerExtension(chosen) == LowerExtension(dosPath) &&
