@@ -7,12 +7,14 @@
 
 #include "cad/cad_script.h"
 #include "shared/drawing_setting.h"
+#include "shared/file_names.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/own_file.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -140,7 +142,7 @@ std::string BeginDrawing(const MenuAnswer& answer, std::string_view firstExtensi
 bool IsUserScript(const std::vector<std::string>& arguments) {
   const std::string& script = arguments[1];
   return script.find_first_of("\\:") == std::string::npos &&
-         dos::EqualsIgnoringCase(script, arguments[0] + ".scr");
+         EqualsIgnoringCase(script, arguments[0] + ".scr");
 }
 
 CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view firstExtension) {
@@ -174,7 +176,7 @@ std::string DrawingDosPath(std::string_view name, std::string_view firstExtensio
   size_t nameStart = path.find_last_of("\\:");
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   if (path.find('.', nameStart) == std::string::npos) path += firstExtension;
-  return dos::UpperAscii(dos::FullDosPath(path));
+  return UpperAscii(dos::FullDosPath(path));
 }
 
 CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
@@ -185,7 +187,7 @@ CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
       throw CadRefusal("the arguments are none that the launcher's batch file gives");
     }
     if (!IsUserScript(arguments)) return FromLauncherScript(arguments[1], firstExtension);
-    std::string scriptDos = dos::UpperAscii(dos::FullDosPath(arguments[1]));
+    std::string scriptDos = UpperAscii(dos::FullDosPath(arguments[1]));
     std::optional<std::string> host = ExistingFile(scriptDos);
     if (!host) throw CadRefusal("the script " + scriptDos + " is not there");
     return {"", *host, "The user's own script " + scriptDos + ": " + *host};

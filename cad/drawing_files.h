@@ -23,10 +23,6 @@ struct CadRefusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Beside the launcher's script: the chosen file's host path, which the launcher resolved when
-// the user chose it.
-inline constexpr std::string_view kChosenFileName = "loadacad.pth";
-
 // The extension that drawing names without one take: the first of the launcher's drawing=
 // setting, in the configuration that the session runner names in TARVELIN_CONFIG; .dwg
 // without one. A wrong setting throws SettingsError.

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view kCommandFileName = "tarvelin-cad-open.cfg";
-
 struct CadCommand {
   std::vector<std::string> words;
   bool takesDrawing = false;  // holds %f

@@ -17,12 +17,15 @@
 
 #include "cad/drawing_files.h"
 #include "cad/open_command.h"
+#include "shared/file_names.h"
 #include "shared/settings.h"
 #include "shared/state_directory.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ int Refuse(const std::string& text) {
 
 std::string CommandFile() {
   std::string self = dos::ProgramHostPath();
-  return self.substr(0, self.rfind('/') + 1) + std::string(kCommandFileName);
+  return self.substr(0, self.rfind('/') + 1) + std::string(kCadCommandFileName);
 }
 
 CadCommand ReadCommand(const std::string& hostFile) {

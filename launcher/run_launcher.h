@@ -5,7 +5,6 @@
 
 // The whole run; never returns.
 [[noreturn]] void RunLauncher();
-void ShowTitleScreen();
 // The session's user with security off: NETUSER (null when unset) in name case, "UNKNOWN" when
 // it is unset or empty, cut or padded to 20 characters.
 std::string NetworkUser(const char* netuser);

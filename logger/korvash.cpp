@@ -4,18 +4,17 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/log_session.h"
+#include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
+#include "util/pc_colors.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
 int FatalExit(const std::optional<std::string>& message) {
@@ -23,15 +22,15 @@ int FatalExit(const std::optional<std::string>& message) {
   if (!message) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(*message);
-  PrintLine("");
+  PrintSummaryLine(*message);
+  PrintSummaryLine("");
   return 1;
 }
 
 int ShowSettingsError(const SettingsError& error) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(error.message);
+  PrintSummaryLine(error.message);
   return 1;
 }
 

@@ -3,24 +3,24 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
 #include "logger/elapsed.h"
-#include "logger/fixed_width.h"
 #include "logger/job_log.h"
 #include "logger/journal.h"
+#include "logger/summary_console.h"
 #include "shared/banner.h"
 #include "shared/cad_end.h"
 #include "shared/clock_text.h"
+#include "shared/file_names.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 
 // Beside the session record: the name a stop run gives it while it books.
-constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 
 int RunErrorOfRename(int platformCode) {
   return platformCode == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess;
@@ -127,19 +127,19 @@ int LogSession(const Settings& settings, bool lunch) {
   try {
     booking = BookSession(settings, lunch);
   } catch (const RunError&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   } catch (const std::bad_alloc&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   }
   bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
-  for (const std::string& line : SummaryLines(booking)) PrintLine(line);
+  for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
   // The session runner says how the CAD program ended; a crash is worth a line.
   std::string note = CadEndNote(CadEndFromEnvironment());
-  if (!note.empty()) PrintLine(note);
+  if (!note.empty()) PrintSummaryLine(note);
   if (journaled) return 0;
-  PrintLine("Journal not written");
+  PrintSummaryLine("Journal not written");
   return 1;
 }

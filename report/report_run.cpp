@@ -7,13 +7,13 @@
 #include <new>
 
 #include "logger/journal.h"
-#include "shared/failure_message.h"
-#include "shared/settings.h"
-#include "shared/text_file.h"
 #include "report/report_check.h"
 #include "report/report_html.h"
 #include "report/report_options.h"
-#include "util/dos/dos_fs.h"
+#include "shared/failure_message.h"
+#include "shared/settings.h"
+#include "shared/text_file.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "shared/failure_message.h"
 #include "shared/settings.h"
 #include "util/cp437.h"
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
@@ -64,20 +64,16 @@ std::string LauncherHostPath() {
   return self.substr(0, self.rfind('/') + 1) + "tarvelin";
 }
 
-// The absolute DOS path of the batch file that the launcher writes: tempDir beside it, as the
-// launcher reads it at its start. None when the launcher lies on no drive or has no
-// configuration (it then says so itself).
+// The absolute DOS path of the batch file that the launcher writes, as its settings name it. None
+// when the launcher lies on no drive or has no configuration (it then says so itself).
 std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   std::optional<std::string> program = dos::FromHostPath(launcherHost);
   if (!program) return std::nullopt;
-  FileSpecParts parts = PARSEFSP(*program);
-  std::string directory = parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory);
   try {
-    std::string config = directory + "\\tarvelin.cfg";
-    std::optional<std::string> temp = ConfigValue(config, "temp", dos::Sharing::DenyWrite);
+    std::string batch = dos::FullDosPath(LaunchBatchFileFor(*program));
     // The CAD adapter reads the launcher's drawing= setting there.
-    setenv("TARVELIN_CONFIG", config.c_str(), 1);
-    return dos::FullDosPath((temp ? *temp : directory + "\\") + "loadacad.bat");
+    setenv("TARVELIN_CONFIG", ConfigFileOf(*program).c_str(), 1);
+    return batch;
   } catch (const SettingsError&) {
     return std::nullopt;
   } catch (const RunError&) {

@@ -9,18 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
-
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
 
 // Created with mode less the umask (0666: the umask or the directory's default ACL decides, as
 // for any new file); never through a link or over a file that already stands there.
@@ -61,18 +56,6 @@ int CopyModeAndGroup(int fd, const std::string& hostPath) {
   return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-int WriteWhole(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Some file systems cannot flush a directory; the rename stands all the same.
 int FlushDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +69,7 @@ int FlushDirectory(const std::string& dir) {
 
 void TakeDirectoryGroup(int fd, const std::string& hostPath) {
   struct stat dir, made;
-  if (stat(ParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
+  if (stat(HostParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
   if (made.st_gid != dir.st_gid) {
     [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
   }
@@ -109,7 +92,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
   int error = setMode(fd, hostPath);
-  if (error == 0) error = WriteWhole(fd, bytes);
+  if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
@@ -117,7 +100,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
     unlink(temp.c_str());
     ThrowHostError(error, hostPath);
   }
-  error = FlushDirectory(ParentOf(hostPath));
+  error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The names of the files that the programs hand to one another or share on the drive. Each is
+// joined to a directory setting, which ends with a backslash.
+#include <string_view>
+
+// Beside the programs: the configuration that both read.
+inline constexpr std::string_view kConfigFileName = "tarvelin.cfg";
+// In the user directory: the scrambled user file and its replacement while it is rewritten.
+inline constexpr std::string_view kUserFileName = "tarvelin.uid";
+inline constexpr std::string_view kUserTempName = "userid.tmp";
+// In the job directory: the job file and the copy kept while a job is deleted.
+inline constexpr std::string_view kJobFileName = "tarvelin.job";
+inline constexpr std::string_view kJobBackupName = "tarvelin.bak";
+// In the temporary directory: the session record, the launch batch file and the CAD script.
+inline constexpr std::string_view kSessionFileName = "TARVELIN.TMP";
+inline constexpr std::string_view kBatchFileName = "loadacad.bat";
+inline constexpr std::string_view kScriptFileName = "loadacad.scr";
+// Beside the session record: the launcher's note of the chosen file's host path.
+inline constexpr std::string_view kChosenFileName = "loadacad.pth";
+// Beside the CAD adapter (acad.exe): the site's command for the real CAD program.
+inline constexpr std::string_view kCadCommandFileName = "tarvelin-cad-open.cfg";
+// Beside the session record: the logger's claim on it while one booking runs.
+inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
