@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/session/session_site.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -222,6 +224,30 @@ TEST_F(SessionRunner, CtrlCWhileTheCadProgramRunsDoesNotEndIt) {
   EXPECT_EQ(ProgramRecords(),
             (Records{"acad.exe|started", "acad.exe|ended", "korvash|" + Job() + "|/stop"}));
   EXPECT_EQ(result.status, 0);
+}
+
+// On a terminal: a CAD program that made its own process group the terminal's foreground is
+// followed by the logger in the foreground again.
+TEST_F(SessionRunner, TheTerminalIsTheRunnersAgainAfterTheCadProgram) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::copy_file(TERMINAL_GRABBER, site.Host("c/acad/acad.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  // The logger notes its process group and the terminal's foreground group.
+  WriteHostFile(site.Host("c/tarvelin/korvash"),
+                "#!/bin/sh\n"
+                "set -- $(cat /proc/$$/stat)\n"
+                "echo \"korvash|$5|$8\" >> \"$RECORD\"\n");
+  chmod(site.Host("c/tarvelin/korvash").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  TmuxSession session({site.Host("c/tarvelin/tarvelin-session")}, options);
+  ASSERT_EQ(session.WaitForExit(), 0);
+  Records records = ProgramRecords();
+  ASSERT_EQ(records.size(), 1u);
+  std::string groups = records[0].substr(records[0].find('|') + 1);
+  EXPECT_EQ(groups.substr(0, groups.find('|')), groups.substr(groups.find('|') + 1))
+      << "the logger's group is the foreground: " << records[0];
 }
 
 TEST_F(SessionRunner, CtrlCBetweenTheCadProgramAndTheLoggerStillBooks) {
