@@ -62,12 +62,14 @@ std::string Shown(const std::string& extension) {
   return UpperAscii(extension.substr(1));
 }
 
-// " selects DWG, SCR or <DIR>     " with the site's drawing extensions, in its 31 columns.
+// " selects DWG, SCR or <DIR>     " with the site's drawing extensions, in its 31 columns and
+// a blank before "SPACEBAR".
 std::string SelectsText() {
-  std::string text = " selects ";
-  for (const std::string& extension : DrawingExtensions()) text += Shown(extension) + ", ";
-  text += "SCR or <DIR>";
-  if (text.size() > kSelectsWidth) text = " selects drawing, SCR or <DIR>";
+  std::string kinds;
+  for (const std::string& extension : DrawingExtensions()) kinds += Shown(extension) + ", ";
+  std::string text = " selects " + kinds + "SCR or <DIR>";
+  if (text.size() >= kSelectsWidth) text = " selects " + kinds + "SCR, <DIR>";
+  if (text.size() >= kSelectsWidth) text = " selects drawing, SCR or <DIR>";
   text.resize(kSelectsWidth, ' ');
   return text;
 }

@@ -359,7 +359,7 @@ TEST_F(DrawingScreenTest, TheKeyLineNamesTheSitesDrawings) {
   const Case cases[] = {
       {{".dwg"}, "ENTER selects DWG, SCR or <DIR>     SPACEBAR for new DWG"},
       {{".dxf"}, "ENTER selects DXF, SCR or <DIR>     SPACEBAR for new DXF"},
-      {{".dxf", ".dwg"}, "ENTER selects DXF, DWG, SCR or <DIR>SPACEBAR for new DXF"},
+      {{".dxf", ".dwg"}, "ENTER selects DXF, DWG, SCR, <DIR>  SPACEBAR for new DXF"},
       {{".a", ".bb", ".ccc"}, "ENTER selects drawing, SCR or <DIR> SPACEBAR for new A  "},
   };
   for (const Case& c : cases) {
