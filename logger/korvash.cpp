@@ -39,7 +39,8 @@ int RunCommand(std::string commandText) {
   try {
     settings = LoadLoggerSettings();
     // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+    // The temporary directory holds this user's own files only, on whatever file system.
+    if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
       throw SettingsError(*refusal);
     }
   } catch (const SettingsError& error) {
@@ -64,7 +65,7 @@ int RunLogger(std::string commandText) {
   try {
     status = RunCommand(std::move(commandText));
   } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure.code));
+    status = FatalExit(FailureMessage(failure));
   } catch (const std::bad_alloc&) {
     status = FatalExit(FailureMessage(kErrOutOfMemory));
   } catch (const std::exception&) {

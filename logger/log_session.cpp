@@ -13,6 +13,7 @@
 #include "shared/file_names.h"
 #include "shared/job_number.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/own_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -31,6 +32,10 @@ int RunErrorOfRename(int platformCode) {
 // not write fails here, with nothing booked). A claim that an earlier run left behind, killed
 // after claiming, may already be booked: it is deleted and its session not booked again.
 std::string ClaimSessionRecord(const Settings& settings) {
+  // Another account's record, which a sticky directory would not let this one rename, is
+  // refused with the reason; the open claim is checked again below.
+  dos::CheckOwnDirectory(settings.sessionFile);
+  dos::CheckOwnEntry(settings.sessionFile);
   std::string claim = settings.tempDir + std::string(kClaimFileName);
   int code = RenameFile(settings.sessionFile, claim);
   if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
@@ -106,6 +111,7 @@ Booking BookSession(const Settings& settings, bool lunch) {
     // Held until it is deleted: a later run that takes it for a killed run's claim cannot
     // delete it meanwhile.
     held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
+    dos::CheckOwnStatus(held->Status(), claim);
     Book(settings, ParseSessionRecord(held->ReadAll()), booking);
   } catch (...) {
     // Nothing was booked: the record goes back for a later run, unless a new one has taken
@@ -126,8 +132,9 @@ int LogSession(const Settings& settings, bool lunch) {
   Booking booking;
   try {
     booking = BookSession(settings, lunch);
-  } catch (const RunError&) {
+  } catch (const RunError& failure) {
     PrintSummaryLine("Could not Log-out");
+    if (!failure.detail.empty()) PrintSummaryLine(failure.detail);
     return 1;
   } catch (const std::bad_alloc&) {
     PrintSummaryLine("Could not Log-out");

@@ -30,3 +30,7 @@ std::string FailureMessage(int code) {
   // A number is printed with a blank in place of the plus sign.
   return (code < 0 ? "Error " : "Error  ") + std::to_string(code);
 }
+
+std::string FailureMessage(const RunError& failure) {
+  return failure.detail.empty() ? FailureMessage(failure.code) : failure.detail;
+}

@@ -28,6 +28,9 @@ struct Settings {
   std::vector<std::string> drawingExtensions = {".dwg"};  // drawing=, the first for new ones
   int16_t minTime = 0;
   bool journalOn = false;  // journal=on: bookings go into the booking journal as well
+  // trustdrive=: the lower-case letters of the drives that the site vouches carry file locks to
+  // every workstation, whatever their file system.
+  std::string trustedDrives;
 };
 
 // The key that the user file is scrambled with when the configuration names none.

@@ -57,9 +57,10 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
   const Case cases[] = {
       {"job log", "f/logs/123.LOG", false, "/stop", "Could not Log-out\n"},
       {"dangling job log", "f/logs/123.LOG", true, "/stop", "Could not Log-out\n"},
-      {"session record", "c/temp/TARVELIN.TMP", false, "/stop", "Could not Log-out\n"},
+      {"session record", "c/temp/TARVELIN.TMP", false, "/stop",
+       "Could not Log-out\nc:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n"},
       {"session record, restart", "c/temp/TARVELIN.TMP", false, "/restart",
-       "path/file access error\n\n"},
+       "c:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n\n"},
   };
   for (const Case& c : cases) {
     KorvashSite site;
@@ -180,6 +181,8 @@ TEST(KorvashSafety, ATemporaryDirectoryThatTheUserMayNotWriteBooksNothing) {
     fs::permissions(site.Host(""), fs::perms(0755));
     fs::permissions(site.Host("c/tarvelin/korvash"), fs::perms(0755));
     fs::permissions(site.Host("f/logs"), fs::perms(0777));
+    // The record is the user's own, as the launcher leaves it.
+    ASSERT_EQ(chown(site.SessionFile().c_str(), 65534, 65534), 0);
     asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   } else {
     std::filesystem::permissions(site.Host("c/temp"), std::filesystem::perms(0555));

@@ -63,6 +63,11 @@ class SharedFile {
   bool sizeFixed_ = false;      // a read-only open that denies writing: ReadAll reads no more
 };
 
+// Takes on a descriptor open for reading and writing the sharing flags of an open that denies
+// reading and writing, without waiting: false when another open of the file holds flags that
+// conflict. They go when the descriptor's open file description is closed.
+bool TryDenyAll(int fd);
+
 // A file that the open creates gets creationMode less the umask, in the directory's group.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition = Disposition::OpenExisting,
