@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cad/cad_script.h"
+#include "shared/chosen_file.h"
 #include "shared/drawing_setting.h"
 #include "shared/file_names.h"
 #include "shared/session_record.h"
@@ -63,15 +64,14 @@ std::optional<std::string> ExistingFile(const std::string& dosPath) {
 // The launcher's note of the chosen drawing, when it belongs to this session (not older than
 // the session record beside it) and names a regular file of the drawing's extension.
 std::optional<std::string> ChosenFile(const std::string& tempDos, const std::string& dosPath) {
+  std::optional<std::string> noted = ReadChosenFile(tempDos);
+  if (!noted) return std::nullopt;
+  const std::string& chosen = *noted;
   std::string noteDos = tempDos + std::string(kChosenFileName);
-  std::optional<std::string> note = OwnFileIfThere(noteDos);
-  if (!note) return std::nullopt;
-  std::string chosen = note->substr(0, note->find('\n'));
   time_t record = ModifiedTime(tempDos + std::string(kSessionFileName));
   bool fresh = record != 0 && ModifiedTime(noteDos) + kChosenFileSlack >= record;
   struct stat st;
-  bool usable = fresh && chosen.starts_with('/') && chosen.find('\0') == std::string::npos &&
-                LowerExtension(chosen) == LowerExtension(dosPath) &&
+  bool usable = fresh && LowerExtension(chosen) == LowerExtension(dosPath) &&
                 lstat(chosen.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (!usable) return std::nullopt;
   return chosen;

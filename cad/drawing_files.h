@@ -25,7 +25,7 @@ struct CadRefusal : std::runtime_error {
 
 // The extension that drawing names without one take: the first of the launcher's drawing=
 // setting, in the configuration that the session runner names in TARVELIN_CONFIG; .dwg
-// without one. A wrong setting throws SettingsError.
+// without one. A wrong setting throws a RunError of code kErrSettings.
 std::string FirstDrawingExtension();
 
 // The DOS path of a drawing named in the script line, with the extension it names or the first

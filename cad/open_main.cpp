@@ -82,8 +82,8 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
     std::string directory = UserStateDirectory();
     MakePrivateDirectories(directory);
     log = directory + "/" + kLogName;
-  } catch (const std::runtime_error& failure) {
-    Say(STDERR_FILENO, std::string("no log of the CAD program: ") + failure.what());
+  } catch (const RunError& failure) {
+    Say(STDERR_FILENO, "no log of the CAD program: " + failure.detail);
     return;
   }
   int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -133,9 +133,8 @@ int main(int argc, char** argv) {
     return Refuse("the CAD command of " + commandFile + ": " + refusal.what());
   } catch (const CadRefusal& refusal) {
     return Refuse(refusal.what());
-  } catch (const SettingsError& error) {
-    return Refuse(error.message);
   } catch (const RunError& failure) {
-    return Refuse("failure " + std::to_string(failure.code));
+    return Refuse(failure.detail.empty() ? "failure " + std::to_string(failure.code)
+                                         : failure.detail);
   }
 }

@@ -169,8 +169,6 @@ int main(int argc, char** argv) {
     if (argc >= 3) FollowScript(argv[2]);
   } catch (const RunError& failure) {
     Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) : failure.detail);
-  } catch (const SettingsError& error) {
-    Show(error.message);
   }
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."

@@ -1,12 +1,11 @@
 #include "logger/korvash.h"
 
-#include <exception>
-#include <new>
 #include <optional>
 
 #include "logger/log_session.h"
 #include "logger/summary_console.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "util/dos/mount_check.h"
@@ -27,24 +26,19 @@ int FatalExit(const std::optional<std::string>& message) {
   return 1;
 }
 
-int ShowSettingsError(const SettingsError& error) {
+int ShowSettingsError(const std::string& message) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintSummaryLine(error.message);
+  PrintSummaryLine(message);
   return 1;
 }
 
 int RunCommand(std::string commandText) {
-  Settings settings;
-  try {
-    settings = LoadLoggerSettings();
-    // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    // The temporary directory holds this user's own files only, on whatever file system.
-    if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
-      throw SettingsError(*refusal);
-    }
-  } catch (const SettingsError& error) {
-    return ShowSettingsError(error);
+  Settings settings = LoadLoggerSettings();
+  // Before any shared file is opened: locks that stay on this workstation protect nothing.
+  // The temporary directory holds this user's own files only, on whatever file system.
+  if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
+    throw RunError(kErrSettings, *refusal);
   }
   if (commandText.empty()) return FatalExit(std::nullopt);
   LowerCaseInPlace(commandText);
@@ -61,16 +55,14 @@ int RunCommand(std::string commandText) {
 
 int RunLogger(std::string commandText) {
   OpenConsole();
-  int status;
-  try {
-    status = RunCommand(std::move(commandText));
-  } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure));
-  } catch (const std::bad_alloc&) {
-    status = FatalExit(FailureMessage(kErrOutOfMemory));
-  } catch (const std::exception&) {
-    status = FatalExit(FailureMessage(kErrInternal));
-  }
+  int status = RunProgram([&] { return RunCommand(std::move(commandText)); },
+                          [](const RunError& failure) {
+                            // Only the start reads the configuration.
+                            if (failure.code == kErrSettings) {
+                              return ShowSettingsError(failure.detail);
+                            }
+                            return FatalExit(FailureMessage(failure));
+                          });
   CloseConsole();
   return status;
 }

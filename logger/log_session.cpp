@@ -54,7 +54,7 @@ void Book(const Settings& settings, SessionRecord record, Booking& booking) {
   if (!IsClockTime(session.startingTime)) throw RunError(kErrTypeMismatch);
   // The job number names the log: one that is no plain file name there books nothing.
   if (!IsUsableJobNumber(session.jobNumber)) throw RunError(kErrBadFileName);
-  booking.logName = STRIP2(session.jobNumber) + ".LOG";
+  booking.logName = JobLogName(session.jobNumber);
   booking.elapsed = ELAPSED(session.startingTime, booking.now);
 
   int16_t hours = TextToInt(std::string_view(booking.elapsed).substr(0, 2));
@@ -69,7 +69,8 @@ void Book(const Settings& settings, SessionRecord record, Booking& booking) {
 
 bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
   try {
-    JournalBooking(settings.logDir, booking.session, booking.now, booking.elapsed, lunch);
+    JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now,
+                   booking.elapsed, lunch);
     return true;
   } catch (const RunError&) {
     return false;

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "shared/state_directory.h"
 #include "util/dos/dos_state.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ SessionStateFile::SessionStateFile() {
   std::string pattern =
       std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tarvelin-session-XXXXXX";
   int fd = mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("cannot create a DOS state file: " + pattern);
+  if (fd < 0) throw RunError(kErrPathFileAccess, "cannot create a DOS state file: " + pattern);
   close(fd);
   ownFile_ = pattern;
   setenv("TARVELIN_DOS_STATE", ownFile_.c_str(), 1);
@@ -39,10 +39,10 @@ std::string UserTempDirectory() {
   MakePrivateDirectories(directory);
   struct stat st;
   if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    throw std::runtime_error(directory + " is not a directory of this user's own");
+    throw RunError(kErrPathFileAccess, directory + " is not a directory of this user's own");
   }
   if ((st.st_mode & 07777) != kPrivate && chmod(directory.c_str(), kPrivate) != 0) {
-    throw std::runtime_error("cannot make " + directory + " private: " + strerror(errno));
+    throw RunError(kErrPathFileAccess, "cannot make " + directory + " private: " + strerror(errno));
   }
   return directory;
 }

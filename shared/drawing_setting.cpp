@@ -1,7 +1,8 @@
 #include "shared/drawing_setting.h"
 
-#include "shared/settings.h"
+#include "shared/config_value.h"
 #include "util/dos/dos_names.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ std::vector<std::string> DrawingExtensions(std::string_view config, std::string_
     bool repeated = false;
     for (const std::string& known : extensions) repeated |= known == extension;
     if (!IsExtension(item) || repeated || extensions.size() == kMostExtensions) {
-      throw SettingsError("Invalid drawing= setting within " + std::string(configFile) +
-                          ": up to 4 extensions of 1 to 3 letters, separated by commas");
+      throw RunError(kErrSettings,
+                     "Invalid drawing= setting within " + std::string(configFile) +
+                         ": up to 4 extensions of 1 to 3 letters, separated by commas");
     }
     extensions.push_back(extension);
     if (comma == std::string_view::npos) break;

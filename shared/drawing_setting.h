@@ -10,7 +10,7 @@ inline constexpr std::string_view kDefaultDrawingExtension = ".dwg";
 // The extensions of the line's value (as the lookup gives it, lower case with its closing
 // backslash), each with its dot: {".dxf", ".dwg"}. A missing line gives {".dwg"}; a value that
 // is not 1 to 4 extensions of 1 to 3 DOS name characters (scr excepted, which names scripts)
-// throws SettingsError naming configFile.
+// throws a RunError of code kErrSettings naming configFile.
 std::vector<std::string> DrawingExtensions(std::string_view config, std::string_view configFile);
 
 // The extension of a lower-case DOS file name ("house.dxf" -> ".dxf") when it is one of the

@@ -5,6 +5,10 @@
 
 // Beside the programs: the configuration that both read.
 inline constexpr std::string_view kConfigFileName = "tarvelin.cfg";
+// The logger beside the launcher, which the batch file runs, and the CAD program in its
+// configured directory.
+inline constexpr std::string_view kLoggerProgramName = "KORVASH.EXE";
+inline constexpr std::string_view kCadProgramName = "acad.exe";
 // In the user directory: the scrambled user file and its replacement while it is rewritten.
 inline constexpr std::string_view kUserFileName = "tarvelin.uid";
 inline constexpr std::string_view kUserTempName = "userid.tmp";
@@ -15,9 +19,9 @@ inline constexpr std::string_view kJobBackupName = "tarvelin.bak";
 inline constexpr std::string_view kSessionFileName = "TARVELIN.TMP";
 inline constexpr std::string_view kBatchFileName = "loadacad.bat";
 inline constexpr std::string_view kScriptFileName = "loadacad.scr";
-// Beside the session record: the launcher's note of the chosen file's host path.
-inline constexpr std::string_view kChosenFileName = "loadacad.pth";
 // Beside the CAD adapter (acad.exe): the site's command for the real CAD program.
 inline constexpr std::string_view kCadCommandFileName = "tarvelin-cad-open.cfg";
 // Beside the session record: the logger's claim on it while one booking runs.
 inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+// Beside the launch files: the chosen drawing's host path (shared/chosen_file.h).
+inline constexpr std::string_view kChosenFileName = "loadacad.pth";

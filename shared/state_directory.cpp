@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
+
+#include "util/run_error.h"
 
 namespace {
 
@@ -15,13 +16,15 @@ std::string HomeDirectory() {
   const char* home = getenv("HOME");
   if (home != nullptr && home[0] == '/') return home;
   const passwd* user = getpwuid(geteuid());
-  if (user == nullptr || user->pw_dir == nullptr) throw std::runtime_error("no home directory");
+  if (user == nullptr || user->pw_dir == nullptr) {
+    throw RunError(kErrPathNotFound, "no home directory");
+  }
   return user->pw_dir;
 }
 
 void MakePrivateDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot create " + path + ": " + strerror(errno));
+    throw RunError(kErrPathFileAccess, "cannot create " + path + ": " + strerror(errno));
   }
 }
 

@@ -3,7 +3,9 @@
 // ~/.local/state/tarvelin.
 #include <string>
 
-// The directory's path, without creating it. Throws std::runtime_error when there is no home.
+// The directory's path, without creating it. Throws a RunError with its reason when there is
+// no home.
 std::string UserStateDirectory();
-// Creates each missing directory of an absolute path with mode 0700. Throws std::runtime_error.
+// Creates each missing directory of an absolute path with mode 0700. Throws a RunError with its
+// reason.
 void MakePrivateDirectories(const std::string& path);

@@ -1,6 +1,5 @@
 #pragma once
 // The command line of tarvelin-site init, and the checks of what it asks for.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,9 @@ struct SiteInitOptions {
   std::string cadCommand;
   std::string drawing;  // the drawing= value; empty: no such line
   bool force = false;   // lay out a site again where one stands (its data is kept)
+  bool help = false;    // --help: the usage, nothing else
 };
 
-// The options of "init" (the words after it); nullopt, with a message on standard error, for a
-// wrong command line.
-std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words);
+// The options of "init" (the words after it); a wrong command line throws
+// RunError(kErrUsage, message).
+SiteInitOptions ParseSiteInit(const std::vector<std::string>& words);

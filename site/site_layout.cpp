@@ -12,6 +12,7 @@
 #include "util/dos/dos_state.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -44,21 +45,21 @@ std::string MakeSiteDirectory(const std::string& dosDirectory) {
 
 }  // namespace
 
-bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs::path& cad) {
+fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir) {
   for (const char* name : kSessionPrograms) {
     if (!fs::exists(programDir / name)) {
-      Complain(std::string(name) + " is not beside this program in " + programDir.string());
-      return false;
+      throw RunError(kErrRefused,
+                     std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  cad = !options.cadProgram.empty()   ? fs::path(options.cadProgram)
-        : !options.cadCommand.empty() ? programDir / kCadAdapter
-                                      : programDir / kCadStandIn;
+  fs::path cad = !options.cadProgram.empty()   ? fs::path(options.cadProgram)
+                 : !options.cadCommand.empty() ? programDir / kCadAdapter
+                                               : programDir / kCadStandIn;
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
-    Complain("no CAD program to run: " + cad.string() + " is no executable file");
-    return false;
+    throw RunError(kErrRefused,
+                   "no CAD program to run: " + cad.string() + " is no executable file");
   }
-  return true;
+  return cad;
 }
 
 std::string UseSiteDrives(const fs::path& root) {
@@ -88,7 +89,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / "acad.exe");
+  PlaceProgram(cad, root / kCadDir / kCadProgramName);
   // The adapter reads its command beside itself, byte for byte.
   fs::path command = root / kCadDir / std::string(kCadCommandFileName);
   if (!options.cadCommand.empty()) {
@@ -102,16 +103,16 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
 }
 
-int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
+void MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
   std::string userFile = MakeSiteDirectory(options.userDir) + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
-    return 0;
+    return;
   }
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / kConfigFileName).string();
-  return CreateUserFileCommand(args);
+  CreateUserFileCommand(args);
 }
 
 fs::path SiteProgramDir(const fs::path& root) {

@@ -220,26 +220,27 @@ TEST_F(CadOpen, RefusesWhatItMustNotOpenOrMake) {
   }
 }
 
+// The launcher noted the host file when the user chose it; the name that the script line gives
+// may meanwhile name another (here HOUSE.DXF, to tell the two apart).
 TEST_F(CadOpen, TheChosenFileThatTheLauncherNotedIsOpened) {
   Write("c/jobs/h2/Ground floor.dxf", "long name");
-  Script("2 grou~k7q");
+  Script("2 house");
   Write("c/tmp/loadacad.pth", Host("c/jobs/h2/Ground floor.dxf") + "\n");
   chmod(Host("c/tmp/loadacad.pth").c_str(), 0600);
   EXPECT_EQ(Run(kLauncherScript).arguments, (Lines{"--open", Host("c/jobs/h2/Ground floor.dxf")}));
 
   // An earlier session's note is not this one's: the name is mapped again.
-  Script("2 house");
   timeval earlier[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
   utimes(Host("c/tmp/loadacad.pth").c_str(), earlier);
   EXPECT_EQ(Run(kLauncherScript).arguments, (Lines{"--open", Host("c/jobs/h2/HOUSE.DXF")}));
 
-  // Nor is one that others could have written.
+  // Nor is one that others could have written, nor one of another extension.
+  Write("c/tmp/loadacad.pth", Host("c/jobs/h2/Ground floor.dxf") + "\n");
   chmod(Host("c/tmp/loadacad.pth").c_str(), 0666);
-  Result refused = Run(kLauncherScript);
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.terminal.find("loadacad.pth refused: other accounts may write it"),
-            std::string::npos)
-      << refused.terminal;
+  EXPECT_EQ(Run(kLauncherScript).arguments, (Lines{"--open", Host("c/jobs/h2/HOUSE.DXF")}));
+  chmod(Host("c/tmp/loadacad.pth").c_str(), 0600);
+  Script("2 house.dwg");
+  EXPECT_EQ(Run(kLauncherScript).arguments, (Lines{"--open", Host("c/jobs/h2/House.dwg")}));
 }
 
 TEST_F(CadOpen, AHostPathIsOneArgumentAndTheOutputGoesToTheLog) {

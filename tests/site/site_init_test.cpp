@@ -15,6 +15,7 @@
 
 #include "tests/support/temp_site.h"
 #include "tmux_session.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -65,12 +66,11 @@ ToolRun RunTool(const TempDir& scratch, std::vector<std::string> args,
 }
 
 TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
-  std::optional<SiteInitOptions> options =
-      ParseSiteInit({"/srv/cad", "--security", "off", "--sort", "Date", "--mintime", "5",
-                     "--shroom", "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log", "c:\\logs\\"});
-  ASSERT_TRUE(options);
-  EXPECT_EQ(options->directory, "/srv/cad");
-  EXPECT_EQ(SiteConfigText(*options),
+  SiteInitOptions options =
+      ParseSiteInit({"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5", "--shroom",
+                     "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\"});
+  EXPECT_EQ(options.directory, "/srv/cad");
+  EXPECT_EQ(SiteConfigText(options),
             "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"
             "log=c:\\logs\\\r\njob=f:\\work\\jobs\\\r\nsort=date\r\nmintime=5\r\n"
             "shroom=shroom -q\r\n");
@@ -87,13 +87,20 @@ TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
       {"dir", "--shroom", "a\r\nlog=c:\\"},
       {"dir", "--admin"},
       {"dir", "--colour", "red"},
+      {"dir", "--sec", "off"},
+      {"dir", "--force=yes"},
       {"dir", "--drawing", "dxf,scr"},
       {"dir", "--drawing", "d w g"},
       {"dir", "--cad-command", "librecad %f\nrm -rf ~"},
       {"dir", "--cad", "/bin/cad", "--cad-command", "librecad %f"},
   };
   for (const std::vector<std::string>& words : wrong) {
-    EXPECT_FALSE(ParseSiteInit(words)) << ::testing::PrintToString(words);
+    try {
+      ParseSiteInit(words);
+      ADD_FAILURE() << "taken: " << ::testing::PrintToString(words);
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, kErrUsage) << ::testing::PrintToString(words);
+    }
   }
 }
 
@@ -179,10 +186,9 @@ TEST_F(SiteInit, TheSitesOwnCadProgramAndMissingPrograms) {
 }
 
 TEST_F(SiteInit, ARealCadProgramThroughTheAdapter) {
-  std::optional<SiteInitOptions> options = ParseSiteInit(
+  SiteInitOptions options = ParseSiteInit(
       {Site(), "--security", "off", "--cad-command", "librecad %f", "--drawing", "DXF,dwg"});
-  ASSERT_TRUE(options);
-  EXPECT_TRUE(SiteConfigText(*options).ends_with("mintime=0\r\ndrawing=dxf,dwg\r\n"));
+  EXPECT_TRUE(SiteConfigText(options).ends_with("mintime=0\r\ndrawing=dxf,dwg\r\n"));
 
   ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--cad-command",
                                    "LibreCAD %f", "--drawing", "dxf"});

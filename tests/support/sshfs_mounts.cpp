@@ -109,7 +109,8 @@ bool SshfsMounts::StartServer() {
   std::string log = work_ + "/sshd.log";
   server_ = fork();
   if (server_ == 0) {
-    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-f", config.c_str(), "-E", log.c_str(), nullptr);
+    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-f", config.c_str(), "-E", log.c_str(),
+          nullptr);
     _exit(127);
   }
   for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
@@ -124,8 +125,8 @@ bool SshfsMounts::StartServer() {
 bool SshfsMounts::Mount(const std::string& at) {
   std::filesystem::create_directory(at);
   // Bounded: a mount that hangs is given up.
-  std::string command = "timeout 20 sshfs -p " + std::to_string(port_) + " -o IdentityFile=" +
-                        work_ +
+  std::string command = "timeout 20 sshfs -p " + std::to_string(port_) +
+                        " -o IdentityFile=" + work_ +
                         "/client_key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
                         "BatchMode=yes,ConnectTimeout=10 root@127.0.0.1:" +
                         served_ + " " + at;
