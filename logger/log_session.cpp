@@ -69,8 +69,8 @@ void Book(const Settings& settings, SessionRecord record, Booking& booking) {
 
 bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
   try {
-    JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now,
-                   booking.elapsed, lunch);
+    JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now, booking.elapsed,
+                   lunch);
     return true;
   } catch (const RunError&) {
     return false;
