@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "util/dos/paths.h"
 #include "shared/file_names.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kSessionPrograms[] = {"tarvelin", "korvash", "tarvelin-session"};
 constexpr const char* kOtherPrograms[] = {"tarvelin-site", "tarvelin-report"};
 constexpr const char* kCadStandIn = "tarvelin-cad";
+constexpr const char* kCadAdapter = "tarvelin-cad-open";
 constexpr const char* kProgramDir = "c/tarvelin";
 constexpr const char* kCadDir = "c/acad";
 
@@ -64,8 +65,9 @@ fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir
                      std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  fs::path cad =
-      options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad = !options.cadProgram.empty()   ? fs::path(options.cadProgram)
+                 : !options.cadCommand.empty() ? programDir / kCadAdapter
+                                               : programDir / kCadStandIn;
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
     throw RunError(kErrRefused,
                    "no CAD program to run: " + cad.string() + " is no executable file" +
@@ -106,6 +108,13 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   }
   // The package's own CAD program is followed like the others; a site's own is its own copy.
   PlaceProgram(cad, root / kCadDir / kCadProgramName, wrap && cad.parent_path() == programDir);
+  // The adapter reads its command beside itself, byte for byte.
+  fs::path command = root / kCadDir / std::string(kCadCommandFileName);
+  if (!options.cadCommand.empty()) {
+    dos::SafeReplaceHost(command.string(), options.cadCommand + "\n");
+  } else {
+    fs::remove(command);
+  }
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / kJobFileName;

@@ -89,6 +89,10 @@ TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
       {"dir", "--colour", "red"},
       {"dir", "--sec", "off"},
       {"dir", "--force=yes"},
+      {"dir", "--drawing", "dxf,scr"},
+      {"dir", "--drawing", "d w g"},
+      {"dir", "--cad-command", "librecad %f\nrm -rf ~"},
+      {"dir", "--cad", "/bin/cad", "--cad-command", "librecad %f"},
   };
   for (const std::vector<std::string>& words : wrong) {
     try {
@@ -223,6 +227,26 @@ TEST_F(SiteInit, ASiteOfTheInstalledPackageRunsWhatIsInstalledNow) {
                               program.directory + ": a b c\n")
         << program.site;
   }
+}
+
+TEST_F(SiteInit, ARealCadProgramThroughTheAdapter) {
+  SiteInitOptions options = ParseSiteInit(
+      {Site(), "--security", "off", "--cad-command", "librecad %f", "--drawing", "DXF,dwg"});
+  EXPECT_TRUE(SiteConfigText(options).ends_with("mintime=0\r\ndrawing=dxf,dwg\r\n"));
+
+  ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--cad-command",
+                                   "LibreCAD %f", "--drawing", "dxf"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(ReadHostFile(Site("c/acad/acad.exe")),
+            ReadHostFile(fs::path(TARVELIN_SITE).parent_path() / "tarvelin-cad-open"));
+  EXPECT_EQ(ReadHostFile(Site("c/acad/tarvelin-cad-open.cfg")), "LibreCAD %f\n")
+      << "the command as given";
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("\r\ndrawing=dxf\r\n"),
+            std::string::npos);
+  // Laid out again with the stand-in, the adapter's command goes.
+  ToolRun again = RunTool(scratch, {"init", Site(), "--security", "off", "--force"});
+  ASSERT_EQ(again.status, 0) << again.errors;
+  EXPECT_FALSE(fs::exists(Site("c/acad/tarvelin-cad-open.cfg")));
 }
 
 // The printed command starts a session: the session runner, then the launcher on the new site
