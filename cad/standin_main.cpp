@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/text_file.h"
 #include "cad/cad_script.h"
+#include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     if (argc >= 2) Show("Drawing: " + std::string(argv[1]));
     if (argc >= 3) FollowScript(argv[2]);
   } catch (const RunError& failure) {
-    Show("Failure " + std::to_string(failure.code));
+    Show("Failure " + std::to_string(failure.code) +
+         (failure.path.empty() ? "" : " (" + failure.path + ")"));
   }
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."

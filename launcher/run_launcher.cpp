@@ -91,7 +91,7 @@ void RunLauncher() {
   try {
     MainSequence();
   } catch (const RunError& failure) {
-    FatalErrorHandler(failure.code);
+    FatalErrorHandler(failure.code, FailureMessage(failure));
   } catch (const std::bad_alloc&) {
     FatalErrorHandler(kErrOutOfMemory);
   } catch (const std::exception&) {
@@ -101,7 +101,11 @@ void RunLauncher() {
 }
 
 void FatalErrorHandler(int code) {
-  pendingError = {true, code, FailureMessage(code)};
+  FatalErrorHandler(code, FailureMessage(code));
+}
+
+void FatalErrorHandler(int code, std::string message) {
+  pendingError = {true, code, std::move(message)};
   FatalExit();
 }
 

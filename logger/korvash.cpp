@@ -3,12 +3,14 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "logger/console.h"
 #include "logger/log_session.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
+#include "shared/user_temp_drive.h"
 #include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -35,7 +37,17 @@ int ShowSettingsError(const SettingsError& error) {
   return 1;
 }
 
+// Run by hand, outside a session, the logger takes the T: drive that a session would give it.
+void TakeUserTempDrive() {
+  try {
+    AddUserTempDrive();
+  } catch (const std::runtime_error&) {
+    // Without it a temp of t:\ is a path not found, which the settings say.
+  }
+}
+
 int RunCommand(std::string commandText) {
+  TakeUserTempDrive();
   Settings settings;
   try {
     settings = LoadLoggerSettings();
@@ -65,7 +77,7 @@ int RunLogger(std::string commandText) {
   try {
     status = RunCommand(std::move(commandText));
   } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure.code));
+    status = FatalExit(FailureMessage(failure));
   } catch (const std::bad_alloc&) {
     status = FatalExit(FailureMessage(kErrOutOfMemory));
   } catch (const std::exception&) {

@@ -7,12 +7,12 @@
 #include <new>
 
 #include "logger/journal.h"
-#include "shared/failure_message.h"
-#include "shared/settings.h"
-#include "shared/text_file.h"
 #include "report/report_check.h"
 #include "report/report_html.h"
 #include "report/report_options.h"
+#include "shared/failure_message.h"
+#include "shared/settings.h"
+#include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/run_error.h"
 
@@ -44,7 +44,7 @@ struct JournalText {
 // when the given file lies on no drive.
 std::string JournalPath(const ReportOptions& options) {
   if (options.journalFile.empty()) {
-    return LoadLoggerSettings().logDir + std::string(kJournalName);
+    return LoadLogDirectoryFor(RequireProgramPathAsNamed()) + std::string(kJournalName);
   }
   std::error_code error;
   std::filesystem::path host = std::filesystem::absolute(options.journalFile, error);
@@ -127,7 +127,7 @@ int RunReport(const std::vector<std::string>& args) {
   } catch (const SettingsError& error) {
     std::cerr << "tarvelin-report: " << error.message << "\n";
   } catch (const RunError& failure) {
-    std::cerr << "tarvelin-report: " << FailureMessage(failure.code) << "\n";
+    std::cerr << "tarvelin-report: " << FailureMessage(failure) << "\n";
   } catch (const std::bad_alloc&) {
     std::cerr << "tarvelin-report: " << FailureMessage(kErrOutOfMemory) << "\n";
   }

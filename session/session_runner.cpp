@@ -7,11 +7,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shared/failure_message.h"
-#include "shared/settings.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/failure_message.h"
+#include "shared/settings.h"
+#include "shared/user_temp_drive.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
@@ -168,7 +169,7 @@ int RunSession() {
     }
     return RunBatchFile(batch);
   } catch (const RunError& failure) {
-    Complain(FailureMessage(failure.code));
+    Complain(FailureMessage(failure));
     return 1;
   } catch (const std::exception& failure) {
     Complain(failure.what());

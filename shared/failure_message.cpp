@@ -30,3 +30,10 @@ std::string FailureMessage(int code) {
   // A number is printed with a blank in place of the plus sign.
   return (code < 0 ? "Error " : "Error  ") + std::to_string(code);
 }
+
+std::string FailureMessage(const RunError& failure) {
+  std::string text = FailureMessage(failure.code);
+  bool missing = failure.code == kErrFileNotFound || failure.code == kErrPathNotFound;
+  if (missing && !failure.path.empty()) text += ": " + failure.path;
+  return text;
+}

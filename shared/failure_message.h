@@ -2,4 +2,8 @@
 // The texts that both programs show for a run-time failure code.
 #include <string>
 
+struct RunError;
+
 std::string FailureMessage(int code);
+// The code's text; a missing file or path is followed by the DOS path that was looked for.
+std::string FailureMessage(const RunError& failure);

@@ -163,3 +163,10 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   settings.journalOn = FindConfigValue(config, "journal") == "on\\";
   return settings;
 }
+
+std::string LoadLogDirectoryFor(std::string_view programPath) {
+  std::string upperPath = dos::UpperAscii(programPath);
+  std::string configFile = ConfigFileOf(upperPath);
+  std::string config = ReadConfigText(configFile, kLoggerSharing, ConfigFileOf(programPath));
+  return ExistingDirectorySetting(config, configFile, "log");
+}

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   } catch (const SettingsError& error) {
     std::cerr << "tarvelin-site: " << error.message << "\n";
   } catch (const RunError& failure) {
-    std::cerr << "tarvelin-site: " << FailureMessage(failure.code) << "\n";
+    std::cerr << "tarvelin-site: " << FailureMessage(failure) << "\n";
   }
   return 1;
 }

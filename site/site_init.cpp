@@ -296,7 +296,7 @@ int SiteInitCommand(const std::vector<std::string>& words) {
   } catch (const SettingsError& error) {
     Complain(error.message);
   } catch (const RunError& failure) {
-    Complain(FailureMessage(failure.code));
+    Complain(FailureMessage(failure));
   } catch (const fs::filesystem_error& error) {
     Complain(error.what());
   }

@@ -2,6 +2,8 @@
 // A run-time failure with its classic numeric code. Each program catches it at its top
 // and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
+#include <string>
+#include <string_view>
 
 // The run-time failure codes.
 enum RunErrorCode : int {
@@ -47,7 +49,20 @@ enum DeviceErrorNumber : int {
 };
 
 struct RunError : std::exception {
-  explicit RunError(int failureCode) : code(failureCode) {}
+  explicit RunError(int failureCode, std::string dosPath = {})
+      : code(failureCode), path(std::move(dosPath)) {}
   const char* what() const noexcept override { return "run-time failure"; }
   int code;
+  std::string path;  // the DOS path that failed, when known: the messages name it
 };
+
+// Names dosPath in a failure that passes through, unless an inner operation named its own.
+template <typename Operation>
+auto NamingPath(std::string_view dosPath, Operation operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (RunError& failure) {
+    if (failure.path.empty()) failure.path = std::string(dosPath);
+    throw;
+  }
+}

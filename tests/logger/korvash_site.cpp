@@ -59,8 +59,15 @@ void InstallKorvash(const std::string& directory) {
   std::filesystem::permissions(target, std::filesystem::perms::owner_all);
 }
 
+// Beside the first drive's directory: the T: that a run outside a session makes for itself.
+std::string StateHomeOf(const std::string& drives) {
+  std::string root = drives.substr(2, drives.find(';') - 2);
+  return root.substr(0, root.rfind('/')) + "/state";
+}
+
 std::vector<std::string> RunEnvironment(const std::string& drives) {
-  return {"TARVELIN_DRIVES=" + drives, "TZ=UTC", "DONT_FAKE_MONOTONIC=1",
+  return {"TARVELIN_DRIVES=" + drives, "XDG_STATE_HOME=" + StateHomeOf(drives), "TZ=UTC",
+          "DONT_FAKE_MONOTONIC=1",
           // The faked clock is preloaded ahead of the sanitizer runtime.
           "ASAN_OPTIONS=verify_asan_link_order=0", "PATH=/usr/bin:/bin"};
 }

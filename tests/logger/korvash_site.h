@@ -17,7 +17,8 @@ struct RunResult {
 
 // Puts a copy of korvash (a hard link when it can) into the host directory.
 void InstallKorvash(const std::string& directory);
-// The environment of a run: drives, a fixed time zone, the clock faked without the monotonic one.
+// The environment of a run: drives, a fixed time zone, the clock faked without the monotonic one,
+// and a state home in the directory that holds the first drive's (where T: is made).
 std::vector<std::string> RunEnvironment(const std::string& drives);
 // The argument vector that runs the program under the faked clock.
 std::vector<std::string> FakedClockCommand(const std::string& program,

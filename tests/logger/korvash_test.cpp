@@ -189,7 +189,7 @@ TEST(Korvash, FatalErrorScreen) {
   KorvashSite site;
   RunResult missing = site.Run({"/restart"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.output, "file not found\n\n");
+  EXPECT_EQ(missing.output, "file not found: c:\\temp\\TARVELIN.TMP\n\n");
 
   WriteHostFile(site.SessionFile(), "a=1\r\nb=2\r\n");
   RunResult shortRecord = site.Run({"/restart"});
@@ -201,7 +201,11 @@ TEST(Korvash, FatalErrorScreen) {
   site.Config("temp=c:\\no\\such\r\nlog=f:\\logs\r\n");
   RunResult noTemp = site.Run({"/stop"});
   EXPECT_EQ(noTemp.status, 1);
-  EXPECT_EQ(noTemp.output, "path not found\n\n");
+  EXPECT_EQ(noTemp.output, "path not found: c:\\no\\such\n\n");
+  // A drive that the map lacks, as t:\ outside a session without a home to make it in.
+  site.Config("temp=q:\\\r\nlog=f:\\logs\r\n");
+  RunResult noDrive = site.Run({"/stop"});
+  EXPECT_EQ(noDrive.output, "path not found: Q:\\\n\n");
 }
 
 TEST(Korvash, ConfigurationMessages) {
@@ -251,3 +255,19 @@ TEST(Korvash, ProgramOnNoDrive) {
 }
 
 }  // namespace
+
+// Run by hand on a site whose temp is t:\ and whose drive map has none, korvash takes the
+// user's own T: as a session would, so restart and stop work there too.
+TEST(Korvash, ByHandTakesTheUsersOwnTempDrive) {
+  KorvashSite site;
+  site.Config("temp=t:\\\r\nlog=f:\\logs\r\n");
+  std::string own = site.Host("state/tarvelin/temp");
+  std::filesystem::create_directories(own);
+  WriteHostFile(own + "/TARVELIN.TMP", SessionBytes("09:15:00"));
+  RunResult restart = site.Run({"/restart"}, "2026-03-04 10:00:00");
+  EXPECT_EQ(restart.status, 0) << restart.output;
+  RunResult stop = site.Run({"/stop"});
+  EXPECT_EQ(stop.status, 0) << stop.output;
+  EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00001:40:30"));
+  EXPECT_FALSE(HostFileExists(own + "/TARVELIN.TMP"));
+}

@@ -110,8 +110,10 @@ void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
 }
 
 void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath) {
-  SafeReplaceHost(ToHostPath(dosPath), bytes,
-                  tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath));
+  NamingPath(dosPath, [&] {
+    SafeReplaceHost(ToHostPath(dosPath), bytes,
+                    tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath));
+  });
 }
 
 }  // namespace dos

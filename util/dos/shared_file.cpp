@@ -225,8 +225,9 @@ bool StillNamed(const struct stat& opened, const std::string& host, LastLink las
 
 }  // namespace
 
+// A failure names the file, for the messages.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition, LastLink lastLink, unsigned creationMode) {
+                      Disposition disposition, LastLink lastLink, unsigned creationMode) try {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool replaced = false;;) {
@@ -272,6 +273,9 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
     }
     return file;
   }
+} catch (RunError& failure) {
+  if (failure.path.empty()) failure.path = std::string(dosPath);
+  throw;
 }
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
