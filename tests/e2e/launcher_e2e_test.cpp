@@ -178,7 +178,8 @@ TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
   session->SendText("e");
   EXPECT_EQ(session->WaitForExit(), 1);
   std::vector<std::string> lines = session->Lines();
-  EXPECT_EQ(lines[0].substr(0, 15), "file not found ");
+  // The message names the file that was looked for.
+  EXPECT_EQ(lines[0].substr(0, 37), "file not found: c:\\jobs\\tarvelin.job ");
   // In the terminal's own colours, not light grey on black.
   TerminalCells cells = session->Cells();
   EXPECT_EQ(cells[0][0].fg, -1);

@@ -125,7 +125,8 @@ std::string SessionBytes(std::string_view startingTime, std::string_view subNumb
 }
 
 KorvashSite::KorvashSite() {
-  for (const char* dir : {"c/tarvelin", "c/temp", "f/logs"}) {
+  // state/tarvelin/temp: the T: that a run by hand makes itself, there from the start.
+  for (const char* dir : {"c/tarvelin", "c/temp", "f/logs", "state/tarvelin/temp"}) {
     std::filesystem::create_directories(Host(dir));
   }
   InstallKorvash(Host("c/tarvelin"));
