@@ -12,8 +12,10 @@ std::string Line(std::string_view text) {
 
 // A file created anew, held exclusively while it is written.
 void CreateLaunchFile(std::string_view dosPath, std::string_view bytes) {
-  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
+  // This user's own, whatever the directory lets others do.
+  dos::SharedFile file =
+      dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
+                      dos::Disposition::CreateOrTruncate, dos::LastLink::Refuse, 0600);
   file.WriteAt(0, bytes);
   file.Close();
 }

@@ -37,8 +37,10 @@ std::string JoinLines(const std::vector<std::string_view>& lines) {
 }
 
 void CreateSessionFile(std::string_view path, std::string_view bytes) {
-  dos::SharedFile file = dos::OpenShared(path, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
+  // This user's own, whatever the directory lets others do.
+  dos::SharedFile file =
+      dos::OpenShared(path, dos::Access::Write, dos::Sharing::DenyReadWrite,
+                      dos::Disposition::CreateOrTruncate, dos::LastLink::Refuse, 0600);
   file.WriteAt(0, bytes);
   file.Close();
 }

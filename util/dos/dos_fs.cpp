@@ -9,6 +9,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/host_error.h"
+#include "util/dos/inherited_mode.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -57,7 +58,8 @@ void ChangeDirectory(std::string_view dosPath) {
 void MakeDirectory(std::string_view dosPath) {
   NamingPath(dosPath, [&] {
     std::string host = ToHostPath(dosPath);
-    if (mkdir(host.c_str(), 0777) != 0) ThrowHostError(errno, host);
+    if (mkdir(host.c_str(), 0700) != 0) ThrowHostError(errno, host);
+    InheritDirectoryPermissions(host);
   });
 }
 

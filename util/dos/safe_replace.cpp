@@ -11,19 +11,14 @@
 
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/inherited_mode.h"
 #include "util/run_error.h"
 
 namespace dos {
 namespace {
 
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-// Created with 0666, so that the umask or the directory's default ACL decides, as for any
-// new file; never through a link or over a file that already stands there.
+// Never through a link or over a file that already stands there; its permissions are set
+// before anything is written.
 int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   if (!tempHostPath.empty()) {
@@ -44,11 +39,12 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
   return -1;
 }
 
-// The mode and group of the file being replaced; a new file keeps what it was created with.
-int CopyModeAndGroup(int fd, const std::string& hostPath) {
+// The mode and group of the file being replaced, less the bits not allowed; a new file takes
+// its directory's.
+int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   struct stat old;
   if (lstat(hostPath.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-    TakeDirectoryGroup(fd, hostPath);
+    InheritFilePermissions(fd, hostPath, allowed);
     return 0;
   }
   struct stat made;
@@ -57,7 +53,7 @@ int CopyModeAndGroup(int fd, const std::string& hostPath) {
       errno != EPERM) {
     return errno;
   }
-  return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+  return fchmod(fd, old.st_mode & 07777 & ~(0666 & ~allowed)) == 0 ? 0 : errno;
 }
 
 int WriteWhole(int fd, std::string_view bytes) {
@@ -83,20 +79,12 @@ int FlushDirectory(const std::string& dir) {
 
 }  // namespace
 
-void TakeDirectoryGroup(int fd, const std::string& hostPath) {
-  struct stat dir, made;
-  if (stat(ParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
-  if (made.st_gid != dir.st_gid) {
-    [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
-  }
-}
-
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath) {
+                     const std::string& tempHostPath, unsigned allowed) {
   std::string temp;
   int fd = CreateTemp(hostPath, tempHostPath, temp);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
-  int error = CopyModeAndGroup(fd, hostPath);
+  int error = CopyModeAndGroup(fd, hostPath, allowed);
   if (error == 0) error = WriteWhole(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -109,10 +97,11 @@ void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
   if (error != 0) ThrowHostError(error, hostPath);
 }
 
-void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath) {
+void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath,
+                 unsigned allowed) {
   NamingPath(dosPath, [&] {
     SafeReplaceHost(ToHostPath(dosPath), bytes,
-                    tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath));
+                    tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath), allowed);
   });
 }
 

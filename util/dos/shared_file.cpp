@@ -19,7 +19,7 @@
 
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
-#include "util/dos/safe_replace.h"
+#include "util/dos/inherited_mode.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -203,7 +203,7 @@ HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
   if (opened.fd < 0 && !(errno == ELOOP && lastLink == LastLink::Refuse && IsLink(host))) {
     ThrowHostError(errno, host);
   }
-  if (opened.created) TakeDirectoryGroup(opened.fd, host);
+  if (opened.created) InheritFilePermissions(opened.fd, host, creationMode);
   return opened;
 }
 

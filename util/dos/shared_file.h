@@ -59,7 +59,8 @@ class SharedFile {
   bool sizeFixed_ = false;      // a read-only open that denies writing: ReadAll reads no more
 };
 
-// A file that the open creates gets creationMode less the umask, in the directory's group.
+// A file that the open creates takes its directory's read and write bits and group
+// (inherited_mode.h), less the bits not in creationMode.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition = Disposition::OpenExisting,
                       LastLink lastLink = LastLink::Refuse, unsigned creationMode = 0666);
