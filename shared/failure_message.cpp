@@ -32,6 +32,7 @@ std::string FailureMessage(int code) {
 }
 
 std::string FailureMessage(const RunError& failure) {
+  if (!failure.detail.empty()) return failure.detail;
   std::string text = FailureMessage(failure.code);
   bool missing = failure.code == kErrFileNotFound || failure.code == kErrPathNotFound;
   if (missing && !failure.path.empty()) text += ": " + failure.path;

@@ -5,5 +5,6 @@
 struct RunError;
 
 std::string FailureMessage(int code);
-// The code's text; a missing file or path is followed by the DOS path that was looked for.
+// A refusal's own text, else the code's; a missing file or path is followed by the DOS path
+// that was looked for.
 std::string FailureMessage(const RunError& failure);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The run-time failure codes.
 enum RunErrorCode : int {
@@ -49,12 +50,23 @@ enum DeviceErrorNumber : int {
 };
 
 struct RunError : std::exception {
-  explicit RunError(int failureCode, std::string dosPath = {})
-      : code(failureCode), path(std::move(dosPath)) {}
-  const char* what() const noexcept override { return "run-time failure"; }
+  explicit RunError(int failureCode) : code(failureCode) {}
+  // A refusal that the code's own text would not explain; shown in its place.
+  RunError(int failureCode, std::string text) : code(failureCode), detail(std::move(text)) {}
+  const char* what() const noexcept override {
+    return detail.empty() ? "run-time failure" : detail.c_str();
+  }
   int code;
+  std::string detail;
   std::string path;  // the DOS path that failed, when known: the messages name it
 };
+
+// A failure on the DOS path dosPath.
+inline RunError PathError(int failureCode, std::string dosPath) {
+  RunError failure(failureCode);
+  failure.path = std::move(dosPath);
+  return failure;
+}
 
 // Names dosPath in a failure that passes through, unless an inner operation named its own.
 template <typename Operation>

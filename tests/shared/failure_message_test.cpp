@@ -24,11 +24,13 @@ TEST(FailureMessage, TableAndOtherCodes) {
 }
 
 TEST(FailureMessage, NamesTheDosPathOfWhatWasNotFound) {
-  EXPECT_EQ(FailureMessage(RunError(kErrFileNotFound, "T:\\TARVELIN.TMP")),
+  EXPECT_EQ(FailureMessage(PathError(kErrFileNotFound, "T:\\TARVELIN.TMP")),
             "file not found: T:\\TARVELIN.TMP");
-  EXPECT_EQ(FailureMessage(RunError(kErrPathNotFound, "T:\\")), "path not found: T:\\");
+  EXPECT_EQ(FailureMessage(PathError(kErrPathNotFound, "T:\\")), "path not found: T:\\");
   // Other failures keep their text alone; a failure without a path is the table's text.
-  EXPECT_EQ(FailureMessage(RunError(kErrPathFileAccess, "F:\\LOGS\\1.LOG")),
+  EXPECT_EQ(FailureMessage(PathError(kErrPathFileAccess, "F:\\LOGS\\1.LOG")),
             "path/file access error");
   EXPECT_EQ(FailureMessage(RunError(kErrFileNotFound)), "file not found");
+  EXPECT_EQ(FailureMessage(RunError(kErrPathFileAccess, "T:\\X refused: mode 0666")),
+            "T:\\X refused: mode 0666");
 }

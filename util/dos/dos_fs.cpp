@@ -42,14 +42,14 @@ bool SelectDrive(char letter) {
 void ChangeDirectory(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound, full);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   std::string host = MatchHostPath(drive->root, std::string_view(full).substr(3));
   struct stat st;
   if (stat(host.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw RunError(kErrPathNotFound, full);
+    if (errno == ENOENT || errno == ENOTDIR) throw PathError(kErrPathNotFound, full);
     NamingPath(full, [&] { ThrowHostError(errno, host); });
   }
-  if (!S_ISDIR(st.st_mode)) throw RunError(kErrPathNotFound, full);
+  if (!S_ISDIR(st.st_mode)) throw PathError(kErrPathNotFound, full);
   if (drive->letter == State().current && chdir(host.c_str()) != 0) ThrowHostError(errno, host);
   drive->dir = UpperAscii(std::string_view(full).substr(3));
   SaveState();

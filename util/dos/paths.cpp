@@ -147,14 +147,14 @@ std::string FullDosPath(std::string_view dosPath) {
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound, full);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
 std::string HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound, full);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   return HostPathAsGiven(drive->root, NamesOf(std::string_view(full).substr(3)));
 }
 

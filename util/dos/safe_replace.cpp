@@ -19,12 +19,13 @@ namespace {
 
 // Never through a link or over a file that already stands there; its permissions are set
 // before anything is written.
-int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name) {
+int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
+               mode_t mode) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   if (!tempHostPath.empty()) {
     name = tempHostPath;
     unlink(name.c_str());  // left over from a run that ended half-way
-    return open(name.c_str(), kFlags, 0666);
+    return open(name.c_str(), kFlags, mode);
   }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -33,14 +34,14 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
     char suffix[16];
     snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(seed & 0xFFFFFF));
     name = hostPath + suffix;
-    int fd = open(name.c_str(), kFlags, 0666);
+    int fd = open(name.c_str(), kFlags, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// The mode and group of the file being replaced, less the bits not allowed; a new file takes
-// its directory's.
+// The mode and group of the file being replaced, less the read and write bits not allowed; a
+// new file takes its directory's.
 int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   struct stat old;
   if (lstat(hostPath.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
@@ -77,14 +78,21 @@ int FlushDirectory(const std::string& dir) {
   return error;
 }
 
-}  // namespace
+// A file of one user's own: created 0600, so that no one else ever opens it, and made exactly
+// that whatever the umask, in the user's own group.
+constexpr mode_t kOwnMode = S_IRUSR | S_IWUSR;
 
-void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath, unsigned allowed) {
+int MakeOwn(int fd, const std::string&, unsigned) {
+  return fchmod(fd, kOwnMode) == 0 ? 0 : errno;
+}
+
+void ReplaceHost(const std::string& hostPath, std::string_view bytes,
+                 const std::string& tempHostPath, mode_t creationMode, unsigned allowed,
+                 int (*setMode)(int, const std::string&, unsigned)) {
   std::string temp;
-  int fd = CreateTemp(hostPath, tempHostPath, temp);
+  int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
-  int error = CopyModeAndGroup(fd, hostPath, allowed);
+  int error = setMode(fd, hostPath, allowed);
   if (error == 0) error = WriteWhole(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -95,6 +103,17 @@ void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
   }
   error = FlushDirectory(ParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
+}
+
+}  // namespace
+
+void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
+                     const std::string& tempHostPath, unsigned allowed) {
+  ReplaceHost(hostPath, bytes, tempHostPath, 0600, allowed, CopyModeAndGroup);
+}
+
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes) {
+  ReplaceHost(hostPath, bytes, {}, kOwnMode, kOwnMode, MakeOwn);
 }
 
 void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath,

@@ -15,8 +15,11 @@ namespace dos {
 void SafeReplace(std::string_view dosPath, std::string_view bytes,
                  std::string_view tempDosPath = {}, unsigned allowed = 0666);
 
-// The same on host paths, for files off the drives (the DOS state file).
+// The same on host paths, for files off the drives.
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
                      const std::string& tempHostPath = {}, unsigned allowed = 0666);
+
+// The same for a file of one user's own: 0600 whatever the umask and the file it replaces.
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes);
 
 }  // namespace dos

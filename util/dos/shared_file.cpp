@@ -367,6 +367,12 @@ int64_t SharedFile::Size() const {
   return st.st_size;
 }
 
+struct stat SharedFile::Status() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
+  return st;
+}
+
 void SharedFile::Close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);

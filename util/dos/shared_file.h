@@ -3,6 +3,8 @@
 // hosts with open-file-description locks. Failures throw RunError with the classic codes.
 // A conflicting open is retried for TARVELIN_SHARE_RETRY_MS milliseconds (about 2 seconds when
 // unset) before it fails with code 70.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@ class SharedFile {
   void WriteAt(int64_t offset, std::string_view data);
   void Truncate(int64_t size);
   int64_t Size() const;
+  struct stat Status() const;  // of the open file itself
   // The size once the open held its locks: still the size while it denies others writing and
   // has not written itself.
   int64_t SizeWhenOpened() const { return sizeWhenOpened_; }

@@ -1,0 +1,71 @@
+#include "tests/support/test_users.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "tests/support/temp_site.h"
+
+namespace {
+
+bool HasProgram(const char* name) {
+  for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
+    if (access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+int Run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::string FreshName(const char* prefix) {
+  static int counter = 0;
+  return std::string(prefix) + std::to_string(getpid() % 100000) + "x" + std::to_string(++counter);
+}
+
+}  // namespace
+
+std::string TestUsers::Unavailable() {
+  if (geteuid() != 0) return "needs root to make a second Linux account";
+  if (!HasProgram("useradd") || !HasProgram("groupadd")) return "useradd is not installed";
+  return "";
+}
+
+TestUsers::~TestUsers() {
+  for (const TestUser& user : users_) Run("userdel " + user.name);
+  for (const std::string& group : groups_) Run("groupdel " + group);
+}
+
+std::string TestUsers::AddGroup() {
+  std::string name = FreshName("tvg");
+  if (Run("groupadd " + name) != 0) throw std::runtime_error("groupadd failed");
+  groups_.push_back(name);
+  return name;
+}
+
+TestUser TestUsers::Add(const std::string& extraGroup) {
+  std::string name = FreshName("tvu");
+  std::string command = "useradd -M -N -g " + AddGroup() + " -s /bin/false";
+  if (!extraGroup.empty()) command += " -G " + extraGroup;
+  if (Run(command + " " + name) != 0) throw std::runtime_error("useradd failed");
+  passwd* entry = getpwnam(name.c_str());
+  if (entry == nullptr) throw std::runtime_error("no account " + name);
+  users_.push_back({name, entry->pw_uid, entry->pw_gid});
+  return users_.back();
+}
+
+int AsUser(const TestUser& user, mode_t mask, const std::function<int()>& body) {
+  return InChild([&] {
+    if (initgroups(user.name.c_str(), user.gid) != 0 || setgid(user.gid) != 0 ||
+        setuid(user.uid) != 0) {
+      return 120;
+    }
+    umask(mask);
+    return body();
+  });
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Linux accounts made for a test that needs a second user (another account attacking a shared
+// directory): made with useradd when the tests run as root, removed at the end of the scope.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TestUser {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+class TestUsers {
+ public:
+  TestUsers() = default;
+  ~TestUsers();
+  TestUsers(const TestUsers&) = delete;
+  TestUsers& operator=(const TestUsers&) = delete;
+
+  // Why accounts cannot be made here (not root, no useradd); empty when they can.
+  static std::string Unavailable();
+  // A fresh account with a group of its own, in the extra group when one is named.
+  TestUser Add(const std::string& extraGroup = {});
+  // A fresh group that Add can name.
+  std::string AddGroup();
+
+ private:
+  std::vector<TestUser> users_;
+  std::vector<std::string> groups_;
+};
+
+// In a forked child: becomes the user (its groups included) with the umask, then runs body.
+// 120 when the user cannot be taken.
+int AsUser(const TestUser& user, mode_t umask, const std::function<int()>& body);

@@ -1,0 +1,136 @@
+#include "util/dos/own_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "util/dos/dos_fs.h"
+#include "util/dos/host_error.h"
+#include "util/dos/safe_replace.h"
+#include "util/run_error.h"
+
+namespace dos {
+namespace {
+
+std::string UserName(uid_t uid) {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  std::string::size_type slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string DosParentOf(std::string_view dosPath) {
+  std::string full = FullDosPath(dosPath);
+  return full.substr(0, full.find_last_of('\\') + 1);
+}
+
+[[noreturn]] void Refuse(std::string_view dosPath, const std::string& why) {
+  throw RunError(kErrPathFileAccess, std::string(dosPath) + " refused: " + why);
+}
+
+void CheckDirectoryAt(const std::string& hostDir, std::string_view dosPath) {
+  struct stat dir;
+  if (stat(hostDir.c_str(), &dir) != 0) return;  // the file's own operation says what is wrong
+  bool othersWrite = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (!othersWrite || (dir.st_mode & S_ISVTX) != 0) return;
+  throw RunError(kErrPathFileAccess,
+                 "The directory " + DosParentOf(dosPath) + " (" + hostDir + ", owner " +
+                     UserName(dir.st_uid) + ", mode " + ModeText(dir.st_mode) +
+                     ") can be written by other accounts and is not sticky: they could replace "
+                     "this user's files in it; make it sticky (chmod +t) or private");
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowHandleError(errno, fd);
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
+  std::string found = "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
+  if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found + ")");
+  if (status.st_uid != geteuid()) {
+    Refuse(dosPath, "it belongs to " + UserName(status.st_uid) + ", not to " + UserName(geteuid()) +
+                        " (" + found + ")");
+  }
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    Refuse(dosPath, "other accounts may write it (" + found + ")");
+  }
+}
+
+void CheckOwnDirectory(std::string_view dosPath) {
+  CheckDirectoryAt(ParentOf(ToHostPath(dosPath)), dosPath);
+}
+
+void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
+  std::string host = ToHostPath(dosPath);
+  CheckDirectoryAt(ParentOf(host), dosPath);
+  ReplaceOwnHost(host, bytes);
+}
+
+std::string ReadOwnFile(std::string_view dosPath) {
+  std::string host = ToHostPath(dosPath);
+  CheckDirectoryAt(ParentOf(host), dosPath);
+  // Not blocking on a pipe put in its place: the check below refuses it.
+  int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) Refuse(dosPath, "it is a symbolic link");
+  if (fd < 0) {
+    int error = errno;
+    // Another account's file that this user may not even open: refused as such.
+    struct stat status;
+    if (error == EACCES && lstat(host.c_str(), &status) == 0) CheckOwnStatus(status, dosPath);
+    ThrowHostError(error, host);
+  }
+  Descriptor file(fd);
+  struct stat status;
+  if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
+  CheckOwnStatus(status, dosPath);
+  return ReadAll(fd);
+}
+
+}  // namespace dos

@@ -1,0 +1,28 @@
+#pragma once
+// Files of one user's own in a temporary directory (the session record and its claim, the launch
+// files, the pending bookings): another account that could change one would run its commands or
+// book its times as this user. Failures throw RunError; a refusal carries a message that names
+// the file, its owner and its mode, as sshd refuses a key file.
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Created 0600 whatever the umask, written whole to a unique temporary name beside it, flushed
+// and renamed into place (never rewritten in place); a link in its place is replaced.
+void WriteOwnFile(std::string_view dosPath, std::string_view bytes);
+
+// Opened without following a link; the open file itself must be a regular file owned by this
+// process's user with no write bit for group or others. A missing file is 53 as for any open.
+std::string ReadOwnFile(std::string_view dosPath);
+
+// The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
+void CheckOwnStatus(const struct stat& status, std::string_view dosPath);
+
+// The directory that holds dosPath: one that other accounts may write must be sticky, or they
+// could delete or replace the file. Both routines above make this check.
+void CheckOwnDirectory(std::string_view dosPath);
+
+}  // namespace dos
