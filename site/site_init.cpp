@@ -6,9 +6,12 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "shared/failure_message.h"
 #include "shared/settings.h"
+#include "site/made_paths.h"
+#include "site/site_permissions.h"
 #include "site/site_users.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
@@ -94,19 +97,27 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 // The programs of the site: a hard link where the file system allows it, else a copy.
-void PlaceProgram(const fs::path& from, const fs::path& to) {
+void PlaceProgram(const fs::path& from, const fs::path& to, MadePaths& made) {
+  NoteNewFile(to, made);
   fs::remove(to);
   if (link(from.c_str(), to.c_str()) == 0) return;
   fs::copy_file(from, to);
   fs::permissions(to, fs::status(from).permissions());
 }
 
-// The host directory of one of the site's DOS directories, made with its parents.
-std::string MakeSiteDirectory(const std::string& dosDirectory) {
+std::string HostDirectory(const std::string& dosDirectory) {
   std::string directory = dosDirectory;
   if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-  std::string host = dos::ToHostPath(directory);
-  fs::create_directories(host);
+  return dos::ToHostPath(directory);
+}
+
+// The host directory of one of the site's shared DOS directories, made with its parents; with
+// a group it is the group's, before any file is made in it.
+std::string MakeSiteDirectory(const SiteInitOptions& options, const std::string& dosDirectory,
+                              MadePaths& made, mode_t groupMode = 02770) {
+  std::string host = HostDirectory(dosDirectory);
+  MakeDirectories(host, made);
+  if (!options.group.empty()) ShareWithGroup(host, SiteGroup(options.group), groupMode);
   return host;
 }
 
@@ -136,38 +147,45 @@ std::string UseSiteDrives(const fs::path& root) {
 }
 
 void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path& programDir,
-            const fs::path& cad) {
-  fs::create_directories(root / kProgramDir);
-  fs::create_directories(root / kCadDir);
-  fs::create_directories(root / "f");
-  std::string jobHost = MakeSiteDirectory(options.jobDir);
-  MakeSiteDirectory(options.logDir);
-  if (options.securityOn) MakeSiteDirectory(options.userDir);
+            const fs::path& cad, MadePaths& made) {
+  MakeDirectories(root / kProgramDir, made);
+  MakeDirectories(root / kCadDir, made);
+  MakeDirectories(root / "f", made);
+  std::string jobHost =
+      MakeSiteDirectory(options, options.jobDir, made, options.readable ? 02775 : 02770);
+  MakeSiteDirectory(options, options.logDir, made);
+  if (options.securityOn) MakeSiteDirectory(options, options.userDir, made);
 
   for (const char* name : kSessionPrograms) {
-    PlaceProgram(programDir / name, root / kProgramDir / name);
+    PlaceProgram(programDir / name, root / kProgramDir / name, made);
   }
   for (const char* name : kOtherPrograms) {
     if (fs::exists(programDir / name)) {
-      PlaceProgram(programDir / name, root / kProgramDir / name);
+      PlaceProgram(programDir / name, root / kProgramDir / name, made);
     } else {
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / "acad.exe");
+  PlaceProgram(cad, root / kCadDir / "acad.exe", made);
+  NoteNewFile(root / kProgramDir / "tarvelin.cfg", made);
   dos::SafeReplaceHost((root / kProgramDir / "tarvelin.cfg").string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / "tarvelin.job";
-  if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
+  if (!fs::exists(jobFile)) {
+    NoteNewFile(jobFile, made);
+    dos::SafeReplaceHost(jobFile.string(), "");
+  }
 }
 
 // The first user file, as create-user-file makes it; one that stands is kept.
-int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
-  std::string userFile = MakeSiteDirectory(options.userDir) + "/tarvelin.uid";
+int MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePaths& made) {
+  std::string userFile = HostDirectory(options.userDir) + "/tarvelin.uid";
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
     return 0;
   }
+  NoteNewFile(userFile, made);
+  NoteNewFile(HostDirectory(options.userDir) + "/userid.tmp", made);
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / "tarvelin.cfg").string();
@@ -179,7 +197,7 @@ int MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
 std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words) {
   SiteInitOptions options;
   std::vector<std::string> operands;
-  std::string security = "on", minTime = "0";
+  std::string security = "on", minTime = "0", journal = "off";
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     bool ok = true;
@@ -203,6 +221,12 @@ std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& wor
       ok = TakeValue(words, i, options.userDir);
     } else if (word == "--cad") {
       ok = TakeValue(words, i, options.cadProgram);
+    } else if (word == "--journal") {
+      ok = TakeValue(words, i, journal);
+    } else if (word == "--group") {
+      ok = TakeValue(words, i, options.group);
+    } else if (word == "--readable") {
+      options.readable = true;
     } else if (word.starts_with("--")) {
       Complain("unknown option " + word);
       ok = false;
@@ -221,6 +245,15 @@ std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& wor
     return std::nullopt;
   }
   options.securityOn = security == "on";
+  if (journal != "on" && journal != "off") {
+    Complain("--journal takes on or off");
+    return std::nullopt;
+  }
+  options.journalOn = journal == "on";
+  if (options.readable && options.group.empty()) {
+    Complain("--readable opens the job directory of a site with --group");
+    return std::nullopt;
+  }
   options.sort = Lower(options.sort);
   if (!ParseMinTime(minTime, options.minTime) || !CheckOptions(options)) return std::nullopt;
   return options;
@@ -238,6 +271,7 @@ std::string SiteConfigText(const SiteInitOptions& options) {
       "mintime=" + std::to_string(options.minTime),
   };
   if (!options.shroom.empty()) lines.push_back("shroom=" + Lower(options.shroom));
+  if (options.journalOn) lines.push_back("journal=on");
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -247,6 +281,35 @@ std::string SessionCommand(const std::string& drives, const std::string& program
   return "TARVELIN_DRIVES=" + ShellQuoted(drives) + " " +
          ShellQuoted(programDir + "/tarvelin-session");
 }
+
+namespace {
+
+int LayOutSite(const SiteInitOptions& options, fs::path root, const fs::path& programDir,
+               const fs::path& cad, MadePaths& made) {
+  MakeDirectories(root, made);
+  root = fs::canonical(root);
+  std::string drives = UseSiteDrives(root);
+  LayOut(options, root, programDir, cad, made);
+  if (options.securityOn && MakeUserFile(options, root, made) != 0) return 1;
+
+  std::string command = SessionCommand(drives, (root / kProgramDir).string());
+  // The marker of a laid-out site comes last: an init that failed can simply be run again.
+  NoteNewFile(root / "session", made);
+  dos::SafeReplaceHost(
+      (root / "session").string(),
+      "#!/bin/sh\n# Starts a Tarvelin session on this site.\nexec env " + command + " \"$@\"\n");
+  fs::permissions(root / "session", fs::perms(0755));
+  NoteNewFile(root / "drives", made);
+  dos::SafeReplaceHost((root / "drives").string(), drives + "\n");
+  std::cout << "Site laid out in " << root.string() << ".\n"
+            << "TARVELIN_DRIVES=" << drives << "\n"
+            << "Start a session there with:\n  " << command << "\n"
+            << "(also in " << (root / "drives").string() << " and " << (root / "session").string()
+            << ")\n";
+  return 0;
+}
+
+}  // namespace
 
 int InitSite(const SiteInitOptions& options, const std::string& programDir) {
   fs::path root = fs::absolute(options.directory).lexically_normal();
@@ -266,25 +329,16 @@ int InitSite(const SiteInitOptions& options, const std::string& programDir) {
   }
   fs::path cad;
   if (!FindPrograms(options, programDir, cad)) return 1;
-  fs::create_directories(root);
-  root = fs::canonical(root);
-  std::string drives = UseSiteDrives(root);
-  LayOut(options, root, programDir, cad);
-  if (options.securityOn && MakeUserFile(options, root) != 0) return 1;
-
-  std::string command = SessionCommand(drives, (root / kProgramDir).string());
-  // The marker of a laid-out site comes last: an init that failed can simply be run again.
-  dos::SafeReplaceHost(
-      (root / "session").string(),
-      "#!/bin/sh\n# Starts a Tarvelin session on this site.\nexec env " + command + " \"$@\"\n");
-  fs::permissions(root / "session", fs::perms(0755));
-  dos::SafeReplaceHost((root / "drives").string(), drives + "\n");
-  std::cout << "Site laid out in " << root.string() << ".\n"
-            << "TARVELIN_DRIVES=" << drives << "\n"
-            << "Start a session there with:\n  " << command << "\n"
-            << "(also in " << (root / "drives").string() << " and " << (root / "session").string()
-            << ")\n";
-  return 0;
+  if (options.group.empty() && geteuid() == 0) Complain(kRootWithoutGroup);
+  MadePaths made;
+  try {
+    if (LayOutSite(options, root, programDir, cad, made) == 0) return 0;
+  } catch (...) {
+    RemoveMade(made);
+    throw;
+  }
+  RemoveMade(made);
+  return 1;
 }
 
 int SiteInitCommand(const std::vector<std::string>& words) {
@@ -297,7 +351,7 @@ int SiteInitCommand(const std::vector<std::string>& words) {
     Complain(error.message);
   } catch (const RunError& failure) {
     Complain(FailureMessage(failure));
-  } catch (const fs::filesystem_error& error) {
+  } catch (const std::exception& error) {  // the file system's, or a group not to be had
     Complain(error.what());
   }
   return 1;

@@ -20,6 +20,9 @@ struct SiteInitOptions {
   std::string userDir = "f:\\users";
   std::string cadProgram;  // host file of the site's own CAD program; empty: the stand-in
   bool force = false;      // lay out a site again where one stands (its data is kept)
+  bool journalOn = false;  // journal=on in tarvelin.cfg
+  std::string group;       // the shared directories' group (setgid, 2770); empty: none given
+  bool readable = false;   // with a group: the job directory 2775, readable by others
 };
 
 // The options of "init" (the words after it); nullopt, with a message on standard error, for a
@@ -33,7 +36,9 @@ std::string SiteConfigText(const SiteInitOptions& options);
 std::string SessionCommand(const std::string& drives, const std::string& programDir);
 
 // Lays the site out with the programs found in programDir; the administrator's password is
-// asked for as by create-user-file. Returns the exit status: 0 done, 1 refused or failed.
+// asked for as by create-user-file. Returns the exit status: 0 done, 1 refused or failed; a
+// failed run removes what it made (a site's logs, job file, user file and journal stood before
+// it, and stay).
 int InitSite(const SiteInitOptions& options, const std::string& programDir);
 
 // tarvelin-site init ...: 0 done, 1 refused or failed, 2 a wrong command line.
