@@ -7,6 +7,7 @@
 
 #include "logger/console.h"
 #include "logger/log_session.h"
+#include "logger/pending_booking.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
@@ -58,12 +59,17 @@ int RunCommand(std::string commandText) {
   } catch (const SettingsError& error) {
     return ShowSettingsError(error);
   }
-  if (commandText.empty()) return FatalExit(std::nullopt);
   LowerCaseInPlace(commandText);
+  // Each word books what is pending first (the stop and the lunch within their booking).
   if (SSRCH("stop", commandText)) return LogSession(settings, false);
   if (SSRCH("lunch", commandText)) return LogSession(settings, true);
+  for (const std::string& line : BookPending(settings)) PrintLine(line);
   if (SSRCH("restart", commandText)) {
     ResetStartTime(settings.sessionFile);
+    return 0;
+  }
+  if (SSRCH("pending", commandText)) {
+    for (const std::string& line : PendingListing(settings)) PrintLine(line);
     return 0;
   }
   return FatalExit(std::nullopt);

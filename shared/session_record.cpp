@@ -91,6 +91,10 @@ void ResetStartTime(std::string_view sessionFile) {
   CreateSessionFile(sessionFile, bytes);
 }
 
+std::string ReadSessionBytes(std::string_view sessionFile) {
+  return ReadSessionFile(sessionFile);
+}
+
 SessionRecord ReadSessionRecord(std::string_view sessionFile) {
   return ParseSessionRecord(ReadSessionFile(sessionFile));
 }
