@@ -17,6 +17,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shared/failure_message.h"
+#include "shared/pending_store.h"
 #include "util/dos/mount_check.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -71,6 +72,7 @@ void MainSequence() {
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();
+  ShowPendingNote(ListPendingFiles(launcherState.settings.tempDir).size());
   EstablishUser();
   JobSelectionScreen();
 }

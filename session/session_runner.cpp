@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "logger/pending_booking.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
@@ -16,6 +17,7 @@
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/mount_check.h"
 #include "util/dos/shared_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
@@ -128,6 +130,20 @@ int RunCommand(const BatchCommand& command, bool last) {
   return RunForeground(run);
 }
 
+// What earlier sessions could not book is booked before the user starts another, with the end
+// times that were kept; problems with the site are left for the launcher to tell.
+void BookPendingBeforeLauncher(const std::string& launcherHost) {
+  std::optional<std::string> program = dos::FromHostPathAsNamed(launcherHost);
+  if (!program) return;
+  try {
+    Settings settings = LoadLoggerSettingsFor(*program);
+    if (dos::ClientLockRefusal({settings.logDir, settings.tempDir})) return;
+    BookPending(settings);
+  } catch (const SettingsError&) {
+  } catch (const RunError&) {
+  }
+}
+
 }  // namespace
 
 int RunBatchFile(const BatchFile& batch) {
@@ -151,6 +167,7 @@ int RunSession() {
       Complain(std::string("no T: drive of this user's own: ") + failure.what());
     }
     std::string launcher = LauncherHostPath();
+    BookPendingBeforeLauncher(launcher);
     std::optional<std::string> batchPath = BatchFileOf(launcher);
     FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
 
