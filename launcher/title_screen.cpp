@@ -25,5 +25,7 @@ void ShowPendingNote(size_t waiting) {
                      (waiting == 1 ? " booking waits" : " bookings wait") +
                      " from an earlier session: korvash /pending lists " +
                      (waiting == 1 ? "it" : "them") + " \xC6";
-  PrintAt(note, 25, 3, kYellow, kBlue);
+  LocateCursor(25, 3);
+  SetCursorShown(false);
+  PrintText(note);
 }

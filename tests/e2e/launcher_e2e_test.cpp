@@ -66,6 +66,19 @@ TEST_F(LauncherE2eTest, TitleLineAndEscEndsWithTheScreenWiped) {
   EXPECT_EQ(cursor.col, 1);
 }
 
+// Bookings of earlier sessions that wait in the pending store are told before a job is chosen.
+TEST_F(LauncherE2eTest, WaitingBookingsAreToldOnTheTitleScreen) {
+  site.Jobs(3);
+  WriteHostFile(site.Host("c/temp/P0000001.PND"), "waits");
+  WriteHostFile(site.Host("c/temp/P0000002.PCL"), "unconfirmed");
+  auto session = Start();
+  EXPECT_EQ(session->Text(25, 1, 75),
+            "╚═╡ 2 bookings wait from an earlier session: korvash /pending lists them ╞═");
+  EXPECT_EQ(session->Text(1, 1, 20), "╔═╡ Tarvelin 1.80  -");  // nothing scrolled
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
 TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {
   site.Jobs(25);
   auto session = Start();
