@@ -57,6 +57,10 @@ void BookClaim(const Settings& settings, const std::string& claim, Booking& book
            KeepFailedBooking(settings, claim, bytes, booking);
     if (!kept) RenameFile(claim, settings.sessionFile);  // unless a new one took its place
     throw;
+  } catch (...) {
+    held.reset();
+    RenameFile(claim, settings.sessionFile);
+    throw;
   }
   try {
     held->Delete();

@@ -21,15 +21,6 @@ std::string ValueAfter(std::string_view line, std::string_view key) {
   return line.starts_with(key) ? std::string(line.substr(key.size())) : std::string();
 }
 
-void AddFiles(std::string_view tempDir, std::string_view extension, bool unconfirmed,
-              std::vector<PendingFile>& files) {
-  SearchRecord search;
-  std::string pattern = std::string(tempDir) + "*." + std::string(extension);
-  for (int code = FindFirst(search, pattern, kFilesOnly); code == 0; code = FindNext(search)) {
-    files.push_back({std::string(tempDir) + SearchName(search), unconfirmed});
-  }
-}
-
 }  // namespace
 
 std::string FormPendingBooking(const PendingBooking& booking) {
@@ -62,10 +53,17 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
   return booking;
 }
 
+// One search for both kinds: every run of the logger makes it.
 std::vector<PendingFile> ListPendingFiles(std::string_view tempDir) {
   std::vector<PendingFile> files;
-  AddFiles(tempDir, kPendingExtension, false, files);
-  AddFiles(tempDir, kUnconfirmedExtension, true, files);
+  SearchRecord search;
+  std::string pattern = std::string(tempDir) + "P*.P*";
+  for (int code = FindFirst(search, pattern, kFilesOnly); code == 0; code = FindNext(search)) {
+    std::string name = SearchName(search);
+    std::string_view extension = std::string_view(name).substr(name.rfind('.') + 1);
+    if (extension != kPendingExtension && extension != kUnconfirmedExtension) continue;
+    files.push_back({std::string(tempDir) + name, extension == kUnconfirmedExtension});
+  }
   std::sort(files.begin(), files.end(),
             [](const PendingFile& a, const PendingFile& b) { return a.dosPath < b.dosPath; });
   return files;
