@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
-
 // What a user can act on, in the words of a file server's client.
 std::string ReasonOf(int code) {
   switch (code) {
@@ -129,7 +127,6 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
 
 void StoreLeftoverClaim(const Settings& settings) {
   std::string claim = ClaimFileOf(settings);
-  if (!FileExists(claim)) return;
   try {
     // A running stop holds its claim: the open waits for it and fails, leaving it alone.
     dos::SharedFile held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
@@ -148,8 +145,12 @@ void StoreLeftoverClaim(const Settings& settings) {
 std::vector<std::string> BookPending(const Settings& settings) {
   std::vector<std::string> lines;
   try {
-    StoreLeftoverClaim(settings);
-    for (const PendingFile& file : ListPendingFiles(settings.tempDir)) {
+    PendingStore store = FindPendingStore(settings.tempDir);
+    if (store.claimLeft) {
+      StoreLeftoverClaim(settings);
+      store = FindPendingStore(settings.tempDir);
+    }
+    for (const PendingFile& file : store.files) {
       if (file.unconfirmed) continue;
       if (std::optional<std::string> line = BookOne(settings, file)) lines.push_back(*line);
     }

@@ -14,7 +14,7 @@ struct Booking;
 inline constexpr std::string_view kKeptLine =
     "The time is kept and booked by the next run (korvash /pending lists it).";
 
-// TARVELIN.CLM beside the session record: the name a stop run gives the record while it books.
+// The claim of the session record in its directory (kClaimFileName).
 std::string ClaimFileOf(const Settings& settings);
 
 // The line after "Could not Log-out": the DOS path and why ("F:\LOGS\501.LOG: access denied").

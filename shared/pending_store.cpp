@@ -53,20 +53,21 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
   return booking;
 }
 
-// One search for both kinds: every run of the logger makes it.
-std::vector<PendingFile> ListPendingFiles(std::string_view tempDir) {
-  std::vector<PendingFile> files;
+// One search for everything: every run of the logger makes it.
+PendingStore FindPendingStore(std::string_view tempDir) {
+  PendingStore store;
   SearchRecord search;
-  std::string pattern = std::string(tempDir) + "P*.P*";
+  std::string pattern = std::string(tempDir) + "*.*";
   for (int code = FindFirst(search, pattern, kFilesOnly); code == 0; code = FindNext(search)) {
     std::string name = SearchName(search);
+    if (name == kClaimFileName) store.claimLeft = true;
     std::string_view extension = std::string_view(name).substr(name.rfind('.') + 1);
     if (extension != kPendingExtension && extension != kUnconfirmedExtension) continue;
-    files.push_back({std::string(tempDir) + name, extension == kUnconfirmedExtension});
+    store.files.push_back({std::string(tempDir) + name, extension == kUnconfirmedExtension});
   }
-  std::sort(files.begin(), files.end(),
+  std::sort(store.files.begin(), store.files.end(),
             [](const PendingFile& a, const PendingFile& b) { return a.dosPath < b.dosPath; });
-  return files;
+  return store;
 }
 
 std::string FreshPendingName(std::string_view tempDir, std::string_view extension) {

@@ -26,13 +26,23 @@ std::string FormPendingBooking(const PendingBooking& booking);
 // one without its end. Throws RunError for fewer than eight lines.
 PendingBooking ParsePendingBooking(std::string_view bytes);
 
+// TARVELIN.CLM beside the session record: the name a stop run gives the record while it books.
+inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+
 struct PendingFile {
   std::string dosPath;
   bool unconfirmed = false;
 };
-// The pending and unconfirmed files in tempDir (a DOS directory ending in a backslash), in the
-// order of their names.
-std::vector<PendingFile> ListPendingFiles(std::string_view tempDir);
+struct PendingStore {
+  std::vector<PendingFile> files;  // in the order of their names
+  bool claimLeft = false;          // a claim of the session record stands beside them
+};
+// The pending and unconfirmed files in tempDir (a DOS directory ending in a backslash), found
+// in one directory search.
+PendingStore FindPendingStore(std::string_view tempDir);
+inline std::vector<PendingFile> ListPendingFiles(std::string_view tempDir) {
+  return FindPendingStore(tempDir).files;
+}
 // A name in tempDir with the extension that no file has yet.
 std::string FreshPendingName(std::string_view tempDir, std::string_view extension);
 // The same file's name with the other extension.
