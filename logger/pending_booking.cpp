@@ -45,9 +45,10 @@ std::string SessionText(const SessionRecord& session) {
 }
 
 std::string BookedLine(const Booking& booking, bool journaled) {
-  return "Booked what was pending: " + SessionText(booking.session) + " " +
-         booking.session.startingTime + " to " + booking.now + "  " + booking.elapsed +
-         (journaled ? "" : "  (journal not written)");
+  // A session too short to book is done with all the same; the line says so.
+  return std::string(booking.booked ? "Booked what was pending: " : "Pending, not booked: ") +
+         SessionText(booking.session) + " " + booking.session.startingTime + " to " + booking.now +
+         "  " + booking.elapsed + (journaled ? "" : "  (journal not written)");
 }
 
 // Claimed, booked and confirmed; what fails before the booking stood goes back to wait.
