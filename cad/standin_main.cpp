@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "cad/cad_script.h"
+#include "shared/file_names.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
+#include "util/environment.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/terminfo_value.h"
 
 namespace {
 
@@ -38,11 +41,11 @@ void ClearTerminal() {
   int error = 0;
   if (!isatty(STDOUT_FILENO) || setupterm(nullptr, STDOUT_FILENO, &error) != 0) return;
   char* clear = tigetstr(const_cast<char*>("clear"));
-  if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+  if (IsUsableCapability(clear)) putp(clear);
 }
 
 std::string FullPath(const std::string& dosPath) {
-  return dos::UpperAscii(dos::FullDosPath(dosPath));
+  return UpperAscii(dos::FullDosPath(dosPath));
 }
 
 std::string DrawingPath(const std::string& name) {
@@ -79,10 +82,7 @@ void BeginDrawing(const MenuAnswer& answer) {
   } else {
     Show("Beginning the new drawing " + path);
   }
-  dos::SharedFile file = dos::OpenShared(path, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
-  file.WriteAt(0, content);
-  file.Close();
+  CreateWholeFile(path, content);
 }
 
 void FollowScript(const std::string& scriptName) {
@@ -93,7 +93,7 @@ void FollowScript(const std::string& scriptName) {
     return;
   }
   std::vector<std::string_view> scriptLines = SplitLines(*script, 20);
-  bool launcherScript = SSRCH("LOADACAD.SCR", path.substr(path.rfind('\\') + 1));
+  bool launcherScript = SSRCH(kScriptFileName, path.substr(path.rfind('\\') + 1));
   MenuAnswer answer =
       launcherScript && !scriptLines.empty() ? ParseMenuAnswer(scriptLines.front()) : MenuAnswer{};
   Show("Script " + path + (launcherScript ? ", the answer to the start-up menu:" : ":"));
@@ -103,11 +103,8 @@ void FollowScript(const std::string& scriptName) {
 }
 
 int WaitSeconds() {
-  const char* text = getenv("TARVELIN_CAD_SECONDS");
-  if (text == nullptr || *text == '\0') return -1;
-  char* end = nullptr;
-  long seconds = strtol(text, &end, 10);
-  return *end == '\0' && seconds >= 0 ? static_cast<int>(std::min(seconds, 86400L)) : -1;
+  std::optional<long> seconds = EnvironmentNumber("TARVELIN_CAD_SECONDS");
+  return seconds && *seconds >= 0 ? static_cast<int>(std::min(*seconds, 86400L)) : -1;
 }
 
 // A key on the terminal ends the wait; without a terminal, the end of the input does.

@@ -1,18 +1,12 @@
 #pragma once
-// Pieces that the launcher's screens share: the colour scheme, a framed window opened and
-// closed over one rectangle, the prompt and input field of a dialog, and the Y/N question.
+// Pieces that the launcher's screens share: a framed window opened and closed over one
+// rectangle, the prompt and input field of a dialog, and the Y/N question.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-inline constexpr int16_t kBlack = 0;
-inline constexpr int16_t kBlue = 1;
-inline constexpr int16_t kLightGrey = 7;
-inline constexpr int16_t kLightCyan = 11;
-inline constexpr int16_t kYellow = 14;
-inline constexpr int16_t kWhite = 15;
-inline constexpr int16_t kBlinkingLightRed = 28;
+#include "util/pc_colors.h"
 
 // The inner area of a window; its frame lies one cell outside.
 struct WindowRect {

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "util/datetime.h"
+#include "util/dos_date.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 

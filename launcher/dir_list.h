@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/sort_mode.h"
 #include "util/file_services.h"
 
 // Indices 0 to 999; one above the last entry is scratch while reading.
@@ -13,11 +14,6 @@ inline constexpr int16_t kMaxDirEntries = 998;
 
 // Files from this size on show their size in kibibytes, rounded up, with a "K".
 inline constexpr uint32_t kKibibyteSizeFrom = 100000000;
-
-inline constexpr int16_t kSortNone = 0;
-inline constexpr int16_t kSortName = 1;
-inline constexpr int16_t kSortDate = 2;
-inline constexpr int16_t kSortSize = 3;
 
 struct DirEntryFields {
   std::string name;        // 12

@@ -24,9 +24,7 @@ constexpr WindowRect kWindow = {5, 12, 21, 69};
 constexpr int16_t kListCol = 16;
 constexpr int16_t kKeyRow = 20;
 constexpr int16_t kMessageRow = 21;
-constexpr int16_t kBlinkingRed = 20;
 constexpr size_t kDirectoryTextWidth = 25;
-constexpr const char* kSortModeNames[] = {"None", "Name", "Date", "Size"};
 
 struct DrawingScreen {
   FileList list;
@@ -66,9 +64,7 @@ void DrawTitleAndKeys() {
 // Drive, ":" and the drive's current directory, padded or cut to 25 characters.
 std::string CurrentDirectoryText() {
   std::string drive(1, CurrentDrive());
-  std::string text = drive + ":" + CurrentDirectory(drive);
-  text.resize(kDirectoryTextWidth, ' ');
-  return text;
+  return FitText(drive + ":" + CurrentDirectory(drive), kDirectoryTextWidth);
 }
 
 void DrawStatusLine(const DrawingScreen& screen) {
@@ -78,8 +74,7 @@ void DrawStatusLine(const DrawingScreen& screen) {
   LocateCursor(7, 13);
   int16_t mode = launcherState.settings.sortMode;
   bool sorted = mode >= kSortName && mode <= kSortSize;
-  PrintIn(sorted ? std::string("Sorted by ") + kSortModeNames[mode] : std::string(14, ' '),
-          kYellow);
+  PrintIn(sorted ? "Sorted by " + SortModeTitle(mode) : std::string(14, ' '), kYellow);
   SetConsoleColor(kLightGrey, kBlack);
 }
 
@@ -121,7 +116,7 @@ void Reload(DrawingScreen& screen) {
 // stands, for the CAD program that the batch file starts next.
 [[noreturn]] void StartCad(const LaunchChoice& choice) {
   const LauncherState& state = launcherState;
-  const SelectedJobFields& job = state.selectedJob;
+  const JobRecord& job = state.selectedJob;
   WriteSessionRecord(state.settings.tempDir, {state.currentUser, job.description, job.jobNumber,
                                               job.subNumber, choice.name, choice.extension});
   BlankRow(kKeyRow);

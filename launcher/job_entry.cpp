@@ -24,12 +24,6 @@ constexpr Step kJobNumberStep = {"Enter job number:", 24, 5};
 constexpr Step kSubNumberStep = {"Enter sub number:", 24, 3};
 constexpr Step kPathStep = {"Enter job path:", 22, 25};
 
-std::string Fit(std::string_view text, size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  return field;
-}
-
 // Shows the prompt and edits the field, starting from the stored value in edit mode. False on
 // Esc; text is what was typed.
 bool AskField(const Step& step, bool editing, const std::string& stored, std::string& text,
@@ -48,7 +42,7 @@ bool AskTextField(const Step& step, bool editing, std::string& field,
   for (;;) {
     std::string text;
     if (!AskField(step, editing, field, text)) return false;
-    field = Fit(text, step.width);
+    field = FitText(text, step.width);
     if (acceptable(text)) return true;
   }
 }
@@ -61,7 +55,7 @@ bool AskPath(bool editing, std::string& field) {
     text.resize(RemoveChars(text, " "));
     if (!EnsureSubdirectory(text)) continue;
     LowerCaseInPlace(text);
-    field = Fit(text, kPathStep.width);
+    field = FitText(text, kPathStep.width);
     return true;
   }
 }

@@ -1,19 +1,17 @@
 #include "launcher/job_file.h"
 
+#include <cstdint>
+
 #include "util/dos/safe_replace.h"
 #include "util/dos/shared_file.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace {
 
 constexpr size_t kDescriptionWidth = 33, kJobNumberWidth = 5, kSubNumberWidth = 3,
                  kJobPathWidth = 25;
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
-  return field;
-}
 
 std::string JobFile(std::string_view jobDir) {
   return std::string(jobDir) + std::string(kJobFileName);
@@ -23,7 +21,7 @@ std::string JobFile(std::string_view jobDir) {
 std::string RecordOf(std::string_view bytes, int16_t n) {
   size_t offset = static_cast<size_t>(n - 1) * kJobRecordBytes;
   if (offset >= bytes.size()) return std::string(kJobRecordBytes, ' ');
-  return Padded(bytes.substr(offset, kJobRecordBytes), kJobRecordBytes);
+  return FitText(bytes.substr(offset, kJobRecordBytes), kJobRecordBytes);
 }
 
 // An open that may write creates a missing file; one that only reads fails on it (53).
@@ -36,36 +34,34 @@ dos::SharedFile OpenJobFile(std::string_view jobDir, dos::Access access, dos::Sh
 }  // namespace
 
 JobRecord ParseJobRecord(std::string_view bytes) {
-  std::string record = Padded(bytes, kJobRecordBytes);
+  std::string record = FitText(bytes, kJobRecordBytes);
   std::string_view view = record;
   return {std::string(view.substr(0, 33)), std::string(view.substr(33, 5)),
           std::string(view.substr(38, 3)), std::string(view.substr(41, 25))};
 }
 
 std::string FormJobRecord(const JobRecord& record) {
-  return Padded(record.description, kDescriptionWidth) + Padded(record.jobNumber, kJobNumberWidth) +
-         Padded(record.subNumber, kSubNumberWidth) + Padded(record.jobPath, kJobPathWidth);
+  return FitText(record.description, kDescriptionWidth) +
+         FitText(record.jobNumber, kJobNumberWidth) + FitText(record.subNumber, kSubNumberWidth) +
+         FitText(record.jobPath, kJobPathWidth);
 }
 
 std::string JobListLine(const JobRecord& record) {
-  return Padded(record.description, kDescriptionWidth) + " " +
-         Padded(record.jobNumber, kJobNumberWidth) + "." +
-         Padded(record.subNumber, kSubNumberWidth) + " " + Padded(record.jobPath, kJobPathWidth);
+  return FitText(record.description, kDescriptionWidth) + " " +
+         FitText(record.jobNumber, kJobNumberWidth) + "." +
+         FitText(record.subNumber, kSubNumberWidth) + " " + FitText(record.jobPath, kJobPathWidth);
 }
 
 JobRecord JobFromListLine(std::string_view line) {
-  std::string padded = Padded(line, kJobLineWidth);
+  std::string padded = FitText(line, kJobLineWidth);
   std::string_view view = padded;
   return {std::string(view.substr(0, 33)), std::string(view.substr(34, 5)),
           std::string(view.substr(40, 3)), std::string(view.substr(44, 25))};
 }
 
 int16_t JobRecordCount(int64_t fileBytes) {
-  int64_t whole = fileBytes / kJobRecordBytes;
-  int64_t twiceRest = 2 * (fileBytes % kJobRecordBytes);
-  if (twiceRest > kJobRecordBytes || (twiceRest == kJobRecordBytes && whole % 2 == 1)) ++whole;
-  if (whole > INT16_MAX) throw RunError(kErrOverflow);
-  return static_cast<int16_t>(whole);
+  return static_cast<int16_t>(
+      FixedRecordCount(fileBytes, kJobRecordBytes, HalfRecord::ToEven, INT16_MAX));
 }
 
 void LoadJobList(std::string_view jobDir, std::vector<std::string>& list, int16_t& count) {
@@ -82,13 +78,13 @@ std::string ReadJobRecord(std::string_view jobDir, int16_t recordNumber) {
   std::string bytes =
       file.ReadAt(static_cast<int64_t>(recordNumber - 1) * kJobRecordBytes, kJobRecordBytes);
   file.Close();
-  return Padded(bytes, kJobRecordBytes);
+  return FitText(bytes, kJobRecordBytes);
 }
 
 int16_t AppendJobRecord(std::string_view jobDir, std::string_view record) {
   dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
   int16_t count = JobRecordCount(file.Size());
-  file.WriteAt(static_cast<int64_t>(count) * kJobRecordBytes, Padded(record, kJobRecordBytes));
+  file.WriteAt(static_cast<int64_t>(count) * kJobRecordBytes, FitText(record, kJobRecordBytes));
   file.Close();
   return static_cast<int16_t>(count + 1);
 }
@@ -98,9 +94,9 @@ bool RewriteJobRecord(std::string_view jobDir, int16_t recordNumber, std::string
   dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
   int64_t offset = static_cast<int64_t>(recordNumber - 1) * kJobRecordBytes;
   bool unchanged = recordNumber >= 1 && recordNumber <= JobRecordCount(file.Size()) &&
-                   Padded(file.ReadAt(offset, kJobRecordBytes), kJobRecordBytes) ==
-                       Padded(expected, kJobRecordBytes);
-  if (unchanged) file.WriteAt(offset, Padded(record, kJobRecordBytes));
+                   FitText(file.ReadAt(offset, kJobRecordBytes), kJobRecordBytes) ==
+                       FitText(expected, kJobRecordBytes);
+  if (unchanged) file.WriteAt(offset, FitText(record, kJobRecordBytes));
   file.Close();
   return unchanged;
 }

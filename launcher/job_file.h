@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/file_names.h"
+
 inline constexpr int16_t kJobRecordBytes = 66;
 inline constexpr int16_t kJobLineWidth = 69;
-inline constexpr std::string_view kJobFileName = "tarvelin.job";
-inline constexpr std::string_view kJobBackupName = "tarvelin.bak";
 
 // Each field blank-padded to its width: 33, 5, 3 and 25 characters.
 struct JobRecord {

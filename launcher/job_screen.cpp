@@ -105,7 +105,7 @@ Next DeleteSelectedJob(JobScreen& screen) {
 Next ChooseJob(JobScreen& screen) {
   if (screen.view.selected < 1 || screen.view.selected > screen.count) return Next::Stay;
   JobRecord job = JobFromListLine(screen.list[screen.view.selected]);
-  launcherState.selectedJob = {job.description, job.jobNumber, job.subNumber, job.jobPath};
+  launcherState.selectedJob = job;
   PrintAt(std::string(60, ' '), 23, 20, kYellow, kBlue);
   // The job number names the job's log file, which a job file written elsewhere may not allow.
   if (!IsUsableJobNumber(job.jobNumber)) {
@@ -141,14 +141,6 @@ Next ActOnKey(JobScreen& screen, const std::string& key) {
   return Next::Stay;
 }
 
-std::string NextKey(JobScreen& screen) {
-  if (screen.added) {
-    screen.added = false;
-    return KeyEnd;
-  }
-  return WaitKeyUpper();
-}
-
 // The key loop; Reload and Rebuild go back to the building of the screen.
 Next KeyLoop(JobScreen& screen) {
   for (;;) {
@@ -158,7 +150,7 @@ Next KeyLoop(JobScreen& screen) {
       PrintAt(std::string(22, ' '), 7, 31, kYellow, kBlack);
       next = AddJob(screen);
     } else {
-      next = ActOnKey(screen, NextKey(screen));
+      next = ActOnKey(screen, NextListKey(screen.added));
     }
     if (next != Next::Stay) return next;
   }

@@ -1,6 +1,6 @@
 #include "launcher/launch_files.h"
 
-#include "util/dos/shared_file.h"
+#include "shared/text_file.h"
 
 namespace {
 
@@ -8,16 +8,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Line(std::string_view text) {
   return std::string(text) + std::string(kLineEnd);
-}
-
-// A file created anew, held exclusively while it is written.
-void CreateLaunchFile(std::string_view dosPath, std::string_view bytes) {
-  // This user's own, whatever the directory lets others do.
-  dos::SharedFile file =
-      dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                      dos::Disposition::CreateOrTruncate, dos::LastLink::Refuse, 0600);
-  file.WriteAt(0, bytes);
-  file.Close();
 }
 
 }  // namespace
@@ -51,6 +41,6 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
 
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   LaunchFileTexts texts = FormLaunchFiles(settings, choice);
-  CreateLaunchFile(texts.batchPath, texts.batch);
-  if (!texts.scriptPath.empty()) CreateLaunchFile(texts.scriptPath, texts.script);
+  CreateWholeFile(texts.batchPath, texts.batch, kOwnFileMode);
+  if (!texts.scriptPath.empty()) CreateWholeFile(texts.scriptPath, texts.script, kOwnFileMode);
 }

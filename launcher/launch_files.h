@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/file_names.h"
 #include "shared/settings.h"
-
-inline constexpr std::string_view kBatchFileName = "loadacad.bat";
-inline constexpr std::string_view kScriptFileName = "loadacad.scr";
 
 // How the drawing selection ended.
 enum class LaunchMode {

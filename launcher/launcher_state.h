@@ -3,18 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/job_file.h"
+#include "launcher/user_file.h"
 #include "shared/settings.h"
 
-// The chosen job's fields, blank-padded as the job file holds them: 33, 5, 3 and 25 characters.
-struct SelectedJobFields {
-  std::string description, jobNumber, subNumber, jobPath;
-};
+inline constexpr size_t kCurrentUserWidth = 20;
 
 struct LauncherState {
   Settings settings;
-  std::string currentUser;  // exactly 20 characters
-  SelectedJobFields selectedJob;
-  int16_t defaultEntryLogin = 0;
+  std::string currentUser;  // exactly kCurrentUserWidth characters, blank-padded
+  JobRecord selectedJob;    // the chosen job, blank-padded as the job file holds it
+  int16_t defaultEntryLogin = kNoDefaultEntry;
   int16_t savedFg = 7, savedBg = 0;  // the screen's colours at start
 };
 

@@ -166,3 +166,9 @@ void RemoveFromList(ListView& view, std::vector<std::string>& list, int16_t& cou
     ShowBar(view, col, list);
   }
 }
+
+std::string NextListKey(bool& justAdded) {
+  if (!justAdded) return WaitKeyUpper();
+  justAdded = false;
+  return KeyEnd;
+}

@@ -33,6 +33,9 @@ ListView FirstPage(int16_t count);
 // (whether or not anything moved), false for any other key.
 bool MoveInList(ListView& view, const std::string& key, int16_t count, int16_t col,
                 const std::vector<std::string>& list);
+// The next key of a list screen: End once after an entry was added, so that the page goes to
+// the new entry at the list's end; otherwise the key pressed, a letter in upper case.
+std::string NextListKey(bool& justAdded);
 // After entry view.selected was removed from its file: closes the gap in the list (which
 // grows to hold count + 1 entries if it must), lowers count and brings the page and the bar
 // up to date. blankWidth is the width of the blank line that erases a list row.

@@ -90,8 +90,7 @@ int16_t AskName(int16_t& failures, const char* netuser) {
       continue;
     }
     LowerCaseInPlace(name);
-    launcherState.currentUser = NAMECAS2(name);
-    launcherState.currentUser.resize(kUserFieldWidth, ' ');
+    launcherState.currentUser = FitText(NAMECAS2(name), kCurrentUserWidth);
     ClearMessage(25);
     return line;
   }
@@ -115,7 +114,7 @@ void AskPassword(int16_t line, int16_t& failures, bool network) {
 }  // namespace
 
 void LogIn() {
-  launcherState.defaultEntryLogin = 0;
+  launcherState.defaultEntryLogin = kNoDefaultEntry;
   ShowWindow();
   int16_t failures = 0;
   const char* netuser = std::getenv("NETUSER");

@@ -10,6 +10,7 @@
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
+#include "launcher/title_screen.h"
 #include "launcher/user_editor.h"
 #include "screen/attributes.h"
 #include "screen/console.h"
@@ -23,8 +24,6 @@
 #include "util/strings.h"
 
 namespace {
-
-constexpr size_t kUserNameWidth = 20;
 
 struct PendingError {
   bool active = false;
@@ -55,8 +54,8 @@ void EstablishUser() {
   }
   for (;;) {
     LogIn();
-    if (launcherState.defaultEntryLogin != 2) return;
-    launcherState.defaultEntryLogin = 0;
+    if (launcherState.defaultEntryLogin != kDefaultEntryLoggedIn) return;
+    launcherState.defaultEntryLogin = kNoDefaultEntry;
     UserEditor();
   }
 }
@@ -80,9 +79,8 @@ void MainSequence() {
 }  // namespace
 
 std::string NetworkUser(const char* netuser) {
-  std::string name = netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN";
-  name.resize(kUserNameWidth, ' ');
-  return name;
+  return FitText(netuser != nullptr && *netuser != '\0' ? NAMECAS2(netuser) : "UNKNOWN",
+                 kCurrentUserWidth);
 }
 
 void RunLauncher() {

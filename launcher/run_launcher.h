@@ -6,10 +6,6 @@
 
 // The whole run; never returns.
 [[noreturn]] void RunLauncher();
-void ShowTitleScreen();
-// On the title screen's bottom frame, until they are booked: how many bookings of earlier
-// sessions wait in the pending store (none: nothing is shown).
-void ShowPendingNote(size_t waiting);
 // The session's user with security off: NETUSER (null when unset) in name case, "UNKNOWN" when
 // it is unset or empty, cut or padded to 20 characters.
 std::string NetworkUser(const char* netuser);

@@ -1,7 +1,8 @@
+#include "launcher/title_screen.h"
+
 #include <string>
 
 #include "launcher/dialogs.h"
-#include "launcher/run_launcher.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

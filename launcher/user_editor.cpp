@@ -17,7 +17,6 @@ namespace {
 constexpr WindowRect kWindow{6, 13, 20, 68};
 constexpr int16_t kListCol = 20;
 constexpr int16_t kBlankLineWidth = 43;
-constexpr int16_t kMaxUsers = 400;
 constexpr int16_t kPromptRow = 20;
 constexpr int16_t kMessageRow = 23;
 constexpr std::string_view kNotValid = "This name and password not valid";
@@ -31,8 +30,13 @@ struct UserScreen {
 // What the editor does after a dialog.
 enum class Outcome { Done, Added, Stale };
 
-const Settings& Site() {
+const Settings& LauncherSettings() {
   return launcherState.settings;
+}
+
+// A list entry: the name as shown, three blanks, the password mask.
+std::string MaskedEntry(std::string_view name) {
+  return std::string(name) + "   " + std::string(kPasswordMask);
 }
 
 void DrawKeyLine() {
@@ -53,7 +57,7 @@ void OpenEditorWindow() {
 
 // The list from the file; the page and the selection start again unless a user was just added.
 void LoadScreen(UserScreen& screen) {
-  screen.list = LoadUserList(Site());
+  screen.list = LoadUserList(LauncherSettings());
   if (screen.added && screen.view.selected > 1) {
     screen.view.bottom = std::min<int16_t>(screen.list.count, kListRows);
   } else {
@@ -97,20 +101,18 @@ Outcome AddUserDialog() {
     do {
       if (!Ask("Enter password:", 30, password, true)) return Outcome::Done;
     } while (STRIP2(password).empty());
-    if (IsDuplicateUser(Site(), name, password)) {
+    if (IsDuplicateUser(LauncherSettings(), name, password)) {
       ShowNotValid();
       continue;
     }
-    AppendUser(Site(), name, password);
+    AppendUser(LauncherSettings(), name, password);
     BlankPromptLine();
     return Outcome::Added;
   }
 }
 
 bool SamePassword(std::string_view typed, std::string_view storedPassword) {
-  std::string lowered(typed);
-  LowerCaseInPlace(lowered);
-  return STRIP2(lowered) == PlainField(storedPassword, Site().scrambleKey);
+  return STRIP2(LowerCased(typed)) == PlainField(storedPassword, LauncherSettings().scrambleKey);
 }
 
 // The new password of entry index, once its current one was given. A password that the user
@@ -126,19 +128,19 @@ Outcome ChangePasswordDialog(UserList& list, int16_t index) {
     if (SamePassword(password, current.password)) break;
     ShowNotValid();
   }
-  std::string name = PlainField(current.name, Site().scrambleKey);
+  std::string name = PlainField(current.name, LauncherSettings().scrambleKey);
   for (;;) {
     bool asked = Ask("Enter new password:", 34, newPassword, true);
     BlankMessageLine();
     if (!asked) return Outcome::Done;
     if (STRIP2(newPassword).empty()) continue;
     if (!SamePassword(newPassword, current.password) &&
-        !IsDuplicateUser(Site(), name, newPassword)) {
+        !IsDuplicateUser(LauncherSettings(), name, newPassword)) {
       break;
     }
     ShowNotValid();
   }
-  bool changed = RewriteUserFile(Site(), list, index, newPassword);
+  bool changed = RewriteUserFile(LauncherSettings(), list.stored, index, newPassword);
   BlankPromptLine();
   return changed ? Outcome::Done : Outcome::Stale;
 }
@@ -146,7 +148,7 @@ Outcome ChangePasswordDialog(UserList& list, int16_t index) {
 Outcome DeleteUserDialog(UserScreen& screen) {
   if (!ConfirmDelete(13, 56)) return Outcome::Done;
   int16_t index = screen.view.selected;
-  if (!RemoveUser(Site(), index, screen.list.stored[index])) return Outcome::Stale;
+  if (!RemoveUser(LauncherSettings(), index, screen.list.stored[index])) return Outcome::Stale;
   screen.list.stored.erase(screen.list.stored.begin() + index);
   RemoveFromList(screen.view, screen.list.lines, screen.list.count, kListCol, kBlankLineWidth);
   return Outcome::Done;
@@ -161,47 +163,66 @@ void Reload(UserScreen& screen) {
   LoadScreen(screen);
 }
 
+void AddUser(UserScreen& screen) {
+  if (screen.list.count >= MaxUsers) return;
+  Outcome outcome = AddUserDialog();
+  DrawKeyLine();
+  if (outcome != Outcome::Added) return;
+  screen.added = true;
+  LoadScreen(screen);
+}
+
+// The administrator's line 1 is neither edited nor deleted.
+void EditOrDeleteUser(UserScreen& screen, const std::string& key) {
+  if (screen.view.selected == 1) {
+    SoundBell();
+    return;
+  }
+  Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
+                                   : DeleteUserDialog(screen);
+  DrawKeyLine();
+  if (outcome == Outcome::Stale) {
+    Reload(screen);
+  } else if (key == HotEdit) {
+    RedrawList(screen.view, kListCol, screen.list.lines);
+    ShowBar(screen.view, kListCol, screen.list.lines);
+  } else {
+    DrawStatusLine(screen);
+  }
+}
+
+// False when the editor is left.
+bool ActOnKey(UserScreen& screen, const std::string& key) {
+  if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
+    DrawStatusLine(screen);
+  } else if (key == HotAdd) {
+    AddUser(screen);
+  } else if (key == HotEdit || key == HotDelete) {
+    EditOrDeleteUser(screen, key);
+  } else if (key == KeyEsc) {
+    CloseWindow(kWindow, kLightGrey, kBlue);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+UserList LoadUserList(const Settings& settings) {
+  UserList list{{""}, {""}, 0};
+  for (std::string& line : ReadStoredLines(settings)) {
+    list.lines.push_back(MaskedEntry(NameCaseName(RecordOf(line).name, settings.scrambleKey)));
+    list.stored.push_back(std::move(line));
+  }
+  list.count = static_cast<int16_t>(list.lines.size() - 1);
+  if (list.count > 0) list.lines[1] = MaskedEntry(kPasswordMask);
+  return list;
+}
 
 void UserEditor() {
   UserScreen screen;
   OpenEditorWindow();
   LoadScreen(screen);
-  for (;;) {
-    std::string key = KeyEnd;
-    if (screen.added) {
-      screen.added = false;
-    } else {
-      key = WaitKeyUpper();
-    }
-    if (MoveInList(screen.view, key, screen.list.count, kListCol, screen.list.lines)) {
-      DrawStatusLine(screen);
-    } else if (key == HotAdd) {
-      if (screen.list.count >= kMaxUsers) continue;
-      Outcome outcome = AddUserDialog();
-      DrawKeyLine();
-      if (outcome != Outcome::Added) continue;
-      screen.added = true;
-      LoadScreen(screen);
-    } else if (key == HotEdit || key == HotDelete) {
-      if (screen.view.selected == 1) {
-        SoundBell();
-        continue;
-      }
-      Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
-                                       : DeleteUserDialog(screen);
-      DrawKeyLine();
-      if (outcome == Outcome::Stale) {
-        Reload(screen);
-      } else if (key == HotEdit) {
-        RedrawList(screen.view, kListCol, screen.list.lines);
-        ShowBar(screen.view, kListCol, screen.list.lines);
-      } else {
-        DrawStatusLine(screen);
-      }
-    } else if (key == KeyEsc) {
-      CloseWindow(kWindow, kLightGrey, kBlue);
-      return;
-    }
+  while (ActOnKey(screen, NextListKey(screen.added))) {
   }
 }

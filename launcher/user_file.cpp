@@ -1,11 +1,14 @@
 #include "launcher/user_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "shared/file_names.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/safe_replace.h"
 #include "util/file_services.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -13,18 +16,6 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 constexpr std::string_view kLineEnd = "\r\n";
-
-std::string Padded(std::string_view text) {
-  std::string field(text.substr(0, std::min<size_t>(text.size(), kUserFieldWidth)));
-  field.resize(kUserFieldWidth, ' ');
-  return field;
-}
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  LowerCaseInPlace(lowered);
-  return lowered;
-}
 
 std::string Scrambled(std::string text, std::string_view key) {
   ScrambleText(text, key);
@@ -34,7 +25,7 @@ std::string Scrambled(std::string text, std::string_view key) {
 // A typed value against a stored field: both lower-cased and trimmed. A line too short to have
 // been written by the programs has empty fields, which match nothing.
 bool Matches(std::string_view typed, std::string_view field, std::string_view key) {
-  return !field.empty() && STRIP2(Lowered(typed)) == PlainField(field, key);
+  return !field.empty() && STRIP2(LowerCased(typed)) == PlainField(field, key);
 }
 
 // The lines of the file's text, which ends at an end-of-file character if it holds one (no
@@ -58,11 +49,6 @@ bool StillStands(const std::vector<std::string>& lines, int16_t index, std::stri
   return index >= 1 && index <= static_cast<int16_t>(lines.size()) && lines[index - 1] == loaded;
 }
 
-// A list entry: the name as shown, three blanks, the password mask.
-std::string MaskedEntry(std::string_view name) {
-  return std::string(name) + "   " + std::string(kPasswordMask);
-}
-
 std::string FileText(const std::vector<std::string>& lines) {
   std::string text;
   text.reserve(lines.size() * kUserLineBytes);
@@ -80,7 +66,8 @@ void ScrambleText(std::string& text, std::string_view key) {
 }
 
 UserRecord MakeUserRecord(std::string_view name, std::string_view password, std::string_view key) {
-  return {Scrambled(Padded(Lowered(name)), key), Scrambled(Padded(Lowered(password)), key)};
+  return {Scrambled(FitText(LowerCased(name), kUserFieldWidth), key),
+          Scrambled(FitText(LowerCased(password), kUserFieldWidth), key)};
 }
 
 UserRecord RecordOf(std::string_view line) {
@@ -90,7 +77,7 @@ UserRecord RecordOf(std::string_view line) {
 }
 
 std::string PlainField(std::string_view field, std::string_view key) {
-  return STRIP2(Lowered(Scrambled(std::string(field), key)));
+  return STRIP2(LowerCased(Scrambled(std::string(field), key)));
 }
 
 void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,
@@ -103,7 +90,7 @@ void FindUser(const Settings& settings, std::string_view name, int16_t& recordNu
       if (!Matches(name, records[i].name, key)) continue;
       recordNumber = static_cast<int16_t>(i + 1);
       notFound = false;
-      if (recordNumber == 1) defaultEntryLogin = 1;
+      if (recordNumber == 1) defaultEntryLogin = kDefaultEntryNamed;
       return;
     }
     return;
@@ -114,23 +101,23 @@ void FindUser(const Settings& settings, std::string_view name, int16_t& recordNu
   if (recordNumber == 1) ++defaultEntryLogin;
 }
 
-UserList LoadUserList(const Settings& settings) {
+std::vector<std::string> ReadStoredLines(const Settings& settings) {
   dos::SharedFile file =
       dos::OpenShared(settings.userFile, dos::Access::Read, dos::Sharing::DenyReadWrite);
   std::string text = file.ReadAll();
   file.Close();
-  size_t count = (text.size() + kUserLineBytes / 2) / kUserLineBytes;
-  const std::string& key = settings.scrambleKey;
-  UserList list{{""}, {""}, 0};
+  auto count = static_cast<size_t>(FixedRecordCount(static_cast<int64_t>(text.size()),
+                                                    kUserLineBytes, HalfRecord::Up, INT16_MAX));
+  std::vector<std::string> stored;
   for (std::string_view line : Lines(text)) {
-    if (list.lines.size() > count) break;
-    UserRecord record = RecordOf(line);
-    list.lines.push_back(MaskedEntry(Padded(NAMECAS2(Scrambled(record.name, key)))));
-    list.stored.emplace_back(line);
+    if (stored.size() >= count) break;
+    stored.emplace_back(line);
   }
-  list.count = static_cast<int16_t>(list.lines.size() - 1);
-  if (list.count > 0) list.lines[1] = MaskedEntry(kPasswordMask);
-  return list;
+  return stored;
+}
+
+std::string NameCaseName(std::string_view storedName, std::string_view key) {
+  return FitText(NAMECAS2(Scrambled(std::string(storedName), key)), kUserFieldWidth);
 }
 
 bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password) {
@@ -158,28 +145,28 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);
   if (!edit(lines)) return false;
-  std::string temporary = settings.userDir + "userid.tmp";
+  std::string temporary = settings.userDir + std::string(kUserTempName);
   if (FileExists(temporary)) dos::RemoveFile(temporary);
   dos::SafeReplace(settings.userFile, FileText(lines), temporary, kUserFileMode);
   hold.Close();
   return true;
 }
 
-bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
+bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored, int16_t index,
                      std::string_view newPassword) {
   const std::string& key = settings.scrambleKey;
-  if (index < 1 || index > list.count) return false;
+  if (index < 1 || index >= static_cast<int16_t>(stored.size())) return false;
   return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
-    if (index == 1 || !StillStands(lines, index, list.stored[index])) return false;
+    if (index == 1 || !StillStands(lines, index, stored[index])) return false;
     for (size_t i = 1; i < lines.size(); ++i) {
       UserRecord record = RecordOf(lines[i]);
       if (record.name.empty()) continue;  // not a line of ours: kept as it stands
-      std::string name = Padded(NAMECAS2(Scrambled(record.name, key)));
+      std::string name = NameCaseName(record.name, key);
       if (static_cast<int16_t>(i + 1) == index) {
         record.password = MakeUserRecord("", newPassword, key).password;
       }
       std::string line = Scrambled(name, key) + record.password;
-      if (i + 1 < list.stored.size() && list.stored[i + 1] == lines[i]) list.stored[i + 1] = line;
+      if (i + 1 < stored.size() && stored[i + 1] == lines[i]) stored[i + 1] = line;
       lines[i] = line;
     }
     return true;

@@ -38,31 +38,36 @@ UserRecord RecordOf(std::string_view line);
 // A stored field unscrambled, lower-cased and trimmed: what typed values are compared with.
 std::string PlainField(std::string_view field, std::string_view key);
 
+// The values of defaultEntryLogin: no administrator yet, the administrator's name given, and
+// name and password both given, which opens the user file editor.
+inline constexpr int16_t kNoDefaultEntry = 0;
+inline constexpr int16_t kDefaultEntryNamed = 1;
+inline constexpr int16_t kDefaultEntryLoggedIn = 2;
+
 // Name mode (a name given): recordNumber = the first line whose name matches; the
-// administrator's line sets defaultEntryLogin to 1. Password mode (name empty): whether line
-// recordNumber holds the password; on the administrator's line defaultEntryLogin goes up by 1.
+// administrator's line sets defaultEntryLogin to kDefaultEntryNamed. Password mode (name empty):
+// whether line recordNumber holds the password; on the administrator's line defaultEntryLogin
+// goes up by 1, to kDefaultEntryLoggedIn after the name.
 // Typed values are matched lower-cased and trimmed, ignoring case.
 void FindUser(const Settings& settings, std::string_view name, int16_t& recordNumber,
               std::string_view password, bool& notFound, int16_t& defaultEntryLogin);
 
-// The editor's copy of the file, 1-based as the list screens take it (index 0 unused). Entry i
-// is the name in name case, three blanks and the password mask (entry 1 is masked whole);
-// stored[i] holds line i's 40 stored bytes as loaded, which a change checks the file against.
-struct UserList {
-  std::vector<std::string> lines;
-  std::vector<std::string> stored;
-  int16_t count = 0;
-};
-UserList LoadUserList(const Settings& settings);
+// The file's lines (40 stored bytes each) as many as its size counts in 42-byte lines, a half
+// line counting as one; the file is held exclusively while it is read.
+std::vector<std::string> ReadStoredLines(const Settings& settings);
+// A stored name unscrambled in name case, padded to 20: as the list shows it and a rewrite
+// stores it.
+std::string NameCaseName(std::string_view storedName, std::string_view key);
 
 // Whether one line holds both this name and this password.
 bool IsDuplicateUser(const Settings& settings, std::string_view name, std::string_view password);
 // Adds a line at the end, replacing the file whole: a write that fails leaves the old one.
 void AppendUser(const Settings& settings, std::string_view name, std::string_view password);
 // Gives line index the new password, the other names their name case, line 1 left as it is;
-// false (and nothing changed) when line index no longer holds the stored bytes loaded for it.
-// The stored bytes of the list's entries that still stood in the file follow the change.
-bool RewriteUserFile(const Settings& settings, UserList& list, int16_t index,
+// false (and nothing changed) when line index no longer holds stored[index], the bytes loaded
+// for it (stored is 1-based, index 0 unused). The stored bytes of the entries that still stood
+// in the file follow the change.
+bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored, int16_t index,
                      std::string_view newPassword);
 // Removes line index; false (and nothing changed) as above.
 bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded);

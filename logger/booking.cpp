@@ -8,6 +8,7 @@
 #include "shared/job_number.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 void BookInto(const Settings& settings, SessionRecord record, Booking& booking) {
   booking.session = std::move(record);

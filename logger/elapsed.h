@@ -11,5 +11,3 @@ std::string ELAPSED(std::string_view start, std::string_view end);
 void CarryTime(int32_t& hours, int32_t& minutes, int32_t& seconds);
 // Decimal text without a leading blank; -32768 gives -32768.
 std::string IntToStr(int16_t n);
-// Whether text is a time of day "hh:mm:ss", 00:00:00 to 23:59:59.
-bool IsClockTime(std::string_view text);

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "logger/elapsed.h"
-#include "logger/fixed_width.h"
 #include "shared/banner.h"
 #include "util/dos/shared_file.h"
+#include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -16,7 +16,7 @@ constexpr size_t kTextLength = 78;
 constexpr size_t kDescriptionAt = 0, kDescriptionWidth = 33;
 constexpr size_t kJobNumberAt = 35, kJobNumberWidth = 5;
 constexpr size_t kPointAt = 40;
-constexpr size_t kSubNumberAt = 41, kSubNumberWidth = 3;
+constexpr size_t kSubNumberAt = 41;
 constexpr size_t kTimeAt = 47, kTimeWidth = 11;
 // Read while searching: whole records, about 16 KiB at a time, a buffer that stays in the
 // processor's nearest caches and costs few page faults.
@@ -33,6 +33,16 @@ void Put(std::string& record, size_t at, size_t width, std::string_view text) {
 std::string ZeroPadded(int32_t value, size_t width) {
   std::string digits = std::to_string(value);
   return std::string(width - std::min(width, digits.size()), '0') + digits;
+}
+
+// The time field of a line: 16-bit hours, minutes and seconds.
+struct LineTime {
+  int16_t hours, minutes, seconds;
+};
+LineTime TimeOf(std::string_view record) {
+  std::string_view time = record.substr(kTimeAt, kTimeWidth);
+  return {TextToInt(STRIP2(time.substr(0, 5))), TextToInt(time.substr(6, 2)),
+          TextToInt(time.substr(9, 2))};
 }
 
 int64_t OffsetOf(int32_t record) {
@@ -129,11 +139,8 @@ void WriteBooking(dos::SharedFile& log, const SearchResult& search,
 }  // namespace
 
 int32_t RecordCount(int64_t fileSize) {
-  int64_t count = fileSize / kRecordLength;
-  int64_t rest = fileSize % kRecordLength;
-  if (rest * 2 > kRecordLength || (rest * 2 == kRecordLength && count % 2 == 1)) ++count;
-  if (count > kMaxRecords) throw RunError(kErrOverflow);
-  return static_cast<int32_t>(count);
+  return static_cast<int32_t>(
+      FixedRecordCount(fileSize, kRecordLength, HalfRecord::ToEven, kMaxRecords));
 }
 
 std::string HeaderRecords() {
@@ -151,19 +158,18 @@ std::string NewJobLogLine(const SessionRecord& session, std::string_view elapsed
   Put(line, kDescriptionAt, kDescriptionWidth, session.jobDescription);
   Put(line, kJobNumberAt, kJobNumberWidth, session.jobNumber);
   line[kPointAt] = '.';
-  Put(line, kSubNumberAt, kSubNumberWidth, session.subNumber);
+  Put(line, kSubNumberAt, kLogSubNumberWidth, session.subNumber);
   std::string zeros(kTimeWidth - std::min(kTimeWidth, elapsed.size()), '0');
   Put(line, kTimeAt, kTimeWidth, zeros + std::string(elapsed));
   return line;
 }
 
 std::string AddElapsed(std::string_view record, std::string_view elapsed) {
-  std::string_view time = record.substr(kTimeAt, kTimeWidth);
+  LineTime time = TimeOf(record);
   // The file's hours are a 16-bit count: the sum wraps as such before it is widened.
-  int32_t hours =
-      static_cast<int16_t>(TextToInt(STRIP2(time.substr(0, 5))) + TextToInt(elapsed.substr(0, 2)));
-  int32_t minutes = TextToInt(time.substr(6, 2)) + TextToInt(elapsed.substr(3, 2));
-  int32_t seconds = TextToInt(time.substr(9, 2)) + TextToInt(elapsed.substr(6, 2));
+  int32_t hours = static_cast<int16_t>(time.hours + TextToInt(elapsed.substr(0, 2)));
+  int32_t minutes = time.minutes + TextToInt(elapsed.substr(3, 2));
+  int32_t seconds = time.seconds + TextToInt(elapsed.substr(6, 2));
   CarryTime(hours, minutes, seconds);
   if (hours < 0 || hours > 32767) throw RunError(kErrOverflow);
   std::string updated(record);
@@ -173,9 +179,22 @@ std::string AddElapsed(std::string_view record, std::string_view elapsed) {
   return updated;
 }
 
+std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBytes) {
+  std::vector<std::pair<std::string, int64_t>> totals;
+  for (int64_t at = OffsetOf(kFirstLineRecord);
+       at + static_cast<int64_t>(kTimeAt + kTimeWidth) <= static_cast<int64_t>(logBytes.size());
+       at += kRecordLength) {
+    std::string_view record = logBytes.substr(static_cast<size_t>(at), kRecordLength);
+    LineTime time = TimeOf(record);
+    totals.emplace_back(std::string(record.substr(kSubNumberAt, kLogSubNumberWidth)),
+                        int64_t{time.hours} * 3600 + time.minutes * 60 + time.seconds);
+  }
+  return totals;
+}
+
 std::optional<FoundLine> FindSubNumber(std::string_view records, int32_t firstNumber,
                                        std::string_view subNumber) {
-  std::string wanted = FitText(subNumber, kSubNumberWidth);
+  std::string wanted = FitText(subNumber, kLogSubNumberWidth);
   // Byte by byte: this loop is most of a booking's own work in a long log.
   for (size_t at = 0; at + kRecordLength <= records.size(); at += kRecordLength) {
     const char* field = records.data() + at + kSubNumberAt;

@@ -12,6 +12,8 @@
 inline constexpr int32_t kRecordLength = 80;
 inline constexpr int32_t kFirstLineRecord = 5;  // after the header records
 inline constexpr int32_t kMaxRecords = 32767;
+// A line's sub number field, compared with blanks and case as they stand.
+inline constexpr size_t kLogSubNumberWidth = 3;
 
 // File length / 80, a half rounded to the even number; more than kMaxRecords is a failure.
 int32_t RecordCount(int64_t fileSize);
@@ -21,6 +23,10 @@ std::string BannerRecord();   // record 1, rewritten at every booking
 std::string NewJobLogLine(const SessionRecord& session, std::string_view elapsed);
 // The record with elapsed added to its time; hours past 32767 are a failure.
 std::string AddElapsed(std::string_view record, std::string_view elapsed);
+
+// Sub number (three characters, blanks kept) and total seconds of each line (records 5 on) that
+// reaches the end of its time field.
+std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBytes);
 
 struct FoundLine {
   int32_t number;

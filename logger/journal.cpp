@@ -7,13 +7,11 @@
 #include <ctime>
 
 #include "util/cp437.h"
-#include "util/datetime.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
+#include "util/time_text.h"
 
 namespace {
-
-constexpr int32_t kSecondsPerDay = 86400;
 
 std::string Field(std::string_view value) {
   std::string text(value);

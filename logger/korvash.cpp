@@ -5,20 +5,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "logger/console.h"
 #include "logger/log_session.h"
 #include "logger/pending_booking.h"
+#include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "shared/user_temp_drive.h"
 #include "util/dos/mount_check.h"
+#include "util/pc_colors.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
-
-constexpr int kWhite = 15, kBlue = 1;
 
 // The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
 int FatalExit(const std::optional<std::string>& message) {
@@ -26,15 +25,15 @@ int FatalExit(const std::optional<std::string>& message) {
   if (!message) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(*message);
-  PrintLine("");
+  PrintSummaryLine(*message);
+  PrintSummaryLine("");
   return 1;
 }
 
 int ShowSettingsError(const SettingsError& error) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintLine(error.message);
+  PrintSummaryLine(error.message);
   return 1;
 }
 
@@ -63,13 +62,13 @@ int RunCommand(std::string commandText) {
   // Each word books what is pending first (the stop and the lunch within their booking).
   if (SSRCH("stop", commandText)) return LogSession(settings, false);
   if (SSRCH("lunch", commandText)) return LogSession(settings, true);
-  for (const std::string& line : BookPending(settings)) PrintLine(line);
+  for (const std::string& line : BookPending(settings)) PrintSummaryLine(line);
   if (SSRCH("restart", commandText)) {
     ResetStartTime(settings.sessionFile);
     return 0;
   }
   if (SSRCH("pending", commandText)) {
-    for (const std::string& line : PendingListing(settings)) PrintLine(line);
+    for (const std::string& line : PendingListing(settings)) PrintSummaryLine(line);
     return 0;
   }
   return FatalExit(std::nullopt);

@@ -3,15 +3,15 @@
 #include <new>
 #include <optional>
 
-#include "logger/console.h"
-#include "logger/fixed_width.h"
 #include "logger/pending_booking.h"
+#include "logger/summary_console.h"
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "util/dos/dos_fs.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 
@@ -118,20 +118,20 @@ int LogSession(const Settings& settings, bool lunch) {
   try {
     booking = BookSession(settings, lunch, kept);
   } catch (const RunError& failure) {
-    PrintLine("Could not Log-out");
-    PrintLine(FailureReason(failure));
-    if (kept) PrintLine(kKeptLine);
-    for (const std::string& line : earlier) PrintLine(line);
+    PrintSummaryLine("Could not Log-out");
+    PrintSummaryLine(FailureReason(failure));
+    if (kept) PrintSummaryLine(kKeptLine);
+    for (const std::string& line : earlier) PrintSummaryLine(line);
     return 1;
   } catch (const std::bad_alloc&) {
-    PrintLine("Could not Log-out");
+    PrintSummaryLine("Could not Log-out");
     return 1;
   }
   bool journaled = Journaled(settings, booking);
   ClearScreen();
-  for (const std::string& line : SummaryLines(booking)) PrintLine(line);
-  for (const std::string& line : earlier) PrintLine(line);
+  for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
+  for (const std::string& line : earlier) PrintSummaryLine(line);
   if (journaled) return 0;
-  PrintLine("Journal not written");
+  PrintSummaryLine("Journal not written");
   return 1;
 }

@@ -1,7 +1,6 @@
 #include "logger/pending_booking.h"
 
 #include "logger/booking.h"
-#include "logger/fixed_width.h"
 #include "logger/journal.h"
 #include "shared/clock_text.h"
 #include "shared/failure_message.h"

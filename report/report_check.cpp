@@ -4,23 +4,14 @@
 #include <cstdlib>
 #include <map>
 
-#include "logger/fixed_width.h"
+#include "logger/job_log.h"
 #include "shared/text_file.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
 namespace {
 
-constexpr size_t kRecord = 80, kSubAt = 41, kTimeAt = 47;
-
 using Totals = std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>>;
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 std::string ClockSpan(int64_t seconds) {
   char text[32];
@@ -43,26 +34,14 @@ std::vector<std::string> LogNames(std::string_view logDir) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBytes) {
-  std::vector<std::pair<std::string, int64_t>> totals;
-  for (size_t at = 4 * kRecord; at + kTimeAt + 11 <= logBytes.size(); at += kRecord) {
-    std::string_view record = logBytes.substr(at, kRecord);
-    std::string_view time = record.substr(kTimeAt, 11);
-    int64_t seconds = int64_t{TextToInt(STRIP2(time.substr(0, 5)))} * 3600 +
-                      TextToInt(time.substr(6, 2)) * 60 + TextToInt(time.substr(9, 2));
-    totals.emplace_back(std::string(record.substr(kSubAt, 3)), seconds);
-  }
-  return totals;
-}
-
 std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,
                                           std::string_view logDir, std::string_view job) {
-  std::string onlyJob = Upper(STRIP2(job));
+  std::string onlyJob = UpperAscii(STRIP2(job));
   Totals totals;
   for (const JournalSession& s : sessions) {
-    std::string sessionJob = Upper(STRIP2(s.job));
+    std::string sessionJob = UpperAscii(STRIP2(s.job));
     if (onlyJob.empty() || sessionJob == onlyJob) {
-      totals[{sessionJob, FitText(s.sub, 3)}].first += s.seconds;
+      totals[{sessionJob, FitText(s.sub, kLogSubNumberWidth)}].first += s.seconds;
     }
   }
   for (const std::string& name : LogNames(logDir)) {

@@ -15,8 +15,6 @@ struct CheckDifference {
   int64_t logSeconds;
 };
 
-// Sub number and total seconds of each line of a job log (records 5 on).
-std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBytes);
 // Every job log of the DOS directory logDir (ending in a backslash) and every job of the
 // journal; job, when not empty, keeps to that job. Throws RunError.
 std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "logger/journal.h"
+#include "util/time_text.h"
 
 namespace {
 
@@ -20,18 +21,10 @@ bool ParseNumber(std::string_view text, int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// "hh:mm:ss" of a valid time of day.
-bool IsTimeOfDay(std::string_view text) {
-  int32_t h, m, s;
-  return text.size() == 8 && text[2] == ':' && text[5] == ':' &&
-         ParseNumber(text.substr(0, 2), h) && ParseNumber(text.substr(3, 2), m) &&
-         ParseNumber(text.substr(6, 2), s) && h < 24 && m < 60 && s < 60;
-}
-
 bool IsDateTime(std::string_view text) {
   int32_t day;
   return text.size() == 19 && text[10] == 'T' && ParseDay(text, day) &&
-         IsTimeOfDay(text.substr(11));
+         IsClockTime(text.substr(11));
 }
 
 // The fields of one line, or false when it does not have them all.

@@ -20,7 +20,7 @@ std::vector<ReportKey> ParseKeys(std::string_view text) {
   return keys;
 }
 
-int32_t ParseDate(const std::string& option, std::string_view text) {
+int32_t DayOfDateOption(const std::string& option, std::string_view text) {
   int32_t day;
   if (text.size() != 10 || !ParseDay(text, day)) {
     throw UsageError(option + " needs a date as YYYY-MM-DD: " + std::string(text));
@@ -67,9 +67,9 @@ ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t t
     } else if (option == "--by") {
       options.keys = ParseKeys(takeValue());
     } else if (option == "--from") {
-      options.filter.fromDay = ParseDate(option, takeValue());
+      options.filter.fromDay = DayOfDateOption(option, takeValue());
     } else if (option == "--to") {
-      options.filter.toDay = ParseDate(option, takeValue());
+      options.filter.toDay = DayOfDateOption(option, takeValue());
     } else if (option == "--job") {
       options.filter.job = takeValue();
     } else if (option == "--user") {

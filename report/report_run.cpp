@@ -13,7 +13,7 @@
 #include "shared/failure_message.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {

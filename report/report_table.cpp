@@ -1,4 +1,5 @@
 #include "report/report_table.h"
+#include "util/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -11,13 +12,6 @@ namespace {
 constexpr std::string_view kKeyNames[] = {"job", "sub", "user", "day", "week", "month", "drawing"};
 constexpr std::string_view kKeyHeadings[] = {"Job",  "Sub",   "User",   "Day",
                                              "Week", "Month", "Drawing"};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // One key of a group: a number for the dates, texts for the rest, so that grouping copies
 // nothing and dates sort by time.
@@ -120,8 +114,8 @@ std::string_view KeyHeading(ReportKey key) {
 bool Selected(const JournalSession& session, const ReportFilter& filter) {
   return (!filter.fromDay || session.startDay >= *filter.fromDay) &&
          (!filter.toDay || session.startDay <= *filter.toDay) &&
-         (filter.job.empty() || EqualIgnoringCase(session.job, filter.job)) &&
-         (filter.user.empty() || EqualIgnoringCase(session.user, filter.user));
+         (filter.job.empty() || EqualsIgnoringCase(session.job, filter.job)) &&
+         (filter.user.empty() || EqualsIgnoringCase(session.user, filter.user));
 }
 
 Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilter& filter,

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "screen/screen_state.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -25,7 +26,5 @@ std::string WaitKeyUpper() {
   std::string key;
   while (screenState.terminal != nullptr && (key = ReadKey()).empty()) {
   }
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
-    key[0] = static_cast<char>(key[0] - 'a' + 'A');
-  return key;
+  return key.size() == 1 ? UpperAscii(key) : key;
 }

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "screen/screen_state.h"
-#include "util/datetime.h"
+#include "util/retrace.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ void PaceRetraces(int32_t retraceStarts) {
 }
 
 void PaceRetracePause(int16_t count) {
-  if (count > 0) PaceRetraces((count + 1) * 25);
+  int32_t retraceStarts = RetraceStartsOfPause(count);
+  if (retraceStarts > 0) PaceRetraces(retraceStarts);
 }
 
 void FinishPacing() {

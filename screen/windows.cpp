@@ -10,7 +10,7 @@
 #include "screen/pacing.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
-#include "util/datetime.h"
+#include "util/timer_random.h"
 
 namespace {
 

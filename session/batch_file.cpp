@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/dos/dos_names.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ std::vector<std::string> Words(std::string_view line) {
 }
 
 bool IsEchoOff(std::string_view line) {
-  std::vector<std::string> words = Words(dos::UpperAscii(line));
+  std::vector<std::string> words = Words(UpperAscii(line));
   return words == std::vector<std::string>{"@ECHO", "OFF"};
 }
 
 // The internal command that the word names, or an empty text.
 std::string InternalCommandOf(std::string_view word) {
-  std::string name = dos::UpperAscii(word.substr(0, word.find_first_of(kNameEnds)));
+  std::string name = UpperAscii(word.substr(0, word.find_first_of(kNameEnds)));
   bool internal = std::ranges::find(kInternalCommands, name) != std::end(kInternalCommands);
   return internal ? name : "";
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/whole_io.h"
+
 extern char** environ;
 
 namespace {
@@ -24,7 +26,7 @@ void OnEndSignal(int signal) {
 
 void Say(const char* a, const char* b, const char* c) {
   for (const char* part : {a, b, c, "\n"}) {
-    if (write(STDERR_FILENO, part, strlen(part)) < 0) return;
+    if (WriteAll(STDERR_FILENO, part) != 0) return;
   }
 }
 

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool IsRegularFile(const std::string& hostPath) {
 
 bool HasProgramExtension(std::string_view name) {
   if (name.size() < 5) return false;
-  std::string ext = dos::UpperAscii(name.substr(name.size() - 4));
+  std::string ext = UpperAscii(name.substr(name.size() - 4));
   return ext == ".EXE" || ext == ".COM" || ext == ".BAT";
 }
 

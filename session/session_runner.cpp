@@ -15,9 +15,9 @@
 #include "shared/settings.h"
 #include "shared/user_temp_drive.h"
 #include "util/cp437.h"
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
@@ -65,18 +65,13 @@ std::string LauncherHostPath() {
   return self.substr(0, self.rfind('/') + 1) + "tarvelin";
 }
 
-// The absolute DOS path of the batch file that the launcher writes: tempDir beside it, as the
-// launcher reads it at its start. None when the launcher lies on no drive or has no
-// configuration (it then says so itself).
+// The absolute DOS path of the batch file that the launcher writes, as its settings name it. None
+// when the launcher lies on no drive or has no configuration (it then says so itself).
 std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   std::optional<std::string> program = dos::FromHostPath(launcherHost);
   if (!program) return std::nullopt;
-  FileSpecParts parts = PARSEFSP(*program);
-  std::string directory = parts.drive + ":" + (parts.directory == "\\" ? "" : parts.directory);
   try {
-    std::optional<std::string> temp =
-        ConfigValue(directory + "\\tarvelin.cfg", "temp", dos::Sharing::DenyWrite);
-    return dos::FullDosPath((temp ? *temp : directory + "\\") + "loadacad.bat");
+    return dos::FullDosPath(LaunchBatchFileFor(*program));
   } catch (const SettingsError&) {
     return std::nullopt;
   } catch (const RunError&) {

@@ -1,6 +1,7 @@
+#include "shared/config_value.h"
+
 #include <string>
 
-#include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"

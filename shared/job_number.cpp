@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 11> kDeviceNames = {
 
 bool IsDeviceName(std::string_view name) {
   for (std::string_view device : kDeviceNames) {
-    if (dos::EqualsIgnoringCase(name, device)) return true;
+    if (EqualsIgnoringCase(name, device)) return true;
   }
   return false;
 }

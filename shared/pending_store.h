@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view kPendingExtension = "PND";      // waits to be booked
-inline constexpr std::string_view kUnconfirmedExtension = "PCL";  // claimed, booking unconfirmed
+#include "shared/file_names.h"
 
 // One pending booking: the session record's bytes as it was read, how it ended and when.
 struct PendingBooking {
@@ -25,9 +24,6 @@ std::string FormPendingBooking(const PendingBooking& booking);
 // The booking of a file's bytes; a session record alone (a claim that a run left behind) gives
 // one without its end. Throws RunError for fewer than eight lines.
 PendingBooking ParsePendingBooking(std::string_view bytes);
-
-// TARVELIN.CLM beside the session record: the name a stop run gives the record while it books.
-inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 
 struct PendingFile {
   std::string dosPath;

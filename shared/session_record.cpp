@@ -36,15 +36,6 @@ std::string JoinLines(const std::vector<std::string_view>& lines) {
   return bytes;
 }
 
-void CreateSessionFile(std::string_view path, std::string_view bytes) {
-  // This user's own, whatever the directory lets others do.
-  dos::SharedFile file =
-      dos::OpenShared(path, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                      dos::Disposition::CreateOrTruncate, dos::LastLink::Refuse, 0600);
-  file.WriteAt(0, bytes);
-  file.Close();
-}
-
 std::string ReadSessionFile(std::string_view path) {
   return ReadTextFile(path, dos::Sharing::Compatibility);
 }
@@ -81,14 +72,14 @@ std::string RestartSessionRecord(std::string_view bytes, std::string_view time) 
 
 void WriteSessionRecord(std::string_view tempDir, const SessionStart& start) {
   std::string time = ClockText();
-  CreateSessionFile(std::string(tempDir) + std::string(kSessionFileName),
-                    FormSessionRecord(start, time));
+  CreateWholeFile(std::string(tempDir) + std::string(kSessionFileName),
+                  FormSessionRecord(start, time), kOwnFileMode);
 }
 
 void ResetStartTime(std::string_view sessionFile) {
   std::string time = ClockText();
   std::string bytes = RestartSessionRecord(ReadSessionFile(sessionFile), time);
-  CreateSessionFile(sessionFile, bytes);
+  CreateWholeFile(sessionFile, bytes, kOwnFileMode);
 }
 
 std::string ReadSessionBytes(std::string_view sessionFile) {

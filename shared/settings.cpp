@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared/config_value.h"
+#include "shared/file_names.h"
+#include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -26,14 +30,19 @@ std::string MissingKeyMessage(std::string_view key, std::string_view configFile)
   return "Cannot find " + std::string(key) + "= setting within " + std::string(configFile);
 }
 
-// The temp directory, created when it does not exist; the program's own directory when the key
-// is missing.
-std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+// The temp directory named by the configuration, ending with a backslash; the program's own
+// directory when the key is missing.
+std::string TempDirectoryIn(std::string_view config, const std::string& programDirectory) {
   std::optional<std::string> value = FindConfigValue(config, "temp");
-  if (!value) return programDirectory + "\\";
-  std::string directory = value->substr(0, value->size() - 1);
-  if (!DirectoryExists(directory)) dos::MakeDirectory(directory);
-  return directory + "\\";
+  return value ? *value : programDirectory + "\\";
+}
+
+// The same, created when it does not exist.
+std::string TempDirectory(std::string_view config, const std::string& programDirectory) {
+  std::string directory = TempDirectoryIn(config, programDirectory);
+  std::string withoutEnd = directory.substr(0, directory.size() - 1);
+  if (!DirectoryExists(withoutEnd)) dos::MakeDirectory(withoutEnd);
+  return directory;
 }
 
 // A directory that must hold the given file, as acadexe and userid name them.
@@ -55,12 +64,10 @@ std::string LaunchPrefix(std::string value) {
   return value + separator;
 }
 
+// The value as the lookup gives it, with its closing backslash; any other value sorts nothing.
 int16_t SortMode(const std::optional<std::string>& value) {
-  constexpr std::string_view kModes[] = {"none\\", "name\\", "date\\", "size\\"};
-  for (int16_t mode = 0; mode < 4; ++mode) {
-    if (value == kModes[mode]) return mode;
-  }
-  return 0;
+  if (!value) return kSortNone;
+  return SortModeNamed(std::string_view(*value).substr(0, value->size() - 1)).value_or(kSortNone);
 }
 
 std::string HostDirectoryOfProgram() {
@@ -103,7 +110,12 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
 }
 
 std::string ConfigFileOf(std::string_view programPath) {
-  return ProgramDirectory(programPath) + "\\tarvelin.cfg";
+  return ProgramDirectory(programPath) + "\\" + std::string(kConfigFileName);
+}
+
+std::string LaunchBatchFileFor(std::string_view programPath) {
+  std::string config = ReadConfigText(ConfigFileOf(programPath), kLauncherSharing);
+  return TempDirectoryIn(config, ProgramDirectory(programPath)) + std::string(kBatchFileName);
 }
 
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing) {
@@ -132,14 +144,14 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
   settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, file, "userid", "tarvelin.uid");
-    settings.userFile = settings.userDir + "tarvelin.uid";
+    settings.userDir = DirectoryHolding(config, file, "userid", kUserFileName);
+    settings.userFile = settings.userDir + std::string(kUserFileName);
     settings.scrambleKey = ScrambleKeyIn(config, file);
   }
 
   settings.logDir = ExistingDirectorySetting(config, file, "log");
   settings.jobDir = ExistingDirectorySetting(config, file, "job");
-  settings.jobFile = settings.jobDir + "tarvelin.job";
+  settings.jobFile = settings.jobDir + std::string(kJobFileName);
 
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
@@ -149,13 +161,13 @@ Settings LoadSettingsFor(std::string_view programPath) {
 
 Settings LoadLoggerSettingsFor(std::string_view programPath) {
   Settings settings;
-  std::string upperPath = dos::UpperAscii(programPath);
+  std::string upperPath = UpperAscii(programPath);
   std::string programDirectory = ProgramDirectory(upperPath);
   settings.configFile = ConfigFileOf(upperPath);
   std::string config =
       ReadConfigText(settings.configFile, kLoggerSharing, ConfigFileOf(programPath));
   settings.tempDir = TempDirectory(config, programDirectory);
-  settings.sessionFile = settings.tempDir + "TARVELIN.TMP";
+  settings.sessionFile = settings.tempDir + std::string(kSessionFileName);
   settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log");
 
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");
@@ -165,7 +177,7 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
 }
 
 std::string LoadLogDirectoryFor(std::string_view programPath) {
-  std::string upperPath = dos::UpperAscii(programPath);
+  std::string upperPath = UpperAscii(programPath);
   std::string configFile = ConfigFileOf(upperPath);
   std::string config = ReadConfigText(configFile, kLoggerSharing, ConfigFileOf(programPath));
   return ExistingDirectorySetting(config, configFile, "log");

@@ -1,20 +1,12 @@
 #pragma once
 // The configuration file tarvelin.cfg beside the programs, and the settings read from it.
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "shared/config_value.h"
 #include "util/dos/shared_file.h"
-
-// A configuration problem: not a run-time failure. Each program shows the message on a screen
-// cleared to white on blue and ends.
-struct SettingsError : std::exception {
-  explicit SettingsError(std::string text) : message(std::move(text)) {}
-  const char* what() const noexcept override { return message.c_str(); }
-  std::string message;
-};
 
 struct Settings {
   std::string configFile;
@@ -36,20 +28,6 @@ struct Settings {
   bool journalOn = false;  // journal=on: bookings go into the booking journal as well
 };
 
-// The value of the line whose key (the text before its first "=", or the whole line when it has
-// none, after the line is lower-cased) is key: everything after that "=", with a closing
-// backslash added when it has none; a line that is the key alone gives a lone backslash.
-std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key);
-// The whole file, read through a link if it is one; a missing file throws SettingsError.
-// The settings loaders read it once per run and look every key up in that one text. readFrom,
-// when given, names the same file with the case that the host's names have, which is found
-// without listing a directory; messages name configFile.
-std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
-                           std::string_view readFrom = {});
-// One lookup, reading the file for it (for tools that need a single value).
-std::optional<std::string> ConfigValue(std::string_view configFile, std::string_view key,
-                                       dos::Sharing sharing);
-
 // The key that the user file is scrambled with when the configuration names none.
 inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
 // scramble=: 8 letters, so that a site keeps the key its user file was written with; any other
@@ -58,6 +36,10 @@ std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing
 
 // tarvelin.cfg beside the program at the DOS path programPath ("C:\TOOLS\tarvelin.cfg").
 std::string ConfigFileOf(std::string_view programPath);
+// The launch batch file that the launcher at programPath writes, in the temporary directory that
+// its configuration names; the directory is not created. Throws SettingsError without a
+// configuration.
+std::string LaunchBatchFileFor(std::string_view programPath);
 // A directory setting that is required and must exist (log, job, the site tool's userid): its
 // value, ending with a backslash; a value of up to three characters (c:\) is checked as it stands.
 // Throws SettingsError with the message for a missing key or a missing directory.

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "shared/settings.h"
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 
 std::optional<SiteArgs> ParseSiteArgs(const std::vector<std::string>& words) {
   SiteArgs args;

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "launcher/user_file.h"
+#include "shared/config_value.h"
+#include "shared/file_names.h"
 #include "shared/settings.h"
 #include "site/password_input.h"
 #include "util/file_services.h"
@@ -20,7 +22,7 @@ Settings UserFileSettings(const SiteArgs& args) {
   std::string config = ReadConfigText(settings.configFile, kConfigSharing);
   std::string userDir = ExistingDirectorySetting(config, settings.configFile, "userid");
   settings.userDir = userDir;
-  settings.userFile = userDir + "tarvelin.uid";
+  settings.userFile = userDir + std::string(kUserFileName);
   settings.scrambleKey = ScrambleKeySetting(settings.configFile, kConfigSharing);
   return settings;
 }

@@ -14,6 +14,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -70,8 +71,8 @@ FileSpecParts PARSEFSP(std::string_view fileSpec) {
 }
 
 CheckedFileSpec CHKFSPEC(std::string_view fileSpec, std::string_view defaultExt) {
-  std::string s = dos::UpperAscii(fileSpec);
-  std::string ext = dos::UpperAscii(defaultExt);
+  std::string s = UpperAscii(fileSpec);
+  std::string ext = UpperAscii(defaultExt);
   CheckedFileSpec result{"", s.empty() ? -1 : 0};
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   ext = ext.substr(0, 3);
@@ -176,7 +177,7 @@ bool DirectoryExists(std::string_view path) {
   if (p.empty() || p.find_first_of("?*") != std::string::npos) return false;
   if (p == "\\") return true;
   if ((p.size() == 2 || (p.size() == 3 && p[2] == '\\')) && p[1] == ':') {
-    char letter = dos::UpperAscii(p.substr(0, 1))[0];
+    char letter = UpperAscii(p.substr(0, 1))[0];
     return letter == CurrentDrive() || dos::DriveRoot(letter).has_value();
   }
   // A last name that is a plain DOS name matches the one entry that equals it ignoring case,
@@ -224,7 +225,7 @@ int FindNext(SearchRecord& record) {
     record.time = entry.time;
     record.date = entry.date;
     record.size = entry.size;
-    record.name = dos::UpperAscii(name);
+    record.name = UpperAscii(name);
     return 0;
   }
   return kDosNoMoreFiles;
@@ -261,7 +262,7 @@ char CurrentDrive() {
 }
 
 std::string CurrentDirectory(std::string_view drive) {
-  char letter = drive.empty() ? CurrentDrive() : dos::UpperAscii(drive.substr(0, 1))[0];
+  char letter = drive.empty() ? CurrentDrive() : UpperAscii(drive.substr(0, 1))[0];
   std::optional<std::string> root = dos::DriveRoot(letter);
   struct stat st;
   if (!root || stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";

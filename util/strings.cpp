@@ -17,22 +17,12 @@ bool IsLower(unsigned char c) {
 bool IsDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
-char ToUpperAscii(char c) {
-  return IsLower(c) ? static_cast<char>(c - 32) : c;
-}
-
 // 1-based position of pattern in text at or after position start, 0 if none. An empty
 // pattern is found at start in a non-empty text; nothing is found in an empty text.
 size_t Instr(std::string_view text, std::string_view pattern, size_t start) {
   if (text.empty() || start > text.size()) return 0;
   size_t found = text.find(pattern, start - 1);
   return found == std::string_view::npos ? 0 : found + 1;
-}
-
-std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ToUpperAscii(c);
-  return out;
 }
 
 // Roman numeral suffixes as ProperCase leaves them.
@@ -82,7 +72,7 @@ std::string NAMECAS2(std::string_view text) {
   auto first = std::find_if(name.begin(), name.end(), blank);
   if (std::find_if(first + 1, name.end(), blank) == name.end()) return name;
   auto last = std::find_if(name.rbegin(), name.rend(), blank).base();
-  std::transform(last, name.end(), last, ToUpperAscii);
+  std::transform(last, name.end(), last, UpperAsciiChar);
   return name;
 }
 
@@ -105,7 +95,7 @@ bool SSRCH(std::string_view pattern, std::string_view text) {
   size_t last = pattern.find_last_not_of(' ');
   std::string_view core = first == std::string_view::npos ? std::string_view()
                                                           : pattern.substr(first, last - first + 1);
-  return Instr(UpperCaseAscii(text), UpperCaseAscii(core), 1) != 0;
+  return Instr(UpperAscii(text), UpperAscii(core), 1) != 0;
 }
 
 // Counted in size_t: the text may be longer than any 16-bit count.
@@ -126,6 +116,28 @@ int16_t RINSTR(std::string_view text, std::string_view pattern) {
   return static_cast<int16_t>(text.size() - pattern.size() - p + 2);
 }
 
+std::string FitText(std::string_view text, size_t width) {
+  std::string fitted(text.substr(0, width));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+char UpperAsciiChar(char c) {
+  return IsLower(c) ? static_cast<char>(c - 32) : c;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAsciiChar(c);
+  return upper;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAsciiChar(x) == UpperAsciiChar(y);
+         });
+}
+
 void LowerCaseInPlace(std::string& text) {
   // Accented capitals of code page 437 and their lower-case partners.
   static constexpr unsigned char kPairs[][2] = {{0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82},
@@ -141,6 +153,12 @@ void LowerCaseInPlace(std::string& text) {
       }
     }
   }
+}
+
+std::string LowerCased(std::string_view text) {
+  std::string lowered(text);
+  LowerCaseInPlace(lowered);
+  return lowered;
 }
 
 int32_t TextToLong(std::string_view text) {

@@ -23,8 +23,17 @@ std::string STRIP2(std::string_view text);
 // Position of the last occurrence of pattern in text, 0 if none.
 int16_t RINSTR(std::string_view text, std::string_view pattern);
 
+// text padded on the right with blanks, or cut, to width characters.
+std::string FitText(std::string_view text, size_t width);
+// ASCII letters only: the accented capitals of code page 437 stay as they are.
+char UpperAsciiChar(char c);
+std::string UpperAscii(std::string_view text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Low-level routines: they work on the caller's text once and allocate nothing.
 void LowerCaseInPlace(std::string& text);
+// A lower-cased copy, as LowerCaseInPlace makes it.
+std::string LowerCased(std::string_view text);
 int32_t TextToLong(std::string_view text);
 int16_t TextToInt(std::string_view text);
 // Returns n: the kept characters are the first n of text; the rest is left as it was.

@@ -6,6 +6,7 @@
 
 #include "bench/support/bench_drive.h"
 #include "logger/journal.h"
+#include "shared/config_value.h"
 #include "shared/settings.h"
 
 namespace {

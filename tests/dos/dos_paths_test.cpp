@@ -10,6 +10,7 @@
 #include "tests/support/failure_code.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // on a scratch site.
 #include <cstdlib>
 
+#include "shared/config_value.h"
 #include "shared/settings.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"

@@ -8,6 +8,7 @@
 #include "logger/job_log.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
+#include "util/time_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{AsText(data, size)};

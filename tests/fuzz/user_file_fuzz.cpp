@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "launcher/user_editor.h"
 #include "launcher/user_file.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"

@@ -16,8 +16,8 @@
 #include "logger/elapsed.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
-#include "util/datetime.h"
 #include "util/strings.h"
+#include "util/time_text.h"
 
 namespace {
 

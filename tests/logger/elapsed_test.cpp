@@ -41,14 +41,4 @@ TEST(Elapsed, IntToStr) {
   for (const auto& [n, text] : cases) EXPECT_EQ(IntToStr(n), text);
 }
 
-TEST(Elapsed, ClockTimes) {
-  for (const char* valid : {"00:00:00", "23:59:59", "09:15:00", "19:05:30"}) {
-    EXPECT_TRUE(IsClockTime(valid)) << valid;
-  }
-  for (const char* invalid : {"", "9:15:00", "09:15:00 ", "24:00:00", "12:60:00", "12:00:60",
-                              "12-00-00", "ab:cd:ef", "12:5 :00", "0915:00:"}) {
-    EXPECT_FALSE(IsClockTime(invalid)) << invalid;
-  }
-}
-
 }  // namespace

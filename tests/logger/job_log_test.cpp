@@ -24,6 +24,22 @@ SessionRecord WithSub(std::string subNumber) {
   return session;
 }
 
+// A job log line of job 123 with the given sub number and time field.
+std::string TotalsLine(std::string_view sub, std::string_view time) {
+  return Record("House" + std::string(30, ' ') + "123  ." + std::string(sub) + "   " +
+                std::string(time));
+}
+
+TEST(JobLogRecords, TotalsPerLine) {
+  std::string log = kHeader + TotalsLine("2  ", "00002:25:30") + TotalsLine(" 2 ", "00000:00:45") +
+                    TotalsLine("2a ", "  12 :05:00");
+  std::vector<std::pair<std::string, int64_t>> totals = JobLogTotals(log);
+  std::vector<std::pair<std::string, int64_t>> expected = {
+      {"2  ", 8730}, {" 2 ", 45}, {"2a ", 43500}};
+  EXPECT_EQ(totals, expected);
+  EXPECT_TRUE(JobLogTotals(kHeader).empty());
+}
+
 TEST(JobLogRecords, RecordCountRoundsHalvesToEven) {
   const std::pair<int64_t, int32_t> cases[] = {{0, 0},   {39, 0},         {40, 0},  {41, 1},
                                                {80, 1},  {120, 2},        {200, 2}, {201, 3},

@@ -14,7 +14,7 @@
 #include "logger/journal.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
-#include "util/datetime.h"
+#include "util/time_text.h"
 
 namespace {
 

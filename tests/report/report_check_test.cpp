@@ -16,16 +16,6 @@ std::string LogLine(std::string_view job, std::string_view sub, std::string_view
   return Record(line);
 }
 
-TEST(ReportCheck, JobLogTotalsPerLine) {
-  std::string log = kHeader + LogLine("123  ", "2  ", "00002:25:30") +
-                    LogLine("123  ", " 2 ", "00000:00:45") + LogLine("123  ", "2a ", "  12 :05:00");
-  std::vector<std::pair<std::string, int64_t>> totals = JobLogTotals(log);
-  std::vector<std::pair<std::string, int64_t>> expected = {
-      {"2  ", 8730}, {" 2 ", 45}, {"2a ", 43500}};
-  EXPECT_EQ(totals, expected);
-  EXPECT_TRUE(JobLogTotals(kHeader).empty());
-}
-
 class ReportCheckSite : public TempSite {};
 
 TEST_F(ReportCheckSite, DifferencesPerJobAndSubNumberAsStored) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "shared/config_value.h"
 #include "shared/settings.h"
 
 namespace {

@@ -41,6 +41,18 @@ std::string MessageOf(const std::function<void()>& load) {
   return "";
 }
 
+// The runner finds the batch file where the launcher will write it, and creates nothing: the
+// launcher makes a missing temp directory itself.
+TEST_F(SettingsTest, LaunchBatchFileInTheConfiguredTempDirectory) {
+  Config("temp=c:\\later\r\n" + kLauncherBase);
+  EXPECT_EQ(LaunchBatchFileFor(kProgram), "c:\\later\\loadacad.bat");
+  EXPECT_FALSE(std::filesystem::exists(Host("c") + "/later"));
+  Config(kLauncherBase);
+  EXPECT_EQ(LaunchBatchFileFor(kProgram), "C:\\TOOLS\\loadacad.bat");
+  std::filesystem::remove(Host("c") + "/tools/tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LaunchBatchFileFor(kProgram); }), "Cannot find C:\\TOOLS\\tarvelin.cfg");
+}
+
 TEST_F(SettingsTest, LauncherSettings) {
   Config("TEMP=C:\\WORK\r\n" + kLauncherBase + "shroom=shroom\r\nsort=Date\r\n");
   Settings settings = LoadSettingsFor(kProgram);

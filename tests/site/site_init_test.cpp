@@ -1,6 +1,8 @@
 // tarvelin-site init: the options, the configuration it writes, and the real tool laying out a
 // site from the programs gathered beside it, which then starts a session and books one.
 #include "site/site_init.h"
+#include "site/site_config.h"
+#include "site/site_scripts.h"
 
 #include <fcntl.h>
 #include <spawn.h>

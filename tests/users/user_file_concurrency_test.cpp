@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "launcher/user_editor.h"
 #include "launcher/user_file.h"
 #include "tests/users/user_site.h"
 
@@ -52,7 +53,7 @@ class UserFileConcurrencyTest : public UserSite {
 TEST_F(UserFileConcurrencyTest, AUserAppendedDuringAnEditIsKept) {
   UserList list = LoadUserList(settings);
   ASSERT_EQ(InOtherProcess([&] { AppendUser(settings, "dave", "dogs"); }), 0);
-  ASSERT_TRUE(RewriteUserFile(settings, list, 2, "new"));
+  ASSERT_TRUE(RewriteUserFile(settings, list.stored, 2, "new"));
   // The editor's own rewrite gave the names their name case: its list follows.
   ASSERT_TRUE(RemoveUser(settings, 3, list.stored[3]));
   EXPECT_EQ(
@@ -71,7 +72,7 @@ TEST_F(UserFileConcurrencyTest, AChangeThatMeetsADeletionElsewhereChangesNothing
   // Line 3 is now erin, line 2 carol: neither may be taken for the entry loaded as line 3.
   EXPECT_FALSE(RemoveUser(settings, 3, list.stored[3]));
   EXPECT_FALSE(RemoveUser(settings, 2, list.stored[2]));
-  EXPECT_FALSE(RewriteUserFile(settings, list, 3, "x"));
+  EXPECT_FALSE(RewriteUserFile(settings, list.stored, 3, "x"));
   EXPECT_EQ(ReadHostFile(HostFile()), after);
   EXPECT_EQ(Read(), (PlainUsers{kFour[0], kFour[2], kFour[3]}));
 }
@@ -80,7 +81,7 @@ TEST_F(UserFileConcurrencyTest, APasswordChangedElsewhereRefusesTheDeletion) {
   UserList list = LoadUserList(settings);
   ASSERT_EQ(InOtherProcess([&] {
               UserList own = LoadUserList(settings);
-              if (!RewriteUserFile(settings, own, 2, "changed")) throw 1;
+              if (!RewriteUserFile(settings, own.stored, 2, "changed")) throw 1;
             }),
             0);
   std::string after = ReadHostFile(HostFile());
@@ -118,7 +119,7 @@ TEST_F(UserFileConcurrencyTest, KilledAtAnyMomentTheFileStandsWholeOldOrNew) {
       for (int i = 0;; ++i) {
         AppendUser(settings, "dave", "dogs");
         UserList list = LoadUserList(settings);
-        RewriteUserFile(settings, list, 2, i % 2 ? "odd" : "even");
+        RewriteUserFile(settings, list.stored, 2, i % 2 ? "odd" : "even");
         list = LoadUserList(settings);
         RemoveUser(settings, list.count, list.stored[list.count]);
       }

@@ -1,4 +1,5 @@
 #include "launcher/user_file.h"
+#include "launcher/user_editor.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -180,7 +181,7 @@ TEST_F(UserFileTest, RewriteKeepsLineOneAndGivesTheOthersTheirNameCase) {
   WriteHostFile(HostTemp(), "left over");
   UserList list = LoadUserList(settings);
   std::string lineOne = ReadHostFile(HostFile()).substr(0, 42);
-  ASSERT_TRUE(RewriteUserFile(settings, list, 3, "NEW"));
+  ASSERT_TRUE(RewriteUserFile(settings, list.stored, 3, "NEW"));
   std::string after = ReadHostFile(HostFile());
   EXPECT_EQ(after.substr(0, 42), lineOne);
   ASSERT_EQ(after.size(), 126u);
@@ -206,12 +207,12 @@ TEST_F(UserFileTest, ChangesToALineThatMovedOrChangedChangeNothing) {
   std::string bytes = ReadHostFile(HostFile());
   // Line 1 is never changed; a line beyond the file, or holding other bytes, is refused.
   EXPECT_FALSE(RemoveUser(settings, 1, list.stored[1]));
-  EXPECT_FALSE(RewriteUserFile(settings, list, 1, "x"));
+  EXPECT_FALSE(RewriteUserFile(settings, list.stored, 1, "x"));
   EXPECT_FALSE(RemoveUser(settings, 4, list.stored[3]));
   EXPECT_FALSE(RemoveUser(settings, 2, list.stored[3]));
   UserList shifted = list;
   shifted.stored[3] = list.stored[2];
-  EXPECT_FALSE(RewriteUserFile(settings, shifted, 3, "x"));
+  EXPECT_FALSE(RewriteUserFile(settings, shifted.stored, 3, "x"));
   EXPECT_EQ(ReadHostFile(HostFile()), bytes);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/users/launcher_site.h"
+#include "tests/users/secure_site.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class UsersE2eTest : public testing::Test {
     EXPECT_TRUE(terminal->WaitForText("Log-in Procedure"));
     return terminal;
   }
-  LauncherSite site;
+  SecureSite site;
 };
 
 TEST_F(UsersE2eTest, FailuresOfNameAndPasswordCountTogetherAndTheThirdEndsWithoutAMessage) {

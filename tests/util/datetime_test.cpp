@@ -1,4 +1,8 @@
-#include "util/datetime.h"
+#include "util/clock.h"
+#include "util/dos_date.h"
+#include "util/retrace.h"
+#include "util/time_text.h"
+#include "util/timer_random.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,17 @@ TEST(TimerRandom, ChangesBetweenCalls) {
   std::set<int16_t> seen;
   for (int i = 0; i < 1000; ++i) seen.insert(TimerRandom(32767));
   EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(TimeText, ClockTimes) {
+  for (const char* valid : {"00:00:00", "23:59:59", "09:15:00", "19:05:30"}) {
+    EXPECT_TRUE(IsClockTime(valid)) << valid;
+  }
+  for (const char* invalid :
+       {"", "9:15:00", "09:15:00 ", "24:00:00", "12:60:00", "12:00:60", "12-00-00", "ab:cd:ef",
+        "12:5 :00", "0915:00:", "-1:00:00", "12:-1:00"}) {
+    EXPECT_FALSE(IsClockTime(invalid)) << invalid;
+  }
 }
 
 }  // namespace

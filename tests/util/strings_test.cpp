@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -262,6 +263,24 @@ TEST(ReverseInPlace, ReversesAnyLength) {
     ReverseInPlace(s);
     EXPECT_EQ(s, expected);
   }
+}
+
+TEST(FixedWidth, FitTextPadsOrCuts) {
+  const std::tuple<const char*, size_t, const char*> cases[] = {
+      {"abc", 5, "abc  "}, {"abcdef", 3, "abc"}, {"abc", 3, "abc"}, {"", 2, "  "}, {"ab", 0, ""}};
+  for (const auto& [text, width, fitted] : cases) EXPECT_EQ(FitText(text, width), fitted) << text;
+}
+
+// ASCII letters only: the accented letters of code page 437 keep their case both ways.
+TEST(AsciiCase, UpperCaseAndCaseBlindCompare) {
+  EXPECT_EQ(UpperAscii("c:\\job-12a.dwg \x87\x80"), "C:\\JOB-12A.DWG \x87\x80");
+  EXPECT_EQ(UpperAsciiChar('z'), 'Z');
+  EXPECT_EQ(UpperAsciiChar('{'), '{');
+  EXPECT_TRUE(EqualsIgnoringCase("Tarvelin.UID", "TARVELIN.uid"));
+  EXPECT_FALSE(EqualsIgnoringCase("\x87", "\x80"));
+  EXPECT_FALSE(EqualsIgnoringCase("abc", "abcd"));
+  EXPECT_FALSE(EqualsIgnoringCase("a@", "A`"));
+  EXPECT_EQ(LowerCased("MixED \x80"), "mixed \x87");
 }
 
 }  // namespace

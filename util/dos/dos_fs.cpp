@@ -1,5 +1,6 @@
 // The drive and directory services, and the removal of files.
 #include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "util/dos/inherited_mode.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {
@@ -28,6 +30,21 @@ SharedFile HoldForRemoval(std::string_view dosPath) {
 }
 
 }  // namespace
+
+std::optional<std::string> DriveRoot(char letter) {
+  const Drive* drive = FindDrive(letter);
+  if (drive == nullptr) return std::nullopt;
+  return drive->root;
+}
+
+char CurrentDriveLetter() {
+  return State().current;
+}
+
+std::string CurrentDir(char letter) {
+  const Drive* drive = FindDrive(letter);
+  return drive != nullptr ? drive->dir : "";
+}
 
 bool SelectDrive(char letter) {
   Drive* drive = FindDrive(letter);

@@ -1,8 +1,6 @@
 #pragma once
-// Drives, current directories and DOS paths mapped onto host directories
-// (TARVELIN_DRIVES, TARVELIN_DOS_STATE), and the file services that callers use directly.
-#include <sys/stat.h>
-
+// Drives and current directories as DOS sees them (TARVELIN_DRIVES, TARVELIN_DOS_STATE), and
+// the directory and file services that callers use directly.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,28 +14,6 @@ char CurrentDriveLetter();  // upper case
 bool SelectDrive(char letter);
 // The drive's current directory without drive and leading backslash; empty at the root.
 std::string CurrentDir(char letter);
-// Absolute upper-case-drive DOS path ("C:\JOBS\x.dwg") of a DOS path relative to the state.
-// Blanks at the end of each name are dropped, as DOS drops them; a name that holds a character
-// DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
-std::string FullDosPath(std::string_view dosPath);
-// Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
-std::string ToHostPath(std::string_view dosPath, bool asGivenMissing = false);
-// The host path of a DOS path with every name as given: where an entry exists, the one that
-// ToHostPath finds. Throws as ToHostPath does.
-std::string HostPathAsGiven(std::string_view dosPath);
-struct HostEntry {
-  std::string path;
-  struct stat status;  // links followed
-};
-// The host entry that a DOS path names, as ToHostPath finds it; nullopt when nothing is there.
-// Throws as ToHostPath does.
-std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
-// DOS path in upper case of a host path, if it lies on a mapped drive.
-std::optional<std::string> FromHostPath(std::string_view hostPath);
-// The same with the names in the host's case: a lookup through it needs no directory listing.
-std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath);
-// Host path of the running program's own file; empty if it cannot be read.
-std::string ProgramHostPath();
 
 void ChangeDirectory(std::string_view dosPath);  // also moves the host working directory
 void MakeDirectory(std::string_view dosPath);

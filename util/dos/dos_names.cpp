@@ -2,12 +2,10 @@
 
 #include <cstring>
 
+#include "util/strings.h"
+
 namespace dos {
 namespace {
-
-char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsDosChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -22,20 +20,6 @@ bool AllDosChars(std::string_view part) {
 }
 
 }  // namespace
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperChar(c);
-  return upper;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::string_view::size_type i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsDosName(std::string_view name) {
   std::string_view::size_type dot = name.find('.');
@@ -79,7 +63,7 @@ std::string FcbForm(std::string_view name) {
         field.resize(width, '?');
         break;
       }
-      field += UpperChar(c);
+      field += UpperAsciiChar(c);
     }
     field.resize(width, ' ');
     form += field;

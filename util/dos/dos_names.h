@@ -5,8 +5,6 @@
 
 namespace dos {
 
-std::string UpperAscii(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // 1 to 8 DOS-legal ASCII characters, optionally "." and 1 to 3 more.
 bool IsDosName(std::string_view name);
 // Whether a DOS name (or "." or "..") matches a pattern with * and ?, as DOS compares them:

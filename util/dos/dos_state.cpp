@@ -13,10 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
+#include "util/strings.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -64,26 +66,10 @@ void StartFromWorkingDirectory(DosState& state) {
   FindDriveIn(state.drives, state.current)->dir = dosPath->substr(3);
 }
 
-// The whole file, empty when it cannot be read. Plain system calls: the stream library would
-// bring its locale machinery and thousands of relocations into the start of every program.
-std::string ReadSmallFile(const char* file) {
-  std::string text;
-  int fd = open(file, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
-}
-
 // Lines "current=X" and "X=\DIR"; lines of unmapped drives and other lines are skipped, and so
 // are directories that no longer exist.
 void ReadStateFile(DosState& state, const char* file) {
-  std::string text = ReadSmallFile(file);
+  std::string text = ReadWholeFile(file);
   for (std::string_view rest = text; !rest.empty();) {
     std::string_view line = rest.substr(0, rest.find('\n'));
     rest.remove_prefix(std::min(rest.size(), line.size() + 1));
@@ -176,21 +162,6 @@ void SaveState() {
     text += std::string(1, drive.letter) + "=\\" + drive.dir + "\n";
   }
   SafeReplaceHost(file, text, {}, 0600);  // this session's own
-}
-
-std::optional<std::string> DriveRoot(char letter) {
-  const Drive* drive = FindDrive(letter);
-  if (drive == nullptr) return std::nullopt;
-  return drive->root;
-}
-
-char CurrentDriveLetter() {
-  return State().current;
-}
-
-std::string CurrentDir(char letter) {
-  const Drive* drive = FindDrive(letter);
-  return drive != nullptr ? drive->dir : "";
 }
 
 }  // namespace dos

@@ -29,14 +29,6 @@ Drive* FindDriveIn(std::vector<Drive>& drives, char letter);
 std::optional<std::string> DosPathIn(std::vector<Drive>& drives, std::string_view hostPath);
 // The same with the names in the case that the host gives them.
 std::optional<std::string> DosPathAsNamedIn(std::vector<Drive>& drives, std::string_view hostPath);
-// The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name matched
-// exactly, else ignoring ASCII case; names that do not exist are used as given.
-// asGivenMissing: the caller has just found nothing at the path with the names as given.
-std::string MatchHostPath(std::string hostDir, std::string_view dosRelative,
-                          bool asGivenMissing = false);
-inline std::string HostCurrentDir(const Drive& drive) {
-  return MatchHostPath(drive.root, drive.dir);
-}
 // Writes the state file named by TARVELIN_DOS_STATE, if set, by a rename over it.
 void SaveState();
 

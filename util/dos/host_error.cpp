@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "util/dos/mount_check.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -48,10 +49,9 @@ int NetworkAware(int hostError, bool onNetwork) {
 }  // namespace
 
 bool ParentIsDirectory(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  std::string parent = slash == 0 ? "/" : hostPath.substr(0, slash);
   struct stat st;
-  return slash != std::string::npos && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return hostPath.find('/') != std::string::npos &&
+         stat(HostParentOf(hostPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int RunErrorCodeOf(int hostError, const std::string& hostPath) {

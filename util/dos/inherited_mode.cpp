@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/dos/paths.h"
+
 namespace dos {
 namespace {
 
@@ -19,22 +21,16 @@ void TakeGroup(int fd, const std::string& path, gid_t group) {
 
 }  // namespace
 
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 void InheritFilePermissions(int fd, const std::string& hostPath, unsigned allowed) {
   struct stat dir;
-  if (stat(ParentOf(hostPath).c_str(), &dir) != 0) return;
+  if (stat(HostParentOf(hostPath).c_str(), &dir) != 0) return;
   TakeGroup(fd, hostPath, dir.st_gid);
   [[maybe_unused]] int ignored = fchmod(fd, dir.st_mode & kReadWrite & allowed);
 }
 
 void InheritDirectoryPermissions(const std::string& hostPath) {
   struct stat parent;
-  if (stat(ParentOf(hostPath).c_str(), &parent) != 0) return;
+  if (stat(HostParentOf(hostPath).c_str(), &parent) != 0) return;
   TakeGroup(-1, hostPath, parent.st_gid);
   [[maybe_unused]] int ignored = chmod(hostPath.c_str(), parent.st_mode & 07777);
 }

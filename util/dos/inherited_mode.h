@@ -15,7 +15,4 @@ void InheritFilePermissions(int fd, const std::string& hostPath, unsigned allowe
 // the parent's group where the process may give it.
 void InheritDirectoryPermissions(const std::string& hostPath);
 
-// The directory that holds hostPath ("/" for a name at the root, "." for a bare name).
-std::string ParentOf(const std::string& hostPath);
-
 }  // namespace dos

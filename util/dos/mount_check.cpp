@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -73,22 +74,6 @@ bool IsNfs(std::string_view type) {
 }
 bool IsSmb(std::string_view type) {
   return type == "cifs" || type == "smb3" || type == "smbfs";
-}
-
-std::string ReadWholeFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buffer[16384];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
 }
 
 // The host entry of a DOS directory, nullopt when it lies on no drive or does not exist.

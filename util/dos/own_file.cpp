@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -36,12 +37,6 @@ std::string KindOf(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   return "not a regular file";
-}
-
-std::string ParentOf(const std::string& hostPath) {
-  std::string::size_type slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
 std::string DosParentOf(std::string_view dosPath) {
@@ -79,14 +74,8 @@ class Descriptor {
 
 std::string ReadAll(int fd) {
   std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHandleError(errno, fd);
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
+  if (int error = ReadAllFrom(fd, bytes); error != 0) ThrowHandleError(error, fd);
+  return bytes;
 }
 
 }  // namespace
@@ -104,20 +93,20 @@ void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
 }
 
 void CheckOwnDirectory(std::string_view dosPath) {
-  CheckDirectoryAt(ParentOf(ToHostPath(dosPath)), dosPath);
+  CheckDirectoryAt(HostParentOf(ToHostPath(dosPath)), dosPath);
 }
 
 void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
   NamingPath(dosPath, [&] {
     std::string host = ToHostPath(dosPath);
-    CheckDirectoryAt(ParentOf(host), dosPath);
+    CheckDirectoryAt(HostParentOf(host), dosPath);
     ReplaceOwnHost(host, bytes);
   });
 }
 
 static std::string ReadOwnFileUnnamed(std::string_view dosPath) {
   std::string host = ToHostPath(dosPath);
-  CheckDirectoryAt(ParentOf(host), dosPath);
+  CheckDirectoryAt(HostParentOf(host), dosPath);
   // Not blocking on a pipe put in its place: the check below refuses it.
   int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ELOOP) Refuse(dosPath, "it is a symbolic link");

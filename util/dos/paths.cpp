@@ -1,4 +1,6 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
+#include "util/dos/paths.h"
+
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
 #include "util/run_error.h"
+#include "util/strings.h"
 
 namespace dos {
 namespace {
@@ -172,6 +175,12 @@ std::optional<std::string> FromHostPath(std::string_view hostPath) {
 
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
   return DosPathAsNamedIn(State().drives, hostPath);
+}
+
+std::string HostParentOf(const std::string& hostPath) {
+  std::string::size_type slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
 std::string ProgramHostPath() {

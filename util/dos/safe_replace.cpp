@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
+#include "util/whole_io.h"
 
 namespace dos {
 namespace {
@@ -57,18 +58,6 @@ int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   return fchmod(fd, old.st_mode & 07777 & ~(0666 & ~allowed)) == 0 ? 0 : errno;
 }
 
-int WriteWhole(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Some file systems cannot flush a directory; the rename stands all the same.
 int FlushDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,7 +82,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
   int error = setMode(fd, hostPath, allowed);
-  if (error == 0) error = WriteWhole(fd, bytes);
+  if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
@@ -101,7 +90,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
     unlink(temp.c_str());
     ThrowHostError(error, hostPath);
   }
-  error = FlushDirectory(ParentOf(hostPath));
+  error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }
 

@@ -15,11 +15,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
-#include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
+#include "util/dos/paths.h"
+#include "util/environment.h"
 #include "util/run_error.h"
 
 namespace dos {
@@ -69,11 +71,8 @@ struct HostFd {
 };
 
 std::chrono::milliseconds RetryBound() {
-  const char* text = getenv("TARVELIN_SHARE_RETRY_MS");
-  if (text == nullptr || *text == '\0') return kDefaultRetry;
-  char* end = nullptr;
-  long ms = strtol(text, &end, 10);
-  return *end == '\0' && ms >= 0 ? std::chrono::milliseconds(ms) : kDefaultRetry;
+  std::optional<long> ms = EnvironmentNumber("TARVELIN_SHARE_RETRY_MS");
+  return ms && *ms >= 0 ? std::chrono::milliseconds(*ms) : kDefaultRetry;
 }
 
 // A pause of 2 to 5 ms, varied per process so that rivals do not retry in step.

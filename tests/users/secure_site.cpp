@@ -1,4 +1,4 @@
-#include "tests/users/launcher_site.h"
+#include "tests/users/secure_site.h"
 
 #include <filesystem>
 
@@ -14,7 +14,7 @@ void Install(const std::string& program, const std::string& directory) {
 
 }  // namespace
 
-LauncherSite::LauncherSite() {
+SecureSite::SecureSite() {
   for (const char* dir : {"c/tarvelin", "c/acad", "c/users", "c/jobs", "c/logs", "c/temp"}) {
     std::filesystem::create_directories(Host(dir));
   }
@@ -26,15 +26,15 @@ LauncherSite::LauncherSite() {
                 "log=c:\\logs\r\njob=c:\\jobs\r\n");
 }
 
-void LauncherSite::WriteUsers(const PlainUsers& users) const {
+void SecureSite::WriteUsers(const PlainUsers& users) const {
   WriteHostFile(UserFile(), UserFileBytes(users));
 }
 
-PlainUsers LauncherSite::Users() const {
+PlainUsers SecureSite::Users() const {
   return PlainUsersOf(ReadHostFile(UserFile()));
 }
 
-TmuxSession::Options LauncherSite::Options(const std::vector<std::string>& environment) const {
+TmuxSession::Options SecureSite::Options(const std::vector<std::string>& environment) const {
   TmuxSession::Options options;
   options.environment = {"TARVELIN_DRIVES=C=" + Host("c")};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());

@@ -1,16 +1,16 @@
 #pragma once
-// A whole site on a temporary drive C for running the real launcher in tmux: the programs and
-// tarvelin.cfg in C:\TARVELIN, AutoCAD's directory, the user file in C:\USERS, jobs, logs and
-// the temporary directory.
+// A whole site with security on, on a temporary drive C, for running the real launcher in tmux: the
+// programs and tarvelin.cfg in C:\TARVELIN, AutoCAD's directory, the user file in C:\USERS, jobs,
+// logs and the temporary directory.
 #include <string>
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/users/user_site.h"
 
-class LauncherSite {
+class SecureSite {
  public:
-  LauncherSite();
+  SecureSite();
   std::string Host(const std::string& relative) const { return root_.path() + "/" + relative; }
   std::string UserFile() const { return Host("c/users/tarvelin.uid"); }
   void WriteUsers(const PlainUsers& users) const;

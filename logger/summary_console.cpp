@@ -1,4 +1,4 @@
-#include "logger/console.h"
+#include "logger/summary_console.h"
 
 #include <unistd.h>
 
@@ -8,6 +8,8 @@
 
 #include "util/cp437.h"
 #include "util/pc_colors.h"
+#include "util/terminfo_value.h"
+#include "util/whole_io.h"
 
 // Last: its capability macros (lines, tab, ...) would clash with names in other headers.
 #include <term.h>
@@ -32,7 +34,7 @@ int Append(int character) {
 // A capability of the terminal, null when it has none.
 const char* Capability(const char* name) {
   char* text = tigetstr(name);
-  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
+  return IsUsableCapability(text) ? text : nullptr;
 }
 
 void Emit(const char* sequence) {
@@ -42,15 +44,6 @@ void Emit(const char* sequence) {
 void EmitWith(const char* name, int first, int second = 0) {
   const char* capability = Capability(name);
   if (capability != nullptr) Emit(tparm(capability, first, second, 0, 0, 0, 0, 0, 0, 0));
-}
-
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
 }
 
 }  // namespace
@@ -70,7 +63,7 @@ void CloseConsole() {
     if (console.colored) Emit(Capability("sgr0"));
     del_curterm(cur_term);
   }
-  WriteAll(console.output);
+  WriteAll(STDOUT_FILENO, console.output);
   console.output.clear();
 }
 
@@ -95,7 +88,7 @@ void MoveCursor(int row, int column) {
   if (console.terminal) EmitWith("cup", row - 1, column - 1);
 }
 
-void PrintLine(std::string_view text) {
+void PrintSummaryLine(std::string_view text) {
   console.output += console.utf8 ? Cp437ToUtf8(text) : Cp437ToAsciiText(text);
   console.output += '\n';
 }

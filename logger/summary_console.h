@@ -10,5 +10,5 @@ void CloseConsole();
 // PC text colours: 0-15 foreground on 0-7 background.
 void SetTextColor(int foreground, int background);
 void ClearScreen();
-void MoveCursor(int row, int column);   // from 1, 1
-void PrintLine(std::string_view text);  // code page 437, followed by a line end
+void MoveCursor(int row, int column);          // from 1, 1
+void PrintSummaryLine(std::string_view text);  // code page 437, followed by a line end

@@ -1,0 +1,23 @@
+#pragma once
+// The names of the files that the programs hand to one another or share on the drive. Each is
+// joined to a directory setting, which ends with a backslash.
+#include <string_view>
+
+// Beside the programs: the configuration that both read.
+inline constexpr std::string_view kConfigFileName = "tarvelin.cfg";
+// In the user directory: the scrambled user file and its replacement while it is rewritten.
+inline constexpr std::string_view kUserFileName = "tarvelin.uid";
+inline constexpr std::string_view kUserTempName = "userid.tmp";
+// In the job directory: the job file and the copy kept while a job is deleted.
+inline constexpr std::string_view kJobFileName = "tarvelin.job";
+inline constexpr std::string_view kJobBackupName = "tarvelin.bak";
+// In the temporary directory: the session record, the launch batch file and the CAD script.
+inline constexpr std::string_view kSessionFileName = "TARVELIN.TMP";
+inline constexpr std::string_view kBatchFileName = "loadacad.bat";
+inline constexpr std::string_view kScriptFileName = "loadacad.scr";
+// Beside the session record: the logger's claim on it while one booking runs.
+inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+// Beside the session record: the pending bookings, one file each (shared/pending_store.h),
+// named P and seven hex digits; a claimed one takes the second extension while it is booked.
+inline constexpr std::string_view kPendingExtension = "PND";
+inline constexpr std::string_view kUnconfirmedExtension = "PCL";

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of tarvelin-site init, and the checks of what it asks for.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SiteInitOptions {
+  std::string directory;  // host directory of the site, made when missing
+  bool securityOn = true;
+  std::string administrator;  // the user file's first line, with security on
+  std::string sort = "none";
+  int minTime = 0;
+  std::string shroom;  // empty: no shroom line
+  std::string jobDir = "f:\\jobs";
+  std::string logDir = "f:\\logs";
+  std::string userDir = "f:\\users";
+  std::string cadProgram;  // host file of the site's own CAD program; empty: the stand-in
+  bool force = false;      // lay out a site again where one stands (its data is kept)
+  bool journalOn = false;  // journal=on in tarvelin.cfg
+  std::string group;       // the shared directories' group (setgid, 2770); empty: none given
+  bool readable = false;   // with a group: the job directory 2775, readable by others
+};
+
+// The options of "init" (the words after it); nullopt, with a message on standard error, for a
+// wrong command line.
+std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words);

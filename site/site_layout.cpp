@@ -1,0 +1,126 @@
+#include "site/site_layout.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "shared/file_names.h"
+#include "site/site_config.h"
+#include "site/site_message.h"
+#include "site/site_permissions.h"
+#include "site/site_users.h"
+#include "util/dos/dos_state.h"
+#include "util/dos/paths.h"
+#include "util/dos/safe_replace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a session needs, and what the site's administrator and office use besides.
+constexpr const char* kSessionPrograms[] = {"tarvelin", "korvash", "tarvelin-session"};
+constexpr const char* kOtherPrograms[] = {"tarvelin-site", "tarvelin-report"};
+constexpr const char* kCadStandIn = "tarvelin-cad";
+constexpr const char* kProgramDir = "c/tarvelin";
+constexpr const char* kCadDir = "c/acad";
+
+// The programs of the site: a hard link where the file system allows it, else a copy.
+void PlaceProgram(const fs::path& from, const fs::path& to, MadePaths& made) {
+  NoteNewFile(to, made);
+  fs::remove(to);
+  if (link(from.c_str(), to.c_str()) == 0) return;
+  fs::copy_file(from, to);
+  fs::permissions(to, fs::status(from).permissions());
+}
+
+std::string HostDirectory(const std::string& dosDirectory) {
+  std::string directory = dosDirectory;
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  return dos::ToHostPath(directory);
+}
+
+// The host directory of one of the site's shared DOS directories, made with its parents; with
+// a group it is the group's, before any file is made in it.
+std::string MakeSiteDirectory(const SiteInitOptions& options, const std::string& dosDirectory,
+                              MadePaths& made, mode_t groupMode = 02770) {
+  std::string host = HostDirectory(dosDirectory);
+  MakeDirectories(host, made);
+  if (!options.group.empty()) ShareWithGroup(host, SiteGroup(options.group), groupMode);
+  return host;
+}
+
+}  // namespace
+
+bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs::path& cad) {
+  for (const char* name : kSessionPrograms) {
+    if (!fs::exists(programDir / name)) {
+      Complain(std::string(name) + " is not beside this program in " + programDir.string());
+      return false;
+    }
+  }
+  cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
+    Complain("no CAD program to run: " + cad.string() + " is no executable file");
+    return false;
+  }
+  return true;
+}
+
+std::string UseSiteDrives(const fs::path& root) {
+  std::string drives = "C=" + (root / "c").string() + ";F=" + (root / "f").string();
+  setenv("TARVELIN_DRIVES", drives.c_str(), 1);
+  unsetenv("TARVELIN_DOS_STATE");
+  dos::ReloadState();
+  return drives;
+}
+
+void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path& programDir,
+            const fs::path& cad, MadePaths& made) {
+  MakeDirectories(root / kProgramDir, made);
+  MakeDirectories(root / kCadDir, made);
+  MakeDirectories(root / "f", made);
+  std::string jobHost =
+      MakeSiteDirectory(options, options.jobDir, made, options.readable ? 02775 : 02770);
+  MakeSiteDirectory(options, options.logDir, made);
+  if (options.securityOn) MakeSiteDirectory(options, options.userDir, made);
+
+  for (const char* name : kSessionPrograms) {
+    PlaceProgram(programDir / name, root / kProgramDir / name, made);
+  }
+  for (const char* name : kOtherPrograms) {
+    if (fs::exists(programDir / name)) {
+      PlaceProgram(programDir / name, root / kProgramDir / name, made);
+    } else {
+      Complain(std::string(name) + " is not beside this program: the site goes without it");
+    }
+  }
+  PlaceProgram(cad, root / kCadDir / "acad.exe", made);
+  NoteNewFile(root / kProgramDir / kConfigFileName, made);
+  dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
+  // An existing job file is the site's data: it stays.
+  fs::path jobFile = fs::path(jobHost) / kJobFileName;
+  if (!fs::exists(jobFile)) {
+    NoteNewFile(jobFile, made);
+    dos::SafeReplaceHost(jobFile.string(), "");
+  }
+}
+
+int MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePaths& made) {
+  std::string userDir = HostDirectory(options.userDir);
+  std::string userFile = userDir + "/" + std::string(kUserFileName);
+  if (fs::exists(userFile)) {
+    std::cout << "Kept the user file " << userFile << ".\n";
+    return 0;
+  }
+  NoteNewFile(userFile, made);
+  NoteNewFile(userDir + "/" + std::string(kUserTempName), made);
+  SiteArgs args;
+  args.operands = {options.administrator};
+  args.configHostPath = (root / kProgramDir / kConfigFileName).string();
+  return CreateUserFileCommand(args);
+}
+
+fs::path SiteProgramDir(const fs::path& root) {
+  return root / kProgramDir;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// DOS paths and the host paths they stand for, on the drives that TARVELIN_DRIVES maps.
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/dos/dos_state.h"
+
+namespace dos {
+
+// Absolute upper-case-drive DOS path ("C:\JOBS\x.dwg") of a DOS path relative to the state.
+// Blanks at the end of each name are dropped, as DOS drops them; a name that holds a character
+// DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
+std::string FullDosPath(std::string_view dosPath);
+// Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
+std::string ToHostPath(std::string_view dosPath, bool asGivenMissing = false);
+// The host path of a DOS path with every name as given: where an entry exists, the one that
+// ToHostPath finds. Throws as ToHostPath does.
+std::string HostPathAsGiven(std::string_view dosPath);
+struct HostEntry {
+  std::string path;
+  struct stat status;  // links followed
+};
+// The host entry that a DOS path names, as ToHostPath finds it; nullopt when nothing is there.
+// Throws as ToHostPath does.
+std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
+// DOS path in upper case of a host path, if it lies on a mapped drive.
+std::optional<std::string> FromHostPath(std::string_view hostPath);
+// The same with the names in the host's case: a lookup through it needs no directory listing.
+std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath);
+// The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name matched
+// exactly, else ignoring ASCII case; names that do not exist are used as given.
+// asGivenMissing: the caller has just found nothing at the path with the names as given.
+std::string MatchHostPath(std::string hostDir, std::string_view dosRelative,
+                          bool asGivenMissing = false);
+inline std::string HostCurrentDir(const Drive& drive) {
+  return MatchHostPath(drive.root, drive.dir);
+}
+// The directory that holds a host path: "." for a bare name, "/" for one in the root.
+std::string HostParentOf(const std::string& hostPath);
+// Host path of the running program's own file; empty if it cannot be read.
+std::string ProgramHostPath();
+
+}  // namespace dos
