@@ -91,7 +91,8 @@ TEST_F(ReportRun, OutsideASessionReadsOnlyTheLogDirectory) {
   site_.Config("temp=q:\\\r\nlog=f:\\gone\r\n");
   RunResult gone = Report({});
   EXPECT_EQ(gone.status, 2);
-  EXPECT_NE(gone.errors.find("Cannot find subdirectory f:\\gone"), std::string::npos) << gone.errors;
+  EXPECT_NE(gone.errors.find("Cannot find subdirectory f:\\gone"), std::string::npos)
+      << gone.errors;
 }
 
 }  // namespace
