@@ -302,4 +302,32 @@ TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
   EXPECT_EQ(log.st_size, 5 * 80);  // the header and the one line that all three booked into
 }
 
+// A user outside the group cannot give it the site: init says so and leaves nothing behind.
+TEST_F(SiteInit, AGroupThatTheUserIsNotInFailsAndLeavesNothing) {
+  std::string unavailable = TestUsers::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TestUsers users;
+  std::string group = users.AddGroup();
+  TestUser outsider = users.Add();
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  std::string site = Site(), errors = scratch.path() + "/errors";
+  int status = AsUser(outsider, 022, [&] {
+    int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(file, 2);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    std::vector<std::string> args = {TARVELIN_SITE, "init",    site, "--security",
+                                     "off",         "--group", group};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    execve(argv[0], argv.data(), envp);
+    return 127;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(ReadHostFile(errors).find("to the group"), std::string::npos) << ReadHostFile(errors);
+  EXPECT_FALSE(fs::exists(site));
+}
+
 }  // namespace
