@@ -20,6 +20,7 @@
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/environment.h"
@@ -85,15 +86,27 @@ void BeginDrawing(const MenuAnswer& answer) {
   CreateWholeFile(path, content);
 }
 
+// The launcher's script is one user's own: one that another account could have written is
+// refused, and the refusal says why.
+std::optional<std::string> ReadScript(const std::string& path, bool launcherScript) {
+  if (!launcherScript) return ReadDosFile(path);
+  try {
+    return dos::ReadOwnFile(path);
+  } catch (const RunError& failure) {
+    if (!failure.detail.empty()) throw;
+    return std::nullopt;
+  }
+}
+
 void FollowScript(const std::string& scriptName) {
   std::string path = FullPath(scriptName);
-  std::optional<std::string> script = ReadDosFile(path);
+  bool launcherScript = SSRCH(kScriptFileName, path.substr(path.rfind('\\') + 1));
+  std::optional<std::string> script = ReadScript(path, launcherScript);
   if (!script) {
     Show("Script " + path + " not found");
     return;
   }
   std::vector<std::string_view> scriptLines = SplitLines(*script, 20);
-  bool launcherScript = SSRCH(kScriptFileName, path.substr(path.rfind('\\') + 1));
   MenuAnswer answer =
       launcherScript && !scriptLines.empty() ? ParseMenuAnswer(scriptLines.front()) : MenuAnswer{};
   Show("Script " + path + (launcherScript ? ", the answer to the start-up menu:" : ":"));
@@ -153,8 +166,9 @@ int main(int argc, char** argv) {
     if (argc >= 2) Show("Drawing: " + std::string(argv[1]));
     if (argc >= 3) FollowScript(argv[2]);
   } catch (const RunError& failure) {
-    Show("Failure " + std::to_string(failure.code) +
-         (failure.path.empty() ? "" : " (" + failure.path + ")"));
+    Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) +
+                                      (failure.path.empty() ? "" : " (" + failure.path + ")")
+                                : failure.detail);
   }
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."

@@ -88,6 +88,14 @@ bool EnterJob(int16_t& recordNumber, int16_t& count, bool& added, bool& editMode
   std::string original = editing ? ReadJobRecord(jobDir, recordNumber) : std::string();
   JobRecord job = editing ? ParseJobRecord(original) : ParseJobRecord("");
   editMode = false;
+  // The record must be the job that the user chose on screen: another workstation may have
+  // deleted or changed jobs since the list was read. The rewrite then writes only over these
+  // same bytes.
+  if (editing && (recordNumber < 1 || recordNumber > count ||
+                  JobListLine(job) != list[static_cast<size_t>(recordNumber)])) {
+    ShowRowMessage(kJobListChanged);
+    return true;
+  }
   if (!AskJob(editing, job)) return false;
   std::string record = FormJobRecord(job);
   if (!editing) {

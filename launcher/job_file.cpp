@@ -1,5 +1,6 @@
 #include "launcher/job_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "util/dos/safe_replace.h"
@@ -83,8 +84,27 @@ std::string ReadJobRecord(std::string_view jobDir, int16_t recordNumber) {
 
 int16_t AppendJobRecord(std::string_view jobDir, std::string_view record) {
   dos::SharedFile file = OpenJobFile(jobDir, dos::Access::ReadWrite, dos::Sharing::DenyWrite);
-  int16_t count = JobRecordCount(file.Size());
-  file.WriteAt(static_cast<int64_t>(count) * kJobRecordBytes, FitText(record, kJobRecordBytes));
+  int64_t size = file.Size();
+  int16_t count = JobRecordCount(size);
+  int64_t at = static_cast<int64_t>(count) * kJobRecordBytes;
+  // A short last record is completed with blanks, as it reads, never with the NULs of a gap; a
+  // fragment too short to count as a record is written over.
+  int64_t from = std::min(size, at);
+  std::string overwritten = size > at ? file.ReadAt(at, static_cast<size_t>(size - at)) : "";
+  try {
+    file.WriteAt(
+        from, std::string(static_cast<size_t>(at - from), ' ') + FitText(record, kJobRecordBytes));
+  } catch (const RunError&) {
+    // A write that fails part-way (a full disk) leaves the file as it was, so that no part of
+    // a record shifts every record added after it.
+    try {
+      file.WriteAt(at, overwritten);
+      file.Truncate(size);
+    } catch (const RunError&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
   file.Close();
   return static_cast<int16_t>(count + 1);
 }

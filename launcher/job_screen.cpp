@@ -118,7 +118,9 @@ Next ChooseJob(JobScreen& screen) {
     return Next::Stay;
   }
   // The drawings and launch files are shared too: a mount whose locks stay here is refused.
-  if (auto refusal = dos::ClientLockRefusal({path})) AbortWithMessage(*refusal, 1);
+  if (auto refusal = dos::SharedLockRefusal({path}, launcherState.settings.trustedDrives)) {
+    AbortWithMessage(*refusal, 1);
+  }
   CloseWindow(kWindow, kYellow, kBlue);
   const std::string& jobPath = launcherState.selectedJob.jobPath;
   if (jobPath.size() > 1 && jobPath[1] == ':') SetDrive(jobPath.substr(0, 1));

@@ -1,6 +1,6 @@
 #include "launcher/launch_files.h"
 
-#include "shared/text_file.h"
+#include "util/dos/own_file.h"
 
 namespace {
 
@@ -8,6 +8,17 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Line(std::string_view text) {
   return std::string(text) + std::string(kLineEnd);
+}
+
+// "%" is a DOS name character ("A%B.DWG", a drawing "50%") but starts a variable in a batch
+// file: written "%%", as DOS batch files escape it, it reaches the program as one "%".
+std::string BatchLine(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return Line(escaped);
 }
 
 }  // namespace
@@ -24,7 +35,7 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
   } else if (choice.mode != LaunchMode::NoDrawing) {
     start += " " + choice.name + " " + loadScript;
   }
-  texts.batch = Line("@echo off") + Line(start) + Line(settings.loggerProgram + " /stop");
+  texts.batch = Line("@echo off") + BatchLine(start) + BatchLine(settings.loggerProgram + " /stop");
 
   if (choice.mode == LaunchMode::ExistingFile && !userScript) {
     texts.script = Line("2 " + choice.name);
@@ -41,6 +52,6 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
 
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   LaunchFileTexts texts = FormLaunchFiles(settings, choice);
-  CreateWholeFile(texts.batchPath, texts.batch, kOwnFileMode);
-  if (!texts.scriptPath.empty()) CreateWholeFile(texts.scriptPath, texts.script, kOwnFileMode);
+  dos::WriteOwnFile(texts.batchPath, texts.batch);
+  if (!texts.scriptPath.empty()) dos::WriteOwnFile(texts.scriptPath, texts.script);
 }

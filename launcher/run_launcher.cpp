@@ -19,7 +19,9 @@
 #include "screen/windows.h"
 #include "shared/failure_message.h"
 #include "shared/pending_store.h"
+#include "shared/session_record.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/own_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -40,11 +42,24 @@ PendingError pendingError;
   EndLauncher(1);
 }
 
-// Before any shared file is opened: locks that stay on this workstation protect nothing.
+// Before any shared file is opened: locks that stay on this workstation protect nothing. The
+// temporary directory holds this user's own files only, on whatever file system.
 void RefuseClientSideLocks(const Settings& settings) {
-  std::vector<std::string> directories = {settings.logDir, settings.jobDir, settings.tempDir};
+  std::vector<std::string> directories = {settings.logDir, settings.jobDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
-  if (auto refusal = dos::ClientLockRefusal(directories)) throw SettingsError(*refusal);
+  if (auto refusal = dos::SharedLockRefusal(directories, settings.trustedDrives)) {
+    throw SettingsError(*refusal);
+  }
+}
+
+// Before the user chooses anything: a temporary directory in which another account could
+// replace this user's session record is refused.
+void RefuseOpenTempDirectory(const Settings& settings) {
+  try {
+    dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
+  } catch (const RunError& failure) {
+    throw SettingsError(FailureMessage(failure));
+  }
 }
 
 void EstablishUser() {
@@ -65,6 +80,7 @@ void MainSequence() {
   try {
     launcherState.settings = LoadSettings();
     RefuseClientSideLocks(launcherState.settings);
+    RefuseOpenTempDirectory(launcherState.settings);
   } catch (const SettingsError& error) {
     ShowSettingsError(error);
   }
@@ -91,7 +107,8 @@ void RunLauncher() {
   try {
     MainSequence();
   } catch (const RunError& failure) {
-    FatalErrorHandler(failure.code, FailureMessage(failure));
+    pendingError = {true, failure.code, FailureMessage(failure)};
+    FatalExit();
   } catch (const std::bad_alloc&) {
     FatalErrorHandler(kErrOutOfMemory);
   } catch (const std::exception&) {
@@ -101,11 +118,7 @@ void RunLauncher() {
 }
 
 void FatalErrorHandler(int code) {
-  FatalErrorHandler(code, FailureMessage(code));
-}
-
-void FatalErrorHandler(int code, std::string message) {
-  pendingError = {true, code, std::move(message)};
+  pendingError = {true, code, FailureMessage(code)};
   FatalExit();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 // The launcher's main sequence and the ways in which it ends on its own account.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,6 @@ std::string NetworkUser(const char* netuser);
 
 // Records a run-time failure as pending and ends through FatalExit.
 [[noreturn]] void FatalErrorHandler(int code);
-// The same with the message already formed (one that names the missing file).
-[[noreturn]] void FatalErrorHandler(int code, std::string message);
 // The common end: a pending failure's message on a screen cleared to the start-up colours
 // (exit status 1), otherwise the screen wiped to them (exit status 0).
 [[noreturn]] void FatalExit();

@@ -44,9 +44,16 @@ std::vector<UserRecord> ReadRecords(const Settings& settings, dos::Sharing shari
   return records;
 }
 
-// Whether entry index of the list, as loaded, still stands in the file on line index.
-bool StillStands(const std::vector<std::string>& lines, int16_t index, std::string_view loaded) {
-  return index >= 1 && index <= static_cast<int16_t>(lines.size()) && lines[index - 1] == loaded;
+// Whether entry index of the list, as loaded, still stands in the file on line index: the same
+// name ignoring case (every rewrite gives the names their name case) and the same password,
+// byte for byte.
+bool StillStands(const std::vector<std::string>& lines, int16_t index, std::string_view loaded,
+                 std::string_view key) {
+  if (index < 1 || index > static_cast<int16_t>(lines.size())) return false;
+  UserRecord now = RecordOf(lines[index - 1]);
+  UserRecord then = RecordOf(loaded);
+  return !now.name.empty() && !then.name.empty() && now.password == then.password &&
+         PlainField(now.name, key) == PlainField(then.name, key);
 }
 
 std::string FileText(const std::vector<std::string>& lines) {
@@ -145,9 +152,8 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);
   if (!edit(lines)) return false;
-  std::string temporary = settings.userDir + std::string(kUserTempName);
-  if (FileExists(temporary)) dos::RemoveFile(temporary);
-  dos::SafeReplace(settings.userFile, FileText(lines), temporary, kUserFileMode);
+  dos::SafeReplace(settings.userFile, FileText(lines),
+                   settings.userDir + std::string(kUserTempName), kUserFileMode);
   hold.Close();
   return true;
 }
@@ -157,7 +163,7 @@ bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored,
   const std::string& key = settings.scrambleKey;
   if (index < 1 || index >= static_cast<int16_t>(stored.size())) return false;
   return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
-    if (index == 1 || !StillStands(lines, index, stored[index])) return false;
+    if (index == 1 || !StillStands(lines, index, stored[index], key)) return false;
     for (size_t i = 1; i < lines.size(); ++i) {
       UserRecord record = RecordOf(lines[i]);
       if (record.name.empty()) continue;  // not a line of ours: kept as it stands
@@ -175,7 +181,7 @@ bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored,
 
 bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded) {
   return UpdateUserFile(settings, dos::Disposition::OpenExisting, [&](auto& lines) {
-    if (index == 1 || !StillStands(lines, index, loaded)) return false;
+    if (index == 1 || !StillStands(lines, index, loaded, settings.scrambleKey)) return false;
     lines.erase(lines.begin() + (index - 1));
     return true;
   });

@@ -64,9 +64,10 @@ bool IsDuplicateUser(const Settings& settings, std::string_view name, std::strin
 // Adds a line at the end, replacing the file whole: a write that fails leaves the old one.
 void AppendUser(const Settings& settings, std::string_view name, std::string_view password);
 // Gives line index the new password, the other names their name case, line 1 left as it is;
-// false (and nothing changed) when line index no longer holds stored[index], the bytes loaded
-// for it (stored is 1-based, index 0 unused). The stored bytes of the entries that still stood
-// in the file follow the change.
+// false (and nothing changed) when line index no longer holds the user loaded for it in
+// stored[index] (the same name ignoring case, the same stored password; stored is 1-based,
+// index 0 unused). The stored bytes of the entries that still stood in the file follow the
+// change.
 bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored, int16_t index,
                      std::string_view newPassword);
 // Removes line index; false (and nothing changed) as above.
@@ -74,6 +75,6 @@ bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded
 
 // Holds the user file exclusively and hands edit its current lines (40 stored bytes each);
 // when edit returns true, the lines it leaves replace the file through userid.tmp in the user
-// directory (an old one is deleted first). Returns what edit returned.
+// directory (one that a killed replacement left is removed first). Returns what edit returned.
 bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
                     const std::function<bool(std::vector<std::string>& lines)>& edit);

@@ -52,7 +52,8 @@ int RunCommand(std::string commandText) {
   try {
     settings = LoadLoggerSettings();
     // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    if (auto refusal = dos::ClientLockRefusal({settings.logDir, settings.tempDir})) {
+    // The temporary directory holds this user's own files only, on whatever file system.
+    if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
       throw SettingsError(*refusal);
     }
   } catch (const SettingsError& error) {

@@ -8,6 +8,7 @@
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/own_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -24,6 +25,10 @@ int RunErrorOfRename(int platformCode) {
 // not write fails here, with nothing booked). A claim that an earlier run left behind, killed
 // after claiming, goes into the pending store first (as unconfirmed: it may be booked).
 std::string ClaimSessionRecord(const Settings& settings) {
+  // Another account's record, which a sticky directory would not let this one rename, is
+  // refused with the reason; the open claim is checked again below.
+  dos::CheckOwnDirectory(settings.sessionFile);
+  dos::CheckOwnEntry(settings.sessionFile);
   std::string claim = ClaimFileOf(settings);
   int code = RenameFile(settings.sessionFile, claim);
   if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
@@ -49,6 +54,7 @@ void BookClaim(const Settings& settings, const std::string& claim, Booking& book
     // Held until it is deleted: a later run that takes it for a killed run's claim cannot
     // move it meanwhile.
     held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
+    dos::CheckOwnStatus(held->Status(), claim);
     bytes = held->ReadAll();
     BookInto(settings, ParseSessionRecord(bytes), booking);
   } catch (const RunError& failure) {

@@ -1,12 +1,7 @@
 #include "screen/curses_terminal.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,89 +10,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <cwchar>
 
+#include "screen/end_signals.h"
 #include "screen/key_decoder.h"
+#include "screen/resize_watch.h"
 #include "screen/screen_state.h"
 #include "util/cp437.h"
-#include "util/pc_colors.h"
 
 namespace {
 
 constexpr int kDefaultEscDelayMs = 30;
-
-// SIGWINCH only raises a flag and wakes the input wait through a pipe.
-volatile sig_atomic_t resizePending = 0;
-int resizePipe[2] = {-1, -1};
-
-void OnResize(int) {
-  resizePending = 1;
-  char byte = 0;
-  [[maybe_unused]] ssize_t n = write(resizePipe[1], &byte, 1);
-}
-
-void WatchResizes() {
-  if (resizePipe[0] >= 0) return;
-  if (pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  struct sigaction action = {};
-  action.sa_handler = OnResize;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
-}
-
-void DrainResizePipe() {
-  char bytes[64];
-  while (read(resizePipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-short CursesColour(int pc) {
-  return static_cast<short>(AnsiColorOfPc(pc));
-}
-
-bool Usable(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
-         capability[0] != '\0';
-}
-
-// newterm queues the switch to the alternate screen with the rest of its start-up output, and
-// curses has no way to leave it out. That first output is flushed into /dev/null through the
-// descriptor curses writes to, which is then pointed back at the terminal; the screen is
-// cleared at the next update. Blanking the two strings in the loaded description keeps every
-// later refresh, resume and endwin on the normal screen.
-void StayOnTheNormalScreen(int cursesFd) {
-  int terminalFd = fcntl(cursesFd, F_DUPFD_CLOEXEC, 3);
-  int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (terminalFd >= 0 && nullFd >= 0 && dup2(nullFd, cursesFd) >= 0) {
-    doupdate();
-    dup2(terminalFd, cursesFd);
-  }
-  if (nullFd >= 0) close(nullFd);
-  if (terminalFd >= 0) close(terminalFd);
-  clearok(curscr, TRUE);
-  for (const char* name : {"smcup", "rmcup"}) {
-    char* value = tigetstr(name);
-    if (Usable(value)) value[0] = '\0';
-  }
-}
-
-// Collects what tputs sends, for writing it out at a moment curses is not running.
-std::string* tputsSink = nullptr;
-int SinkChar(int c) {
-  tputsSink->push_back(static_cast<char>(c));
-  return c;
-}
-
-std::string Capability(const char* name, int row = -1, int col = -1) {
-  std::string bytes;
-  char* value = tigetstr(name);
-  if (!Usable(value)) return bytes;
-  tputsSink = &bytes;
-  tputs(row < 0 ? value : tiparm(value, row, col), 1, SinkChar);
-  tputsSink = nullptr;
-  return bytes;
-}
+constexpr const char kTooSmall[] = "The terminal is too small: it needs 80 columns and 25 rows.";
 
 int EscDelayFromEnvironment() {
   const char* text = std::getenv("ESCDELAY");
@@ -108,66 +31,26 @@ int EscDelayFromEnvironment() {
   return static_cast<int>(value);
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+// Without a deadline the wait has no timeout at all: an idle screen never wakes.
+int PollTimeoutMs(Instant wakeAt, Instant now) {
+  if (wakeAt == kNoDeadline) return -1;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+  return static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000));
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    done += static_cast<size_t>(n);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
 CursesTerminal* programTerminal = nullptr;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-termios startModes;
-bool haveStartModes = false;
 
-// What the end-signal handler writes: plain colours, the cursor shown where the model had it.
-// Kept twice over, so that the handler always finds one whole while the other is rewritten.
-struct RestoreBytes {
-  char bytes[128];
-  size_t length;
-};
-RestoreBytes restoreBytes[2] = {};
-volatile sig_atomic_t activeRestore = 0;
-std::string restorePrefix;
-
-void NoteCursorForEndSignals(CursorState cursor) {
-  std::string bytes = restorePrefix + Capability("cup", cursor.row - 1, cursor.col - 1);
-  RestoreBytes& spare = restoreBytes[1 - activeRestore];
-  spare.length = std::min(bytes.size(), sizeof spare.bytes);
-  std::copy_n(bytes.begin(), spare.length, spare.bytes);
-  activeRestore = 1 - activeRestore;
-}
-
-// Ends the process by the signal's default action, so that its parent sees 128 + the signal
-// number, even where the signal was blocked or ignored.
-[[noreturn]] void EndBySignal(int signalNumber) {
-  signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
-}
-
-[[noreturn]] void OnEndSignal(int signalNumber) {
-  const RestoreBytes& restore = restoreBytes[activeRestore];
-  if (restore.length > 0) {
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, restore.bytes, restore.length);
-  }
-  if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSANOW, &startModes);
-  EndBySignal(signalNumber);
-}
-
-void HandleEndSignals(void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int signalNumber : kEndSignals) sigaction(signalNumber, &action, nullptr);
+void NoteCursorForEndSignals(CursesTerminal& terminal, CursorState cursor) {
+  NoteEndSignalRestore(terminal.PlainAndShown() + terminal.CursorAt(cursor));
 }
 
 }  // namespace
@@ -178,142 +61,69 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
   std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
   terminal->inFd_ = inFd;
   terminal->outFd_ = outFd;
-  // Own descriptors, so that closing the streams leaves standard input and output open.
-  terminal->out_ = fdopen(fcntl(outFd, F_DUPFD_CLOEXEC, 3), "w");
-  terminal->in_ = fdopen(fcntl(inFd, F_DUPFD_CLOEXEC, 3), "r");
-  if (terminal->out_ == nullptr || terminal->in_ == nullptr) return nullptr;
-  terminal->screen_ = newterm(termName, terminal->out_, terminal->in_);
-  if (terminal->screen_ == nullptr) return nullptr;
-  terminal->SetUp();
+  terminal->output_ = TerminfoOutput::Load(termName, outFd);
+  if (terminal->output_ == nullptr) return nullptr;
+  terminal->TakeOverModes();
+  terminal->utf8_ = LocaleIsUtf8();
+  terminal->looks_ = MakeCellLooks(terminal->utf8_, terminal->output_->colours());
+  terminal->plainAndShown_ = terminal->output_->Plain() + terminal->output_->ShowCursor();
+  terminal->escDelayMs_ = EscDelayFromEnvironment();
+  terminal->ApplySize();
   return terminal;
 }
 
-void CursesTerminal::SetUp() {
-  StayOnTheNormalScreen(fileno(out_));
-  // What the start-up output would have set: plain attributes.
-  WriteAll(outFd_, Capability("sgr0"));
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  meta(stdscr, TRUE);
-  // Keys are read here; an update must never stop half-way because one is waiting.
-  typeahead(-1);
-  if (has_colors() && start_color() == OK) {
-    colour_ = true;
-    // Every cell has a pair of its own; pair 0, the terminal's own colours, is what curses
-    // returns to after each update, and costs the fewest bytes that way.
-    use_default_colors();
-    sixteenColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    int foregrounds = sixteenColours_ ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < foregrounds; ++fg) {
-        int pair = 1 + bg * foregrounds + fg;
-        if (pair < COLOR_PAIRS) init_pair(pair, CursesColour(fg), CursesColour(bg));
-      }
-    }
-  }
-  utf8_ = LocaleIsUtf8();
-  for (int byte = 0; byte < 256; ++byte) {
-    auto c = static_cast<unsigned char>(byte);
-    wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(c));
-    glyphs_[byte] = utf8_ && wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(Cp437ToAscii(c));
-  }
-  escDelayMs_ = EscDelayFromEnvironment();
-  ApplySize();
+// Raw input without echo, eight-bit characters, and line feeds sent as they are.
+void CursesTerminal::TakeOverModes() {
+  haveModes_ = tcgetattr(outFd_, &startModes_) == 0;
+  if (!haveModes_) return;
+  termios modes = startModes_;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ISTRIP | ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  bool applied = tcsetattr(outFd_, TCSADRAIN, &modes) == 0;
+  output_->SetLineFeedKeepsColumn(applied);
 }
 
 CursesTerminal::~CursesTerminal() {
   Close();
-  if (screen_ != nullptr) delscreen(screen_);
-  if (out_ != nullptr) fclose(out_);
-  if (in_ != nullptr) fclose(in_);
 }
 
 void CursesTerminal::Close() {
-  if (closed_ || screen_ == nullptr) return;
+  if (closed_ || output_ == nullptr) return;
   closed_ = true;
-  set_term(screen_);
-  endwin();
-  // endwin leaves the cursor on the bottom line; what follows the program should go on from
-  // where its cursor stood, as it would on the PC.
-  if (!tooSmall_) {
-    WriteAll(outFd_, Capability("cup", modelCursor_.row - 1, modelCursor_.col - 1));
-  }
+  // What follows the program goes on from where its cursor stood, as it would on the PC; under
+  // the message of a small terminal, at the bottom.
+  std::string bytes = plainAndShown_;
+  bytes += tooSmall_ ? output_->CursorAt(rows_ - 1, 0) : CursorAt(modelCursor_);
+  WriteAll(outFd_, bytes);
+  if (haveModes_) tcsetattr(outFd_, TCSADRAIN, &startModes_);
 }
 
 void CursesTerminal::ApplySize() {
   winsize size = {};
+  int columns = kScreenColumns;
+  rows_ = kScreenRows;
   if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    rows_ = size.ws_row;
+    columns = size.ws_col;
   }
-  tooSmall_ = LINES < kScreenRows || COLS < kScreenColumns;
-  shownValid_ = false;
-  shownVisibility_ = -1;
-  clearok(curscr, TRUE);
-  werase(stdscr);
+  tooSmall_ = rows_ < kScreenRows || columns < kScreenColumns;
+  shown_ = ShownScreen{};
   if (tooSmall_) {
-    curs_set(0);
-    mvwaddstr(stdscr, 0, 0, "The terminal is too small: it needs 80 columns and 25 rows.");
-    wnoutrefresh(stdscr);
-    doupdate();
+    frame_.clear();
+    ComposeMessage(frame_, *output_, kTooSmall, shown_);
+    WriteAll(outFd_, frame_);
   }
-}
-
-void CursesTerminal::PutCell(int index, uint8_t character, uint8_t attribute, bool defaultColours) {
-  int fg = attribute & 15;
-  int bg = (attribute >> 4) & 7;
-  attr_t attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
-  wchar_t text[2] = {glyphs_[character], L'\0'};
-  short pair = 0;  // the terminal's own colours
-  if (defaultColours) {
-    attrs = A_NORMAL;
-  } else if (!colour_) {
-    if (fg >= 8) attrs |= A_BOLD;
-    if (bg == 7) attrs |= A_REVERSE;
-  } else if (sixteenColours_) {
-    pair = static_cast<short>(1 + bg * 16 + fg);
-  } else {
-    if (fg >= 8) attrs |= A_BOLD;
-    pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-    // With only 63 pairs, light grey on light grey goes without its own: its text is drawn
-    // black, plain blanks look the same either way.
-    if (pair >= COLOR_PAIRS) {
-      pair = static_cast<short>(1 + bg * 8);
-      if (fg < 8) text[0] = L' ';
-    }
-  }
-  cchar_t cell;
-  setcchar(&cell, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, index / kScreenColumns, index % kScreenColumns, &cell);
 }
 
 void CursesTerminal::Draw() {
   if (tooSmall_) return;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    uint8_t character = model_[i * 2];
-    uint8_t attribute = model_[i * 2 + 1];
-    bool defaultColours = modelDefaults_[i];
-    if (shownValid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute &&
-        shownDefaults_[i] == defaultColours) {
-      continue;
-    }
-    PutCell(i, character, attribute, defaultColours);
-  }
-  shown_ = model_;
-  shownDefaults_ = modelDefaults_;
-  shownValid_ = true;
-  int visibility = modelCursor_.shown ? 1 : 0;
-  if (visibility != shownVisibility_) {
-    curs_set(visibility);
-    shownVisibility_ = visibility;
-  }
-  // A hidden cursor may stay wherever the last update left it.
-  leaveok(stdscr, modelCursor_.shown ? FALSE : TRUE);
-  if (modelCursor_.shown) wmove(stdscr, modelCursor_.row - 1, modelCursor_.col - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
+  frame_.clear();
+  ComposeFrame(frame_, *output_, looks_, model_, modelDefaults_, modelCursor_, shown_, rows_);
+  WriteAll(outFd_, frame_);
 }
 
 void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
@@ -321,12 +131,8 @@ void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
   std::copy(cells.begin(), cells.end(), model_.begin());
   modelDefaults_ = defaultColours;
   modelCursor_ = cursor;
-  if (this == programTerminal) NoteCursorForEndSignals(cursor);
-  if (resizePending) {
-    resizePending = 0;
-    DrainResizePipe();
-    ApplySize();
-  }
+  if (this == programTerminal) NoteCursorForEndSignals(*this, cursor);
+  if (TakeResize()) ApplySize();
   Draw();
 }
 
@@ -334,21 +140,20 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
   const std::chrono::milliseconds escDelay(escDelayMs_);
   std::string key;
   for (;;) {
-    if (resizePending) {
-      resizePending = 0;
-      DrainResizePipe();
+    if (TakeResize()) {
       ApplySize();
       Draw();
     }
     Instant now = Now();
+    // Keys typed at a terminal too small to show the screen are dropped: nothing may be
+    // chosen that nobody saw.
     while (TakeKey(pending_, utf8_, now >= lastInput_ + escDelay, key)) {
-      if (!key.empty()) return key;
+      if (!key.empty() && !tooSmall_) return key;
     }
     // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
-    int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000)));
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
+    int ready = poll(fds, 2, PollTimeoutMs(wakeAt, now));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[256];
       ssize_t n = read(inFd_, bytes, sizeof bytes);
@@ -360,7 +165,7 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
       // The terminal has gone and no key can come any more: end as on a hang-up, even where
       // hang-ups are ignored or blocked.
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        if (this == programTerminal) OnEndSignal(SIGHUP);
+        if (this == programTerminal) EndAsOnSignal(SIGHUP);
         EndBySignal(SIGHUP);
       }
     }
@@ -368,10 +173,8 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
   }
 }
 
-// Written straight to the terminal: curses would send it through standard output.
 void CursesTerminal::Bell() {
-  std::string sound = Capability("bel");
-  WriteAll(outFd_, sound.empty() ? "\a" : sound);
+  WriteAll(outFd_, output_->Bell().empty() ? "\a" : output_->Bell());
 }
 
 Instant CursesTerminal::Now() {
@@ -388,17 +191,14 @@ void CursesTerminal::SleepUntil(Instant deadline) {
 
 CursesTerminal* OpenProgramTerminal() {
   if (programTerminal != nullptr) return programTerminal;
-  haveStartModes = tcgetattr(STDOUT_FILENO, &startModes) == 0;
-  // Handlers first: curses leaves alone the signals that already have one.
-  HandleEndSignals(OnEndSignal);
+  HandleEndSignals();
   std::unique_ptr<CursesTerminal> terminal =
       CursesTerminal::Open(STDIN_FILENO, STDOUT_FILENO, nullptr);
   if (terminal == nullptr) {
-    HandleEndSignals(SIG_DFL);
+    ReleaseEndSignals();
     return nullptr;
   }
-  restorePrefix = Capability("sgr0") + Capability("cnorm");
-  NoteCursorForEndSignals(screenState.cursor);
+  NoteCursorForEndSignals(*terminal, screenState.cursor);
   programTerminal = terminal.release();
   AttachTerminal(programTerminal);
   static bool closesAtExit = false;
@@ -410,7 +210,7 @@ void CloseProgramTerminal() {
   if (programTerminal == nullptr) return;
   FlushScreen();
   programTerminal->Close();
-  HandleEndSignals(SIG_DFL);
+  ReleaseEndSignals();
   screenState.terminal = nullptr;
   delete programTerminal;
   programTerminal = nullptr;

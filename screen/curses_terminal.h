@@ -1,19 +1,21 @@
 #pragma once
-// The real terminal, through ncursesw. The cells are drawn in the terminal's own screen, never
-// the alternate one, so that what the program leaves there stays visible after it ends. Keys
-// are read and decoded here, not by curses, so that every terminal family is understood.
-#include <array>
+// The real terminal, driven through its terminfo entry (ncurses' terminal database). The cells
+// are drawn in the terminal's own screen, never the alternate one, so that what the program
+// leaves there stays visible after it ends; each frame sends only what changed, in one write.
+// Keys are read and decoded here, so that every terminal family is understood.
 #include <memory>
 #include <string>
 
-#include "screen/terminal.h"
+#include <termios.h>
 
-struct screen;
+#include "screen/frame_writer.h"
+#include "screen/terminal.h"
+#include "screen/terminfo_output.h"
 
 class CursesTerminal final : public Terminal {
  public:
   // Takes over the terminal on the two descriptors; termName null means $TERM. Null when
-  // curses cannot drive it.
+  // its terminfo entry is unknown or cannot address the cursor.
   static std::unique_ptr<CursesTerminal> Open(int inFd, int outFd, const char* termName);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
@@ -32,35 +34,37 @@ class CursesTerminal final : public Terminal {
 
   int escDelayMs() const { return escDelayMs_; }
   // 16 foreground colours, or 8 with bold for the bright ones.
-  bool sixteenColours() const { return sixteenColours_; }
+  bool sixteenColours() const { return looks_.colours == 16; }
+  // The cursor move to (row, col) from 1, for the end-signal handler.
+  std::string CursorAt(CursorState cursor) {
+    return output_->CursorAt(cursor.row - 1, cursor.col - 1);
+  }
+  const std::string& PlainAndShown() const { return plainAndShown_; }
 
  private:
   CursesTerminal() = default;
-  void SetUp();
+  void TakeOverModes();
   void ApplySize();
   void Draw();
-  void PutCell(int index, uint8_t character, uint8_t attribute, bool defaultColours);
 
-  ::screen* screen_ = nullptr;
-  FILE* out_ = nullptr;
-  FILE* in_ = nullptr;
+  std::unique_ptr<TerminfoOutput> output_;
   int inFd_ = -1;
   int outFd_ = -1;
   bool closed_ = false;
   bool utf8_ = false;
-  bool colour_ = false;
-  bool sixteenColours_ = false;
   int escDelayMs_ = 0;
-  std::array<wchar_t, 256> glyphs_{};
+  termios startModes_{};
+  bool haveModes_ = false;
+  CellLooks looks_;
+  std::string plainAndShown_;
   // What the model last gave, and what stands on the terminal.
   std::array<uint8_t, kScreenBytes> model_{};
   DefaultColourMarks modelDefaults_{};
   CursorState modelCursor_{1, 1, true};
-  std::array<uint8_t, kScreenBytes> shown_{};
-  DefaultColourMarks shownDefaults_{};
-  bool shownValid_ = false;
-  int shownVisibility_ = -1;
+  ShownScreen shown_;
+  int rows_ = kScreenRows;
   bool tooSmall_ = false;
+  std::string frame_;
   // Input bytes not yet taken as keys, and when the last of them came.
   std::string pending_;
   Instant lastInput_{};

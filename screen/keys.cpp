@@ -1,22 +1,15 @@
 #include "screen/keys.h"
 
-#include <chrono>
-
 #include "screen/screen_state.h"
 #include "util/strings.h"
-
-namespace {
-
-constexpr std::chrono::milliseconds kIdlePollWait{50};
-
-}  // namespace
 
 std::string ReadKey() {
   Terminal* terminal = screenState.terminal;
   if (terminal == nullptr) return {};
   FlushScreen();
-  Instant deadline = terminal->Now();
-  if (screenState.lastPollEmpty) deadline += kIdlePollWait;
+  // A caller that polls again after an empty answer is waiting for a key: it sleeps in the
+  // terminal's input wait until one comes, rather than waking to poll.
+  Instant deadline = screenState.lastPollEmpty ? kNoDeadline : terminal->Now();
   std::string key = terminal->WaitKey(deadline);
   screenState.lastPollEmpty = key.empty();
   return key;

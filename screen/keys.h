@@ -33,8 +33,8 @@ inline const std::string HotEdit = "E";
 inline const std::string HotDelete = "D";
 
 // The key waiting, or an empty text when there is none. A caller that polls again after an
-// empty answer waits a little in the terminal's input wait, so polling loops do not spin; a
-// key that arrives meanwhile comes back at once.
+// empty answer waits in the terminal's input wait until a key comes, so polling loops neither
+// spin nor wake while nothing happens.
 std::string ReadKey();
 
 // Polls ReadKey until a key comes and returns it with an ASCII letter in upper case. Empty

@@ -8,6 +8,8 @@
 #include <string>
 
 using Instant = std::chrono::steady_clock::time_point;
+// A key wait without a limit: it ends only when a key comes.
+inline constexpr Instant kNoDeadline = Instant::max();
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
@@ -30,7 +32,8 @@ class Terminal {
   // Shows the cells and the cursor.
   virtual void Present(std::span<const uint8_t, kScreenBytes> cells,
                        const DefaultColourMarks& defaultColours, CursorState cursor) = 0;
-  // The next key text (see screen/keys.h), or an empty text once deadline has passed.
+  // The next key text (see screen/keys.h), or an empty text once deadline has passed. While
+  // nothing is pending, nothing but a key, a resize or a signal ends the wait.
   virtual std::string WaitKey(Instant deadline) = 0;
   virtual void Bell() = 0;
   // A monotonic clock, and a sleep until one of its instants.

@@ -27,6 +27,25 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// Whether a "%" stands alone, a variable; "%%" is an escaped "%".
+bool HasVariable(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%') continue;
+    if (i + 1 == line.size() || line[i + 1] != '%') return true;
+    ++i;
+  }
+  return false;
+}
+
+std::string Unescaped(std::string_view word) {
+  std::string text;
+  for (size_t i = 0; i < word.size(); ++i) {
+    text += word[i];
+    if (word[i] == '%') ++i;  // the second of "%%"; HasVariable has refused a lone one
+  }
+  return text;
+}
+
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -59,7 +78,7 @@ std::string Refusal(std::string_view line) {
   }
   if (line.find_first_of("<>") != std::string_view::npos) return "redirection";
   if (line.find('|') != std::string_view::npos) return "a pipe";
-  if (line.find('%') != std::string_view::npos) return "a % variable";
+  if (HasVariable(line)) return "a % variable";
   if (line.front() == ':') return "a label";
   if (line.front() == '@') return "an @ line other than @echo off";
   std::string first = Words(line).front();
@@ -92,7 +111,9 @@ BatchFile ParseBatchFile(std::string_view bytes) {
       batch.reason = reason;
       return batch;
     }
-    batch.commands.push_back({lineNumber, std::string(line), Words(text)});
+    std::vector<std::string> words = Words(text);
+    for (std::string& word : words) word = Unescaped(word);
+    batch.commands.push_back({lineNumber, std::string(line), std::move(words)});
   }
   return batch;
 }

@@ -20,5 +20,5 @@ struct BatchFile {
 };
 
 // Lines end at CR LF or LF; a Ctrl-Z ends the file, as DOS reads batch files. Blank lines are
-// skipped.
+// skipped. "%%" is one "%" in a word; a lone "%" is a variable, refused.
 BatchFile ParseBatchFile(std::string_view bytes);

@@ -17,8 +17,8 @@
 #include "util/cp437.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/mount_check.h"
+#include "util/dos/own_file.h"
 #include "util/dos/paths.h"
-#include "util/dos/shared_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 
@@ -85,20 +85,13 @@ std::optional<std::string> ReadWrittenBatch(const std::string& dosPath,
   std::string host = HostPathOf(dosPath);
   FileIdentity written = Identify(host);
   if (!written.exists || written == before) return std::nullopt;
-  if (!written.regular) {
-    Complain(dosPath + " is not a plain file; it is not run");
-    return std::nullopt;
-  }
-  // The launcher leaves a file of this user's; one of another user's was put in its place.
-  if (written.owner != geteuid()) {
-    Complain(dosPath + " belongs to another user; it is not run");
-    return std::nullopt;
-  }
   std::string bytes;
   try {
-    bytes = dos::OpenShared(dosPath, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
+    bytes = dos::ReadOwnFile(dosPath);
   } catch (const RunError& failure) {
-    Complain("cannot read " + dosPath + " (error " + std::to_string(failure.code) + ")");
+    Complain(failure.detail.empty()
+                 ? "cannot read " + dosPath + " (error " + std::to_string(failure.code) + ")"
+                 : failure.detail + "; it is not run");
     return std::nullopt;
   }
   if (!(Identify(host) == written)) {
@@ -132,7 +125,7 @@ void BookPendingBeforeLauncher(const std::string& launcherHost) {
   if (!program) return;
   try {
     Settings settings = LoadLoggerSettingsFor(*program);
-    if (dos::ClientLockRefusal({settings.logDir, settings.tempDir})) return;
+    if (dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) return;
     BookPending(settings);
   } catch (const SettingsError&) {
   } catch (const RunError&) {

@@ -2,7 +2,7 @@
 // The texts that both programs show for a run-time failure code.
 #include <string>
 
-struct RunError;
+#include "util/run_error.h"
 
 std::string FailureMessage(int code);
 // A refusal's own text, else the code's; a missing file or path is followed by the DOS path

@@ -5,7 +5,7 @@
 #include "shared/banner.h"
 #include "shared/clock_text.h"
 #include "shared/text_file.h"
-#include "util/dos/shared_file.h"
+#include "util/dos/own_file.h"
 #include "util/run_error.h"
 
 namespace {
@@ -34,10 +34,6 @@ std::string JoinLines(const std::vector<std::string_view>& lines) {
     bytes += kLineEnd;
   }
   return bytes;
-}
-
-std::string ReadSessionFile(std::string_view path) {
-  return ReadTextFile(path, dos::Sharing::Compatibility);
 }
 
 }  // namespace
@@ -72,20 +68,20 @@ std::string RestartSessionRecord(std::string_view bytes, std::string_view time) 
 
 void WriteSessionRecord(std::string_view tempDir, const SessionStart& start) {
   std::string time = ClockText();
-  CreateWholeFile(std::string(tempDir) + std::string(kSessionFileName),
-                  FormSessionRecord(start, time), kOwnFileMode);
+  dos::WriteOwnFile(std::string(tempDir) + std::string(kSessionFileName),
+                    FormSessionRecord(start, time));
 }
 
 void ResetStartTime(std::string_view sessionFile) {
   std::string time = ClockText();
-  std::string bytes = RestartSessionRecord(ReadSessionFile(sessionFile), time);
-  CreateWholeFile(sessionFile, bytes, kOwnFileMode);
+  std::string bytes = RestartSessionRecord(dos::ReadOwnFile(sessionFile), time);
+  dos::WriteOwnFile(sessionFile, bytes);
 }
 
 std::string ReadSessionBytes(std::string_view sessionFile) {
-  return ReadSessionFile(sessionFile);
+  return dos::ReadOwnFile(sessionFile);
 }
 
 SessionRecord ReadSessionRecord(std::string_view sessionFile) {
-  return ParseSessionRecord(ReadSessionFile(sessionFile));
+  return ParseSessionRecord(dos::ReadOwnFile(sessionFile));
 }

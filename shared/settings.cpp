@@ -89,6 +89,23 @@ std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) 
   return key;
 }
 
+// trustdrive= names drives by their letters ("f", "f:" or "f, g"); a path or anything else is
+// refused, so that a site never thinks it vouched for a drive that it did not.
+std::string TrustedDrives(std::string_view config, std::string_view configFile) {
+  std::optional<std::string> value = FindConfigValue(config, "trustdrive");
+  if (!value) return {};
+  std::string letters;
+  for (char c : std::string_view(*value).substr(0, value->size() - 1)) {
+    if (c >= 'a' && c <= 'z') {
+      letters += c;
+    } else if (c != ',' && c != ' ' && c != ':') {
+      throw SettingsError("Invalid trustdrive= setting within " + std::string(configFile) +
+                          ": drive letters expected");
+    }
+  }
+  return letters;
+}
+
 // The program's DOS path, which must be on a drive.
 std::string Required(std::string path) {
   if (!path.empty()) return path;
@@ -156,6 +173,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
   settings.sortMode = SortMode(FindConfigValue(config, "sort"));
+  settings.trustedDrives = TrustedDrives(config, file);
   return settings;
 }
 
@@ -173,6 +191,7 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   std::optional<std::string> minTime = FindConfigValue(config, "mintime");
   if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
   settings.journalOn = FindConfigValue(config, "journal") == "on\\";
+  settings.trustedDrives = TrustedDrives(config, settings.configFile);
   return settings;
 }
 

@@ -26,6 +26,9 @@ struct Settings {
   int16_t sortMode = 0;
   int16_t minTime = 0;
   bool journalOn = false;  // journal=on: bookings go into the booking journal as well
+  // trustdrive=: the lower-case letters of the drives that the site vouches carry file locks to
+  // every workstation, whatever their file system.
+  std::string trustedDrives;
 };
 
 // The key that the user file is scrambled with when the configuration names none.

@@ -13,7 +13,7 @@ namespace {
 
 void Check(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(dos::ClientLockRefusal({"c:\\logs\\", "c:\\temp\\"}));
+    benchmark::DoNotOptimize(dos::SharedLockRefusal({"c:\\logs\\", "c:\\temp\\"}));
   }
 }
 

@@ -64,6 +64,50 @@ TEST(MountInfo, FindsTheOptionsThatKeepLocksOnTheClient) {
   }
 }
 
+// Which file systems carry byte-range locks to every client.
+TEST(MountInfo, TakesOnlyFileSystemsWhoseLocksReachEveryClient) {
+  struct Case {
+    const char* device;
+    const char* type;
+    const char* superOptions;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"8:1", "ext4", "rw", true},  // a local block device, whatever its type
+      {"259:3", "xfs", "rw", true},
+      {"8:17", "vfat", "rw", true},
+      {"8:33", "fuseblk", "rw,user_id=0", true},
+      {"0:31", "btrfs", "rw,ssd", true},
+      {"0:22", "tmpfs", "rw", true},
+      {"0:40", "overlay", "rw,lowerdir=/a", true},
+      {"0:50", "nfs4", "rw,vers=4.2,local_lock=none", true},
+      {"0:50", "nfs", "rw,vers=3,nolock", false},
+      {"0:50", "cifs", "rw,vers=3.1.1", true},
+      {"0:50", "smb3", "rw,nobrl", false},
+      {"0:50", "ceph", "rw,name=admin", true},
+      {"0:50", "fuse.glusterfs", "rw", true},
+      {"0:50", "gpfs", "rw", true},
+      {"0:50", "lustre", "rw,flock", true},
+      {"0:50", "lustre", "rw,localflock", false},
+      {"0:50", "lustre", "rw", false},
+      {"0:50", "fuse.sshfs", "rw,user_id=0", false},
+      {"0:50", "fuse", "rw", false},
+      {"8:1", "fuse.sshfs", "rw", false},  // never taken for a local disk
+      {"0:50", "9p", "rw,trans=virtio", false},
+      {"0:50", "davfs", "rw", false},
+      {"0:50", "vboxsf", "rw", false},
+      {"0:50", "afs", "rw", false},
+      {"0:50", "unknownfs", "rw", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<dos::MountEntry> mounts =
+        dos::ParseMountInfo(Line(c.device, "/mnt/share", c.type, c.superOptions));
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(dos::UnsharedLockReason(mounts[0]).empty(), c.shared)
+        << c.device << " " << c.type << " " << c.superOptions;
+  }
+}
+
 class MountCheck : public TempDrive {
  protected:
   void SetUp() override {
@@ -87,12 +131,27 @@ class MountCheck : public TempDrive {
 TEST_F(MountCheck, RefusesADirectoryOnAMountWithClientLocks) {
   UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
                Line(device_, "/mnt/share", "nfs", "rw,vers=3,nolock,local_lock=all"));
-  std::optional<std::string> refusal = dos::ClientLockRefusal({"c:\\temp\\", "f:\\logs\\"});
+  std::optional<std::string> refusal = dos::SharedLockRefusal({"c:\\temp\\", "f:\\logs\\"});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(*refusal,
             "Cannot share f:\\logs\\: it lies on the nfs mount /mnt/share with the option nolock, "
             "which keeps file locks on this workstation, so they cannot keep other workstations "
             "out. Mount it with locks on the server.");
+}
+
+TEST_F(MountCheck, RefusesAFileSystemWithoutSharedLocksUnlessTheSiteVouchesForTheDrive) {
+  UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
+               Line(device_, "/mnt/f\\040drive", "fuse.sshfs", "rw,user_id=0,group_id=0"));
+  std::optional<std::string> refusal = dos::SharedLockRefusal({"c:\\nothere\\", "f:\\logs\\"});
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal,
+            "Cannot share f:\\logs\\: it lies on the fuse.sshfs mount /mnt/f drive, whose file "
+            "locks stay on this workstation, so they cannot keep other workstations out. Put it "
+            "on a file system that carries locks to every workstation, or vouch for the drive "
+            "with trustdrive=f.");
+  EXPECT_FALSE(dos::SharedLockRefusal({"f:\\logs\\", "F:\\"}, "f"));
+  EXPECT_FALSE(dos::SharedLockRefusal({"F:\\LOGS"}, "cf"));
+  EXPECT_TRUE(dos::SharedLockRefusal({"f:\\logs\\"}, "c"));
 }
 
 TEST_F(MountCheck, PassesSafeMountsMissingDirectoriesAndOtherDevices) {
@@ -104,11 +163,11 @@ TEST_F(MountCheck, PassesSafeMountsMissingDirectoriesAndOtherDevices) {
   };
   for (const std::string& table : tables) {
     UseMountInfo(table);
-    EXPECT_FALSE(dos::ClientLockRefusal({"f:\\logs\\", "f:\\"})) << table;
+    EXPECT_FALSE(dos::SharedLockRefusal({"f:\\logs\\", "f:\\"})) << table;
   }
   UseMountInfo(Line(device_, "/mnt/share", "cifs", "rw,nobrl"));
-  EXPECT_FALSE(dos::ClientLockRefusal({"f:\\nothere\\", "q:\\logs\\"}));
-  EXPECT_TRUE(dos::ClientLockRefusal({"f:\\nothere\\", "F:\\LOGS"}));
+  EXPECT_FALSE(dos::SharedLockRefusal({"f:\\nothere\\", "q:\\logs\\"}));
+  EXPECT_TRUE(dos::SharedLockRefusal({"f:\\nothere\\", "F:\\LOGS"}));
 }
 
 TEST_F(MountCheck, NetworkDriveGoneIsDiskNotReady) {

@@ -137,6 +137,88 @@ TEST_F(SafeReplaceTest, ANewFileTakesItsDirectorysReadAndWriteBits) {
   EXPECT_EQ(StatOf(dir + "/NEW.TXT").st_mode & 07777, 0660u);
 }
 
+// A temporary file as a replacement under way holds it; -1 when it cannot be held.
+int HeldAsUnderWay(const std::string& host) {
+  int fd = open(host.c_str(), O_RDWR);
+  if (fd >= 0 && !dos::TryDenyAll(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Temporary files that killed replacements left go with the next replacement of the same file;
+// one that an open still holds (another workstation's replacement under way) stays, and so do
+// names of other kinds.
+TEST_F(SafeReplaceTest, LeftoverTemporariesGoUnlessAnOpenHoldsThem) {
+  std::string dir = Host("c/Jobs/A1");
+  WriteHostFile(dir + "/TARVELIN.JOB", "old");
+  for (const char* name :
+       {"TARVELIN.JOB.1a2b3c", "TARVELIN.JOB.ffffff", "TARVELIN.JOB.000000", "TARVELIN.JOB.12345",
+        "TARVELIN.JOB.abcdefg", "TARVELIN.JOB.NOTES", "TARVELIN.BAK.1a2b3c", "OTHER.1a2b3c"}) {
+    WriteHostFile(dir + "/" + name, "half");
+  }
+  ASSERT_EQ(symlink(Host("c/autoexec.bat").c_str(), (dir + "/TARVELIN.JOB.0a0a0a").c_str()), 0);
+  std::set<std::string> before = Names(dir);
+  int underWay = HeldAsUnderWay(dir + "/TARVELIN.JOB.000000");
+  ASSERT_GE(underWay, 0);
+  dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", "new");
+  std::set<std::string> after = before;
+  for (const char* gone : {"TARVELIN.JOB.1a2b3c", "TARVELIN.JOB.ffffff", "TARVELIN.JOB.0a0a0a"}) {
+    after.erase(gone);
+  }
+  EXPECT_EQ(Names(dir), after);
+  EXPECT_EQ(ReadHostFile(dir + "/TARVELIN.JOB"), "new");
+  EXPECT_EQ(ReadHostFile(Host("c/autoexec.bat")).size(), 77u);
+  close(underWay);
+}
+
+TEST_F(SafeReplaceTest, ANamedTemporaryThatAnOpenHoldsRefusesTheReplacement) {
+  std::string dir = Host("c/Jobs/A1");
+  WriteHostFile(dir + "/USERID.TMP", "another workstation's, half-written");
+  {
+    int underWay = HeldAsUnderWay(dir + "/USERID.TMP");
+    ASSERT_GE(underWay, 0);
+    EXPECT_EQ(FailureCode([] {
+                dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.UID", "new", "C:\\JOBS\\A1\\USERID.TMP");
+              }),
+              kErrPermissionDenied);
+    EXPECT_EQ(ReadHostFile(dir + "/USERID.TMP"), "another workstation's, half-written");
+    EXPECT_FALSE(HostFileExists(dir + "/TARVELIN.UID"));
+    close(underWay);
+  }
+  dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.UID", "new", "C:\\JOBS\\A1\\USERID.TMP");
+  EXPECT_EQ(ReadHostFile(dir + "/TARVELIN.UID"), "new");
+  EXPECT_FALSE(HostFileExists(dir + "/USERID.TMP"));
+}
+
+// While the new contents are written, the temporary file is held: another replacement of the
+// same file, in another process, leaves it alone.
+TEST_F(SafeReplaceTest, ATemporaryIsHeldWhileItIsWritten) {
+  std::string dir = Host("c/Jobs/A1");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  int writer = StartChild([&] {
+    // The temporary file as a replacement holds it, between its creation and its rename.
+    WriteHostFile(dir + "/TARVELIN.JOB.abcabc", "half");
+    if (HeldAsUnderWay(dir + "/TARVELIN.JOB.abcabc") < 0) return 1;
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) return 2;
+    return 0;
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", "new");
+  EXPECT_TRUE(HostFileExists(dir + "/TARVELIN.JOB.abcabc"));
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+  EXPECT_EQ(WaitChild(writer), 0);
+  // Its writer gone (killed, say), the next replacement removes it.
+  dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", "newer");
+  EXPECT_FALSE(HostFileExists(dir + "/TARVELIN.JOB.abcabc"));
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
 TEST_F(SafeReplaceTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   WriteHostFile(Host("c/outside"), "untouched");
   ASSERT_EQ(symlink(Host("c/outside").c_str(), Host("c/STATE.$$$").c_str()), 0);

@@ -1,11 +1,17 @@
 // tarvelin on a real terminal (tmux) over a site on temporary drives: the title screen, the
 // job list and its keys, the job dialog, the subdirectory question, the choice of a job on
 // another drive, and the ends of the run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "launcher/job_file.h"
 #include "launcher_site.h"
@@ -56,7 +62,7 @@ TEST_F(LauncherE2eTest, TitleLineAndEscEndsWithTheScreenWiped) {
   auto session = Start();
   EXPECT_EQ(session->Text(1, 1, 20), "╔═╡ Tarvelin 1.80  -");
   EXPECT_EQ(session->Text(1, 78, 3), "╞═╗");
-  EXPECT_EQ(session->Text(5, 33, 17), "╡ Job Selection ╞");
+  EXPECT_EQ(session->Text(5, 33, 17), "╡ Job Selection ╞") << Dump(*session);
   EXPECT_EQ(session->Text(9, 6, 69), JobListLine(ParseJobRecord(SiteJobRecord(1))));
   session->SendKeys({"Escape"});
   EXPECT_EQ(session->WaitForExit(), 0);
@@ -212,6 +218,40 @@ TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
   EXPECT_EQ(cells[0][0].bg, kBlue);
   EXPECT_EQ(cells[0][0].fg, 15);
   EXPECT_EQ(cells[0][11].bg, kBlue);
+}
+
+// Bytes typed into the pane that its program has not read yet; -1 when they cannot be told.
+int UnreadInput(TmuxSession& session) {
+  int fd = open(session.Format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int count = -1;
+  if (ioctl(fd, FIONREAD, &count) != 0) count = -1;
+  close(fd);
+  return count;
+}
+
+TEST_F(LauncherE2eTest, KeysOnATooSmallTerminalAreDroppedAndTheScreenComesBack) {
+  site.Jobs(3);
+  auto session = Start();
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }));
+  // Keys that would choose job 3, then an Esc that would end the launcher: each typed while
+  // the screen cannot be seen, and read before it can again.
+  for (const std::vector<std::string>& keys :
+       std::vector<std::vector<std::string>>{{"Down", "Down", "Enter"}, {"Escape"}}) {
+    session->Resize(70, 20);
+    ASSERT_TRUE(session->WaitForText("too small")) << Dump(*session);
+    session->SendKeys(keys);
+    ASSERT_TRUE(session->WaitFor([&] { return UnreadInput(*session) == 0; }));
+    // A lone Esc is taken as a key once its escape delay has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session->Resize(80, 25);
+    ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }))
+        << keys[0] << Dump(*session);
+    EXPECT_EQ(session->Text(5, 33, 17), "╡ Job Selection ╞");
+    EXPECT_EQ(session->Cells()[8][5].bg, 7);
+  }
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
 }
 
 }  // namespace

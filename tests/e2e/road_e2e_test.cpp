@@ -104,6 +104,22 @@ TEST_F(RoadE2eTest, NewDrawingsWithAndWithoutPrototypeAreListedNextTime) {
   EXPECT_TRUE(HostFileExists(site.Host("c/jobs/123/details/LANDING.DWG")));
 }
 
+// "%" is a DOS name character: a name that holds one reaches the CAD program intact through
+// the batch file, and the session is booked.
+TEST_F(RoadE2eTest, ANewDrawingNamedWithAPercentReachesTheCadProgram) {
+  auto session = AtTheDrawings();
+  session->SendKeys({"Space"});
+  ASSERT_TRUE(session->WaitForText("Enter new drawing:"));
+  session->SendText("50%");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Beginning the new drawing C:\\JOBS\\123\\50%.DWG"))
+      << Dump(*session);
+  EXPECT_TRUE(session->WaitForText("1 50%"));
+  FinishSession(*session);
+  EXPECT_TRUE(HostFileExists(site.Host("c/jobs/123/50%.DWG")));
+  EXPECT_NE(JobLog().find("House extension"), std::string::npos) << JobLog();
+}
+
 TEST_F(RoadE2eTest, AUsersOwnScriptIsHandedToTheCadProgram) {
   auto session = AtTheDrawings();
   session->SendKeys({"End"});

@@ -8,8 +8,12 @@
 
 namespace {
 
+// "%%" is an escaped "%", which a program's words may carry; a lone "%" is a variable.
 bool NeedsAnInterpreter(const std::string& line) {
-  return line.find_first_of("<>|%\r\n\x1a") != std::string::npos;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '%' && (i + 1 == line.size() || line[++i] != '%')) return true;
+  }
+  return line.find_first_of("<>|\r\n\x1a") != std::string::npos;
 }
 
 }  // namespace

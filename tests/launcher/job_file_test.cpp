@@ -3,18 +3,22 @@
 #include "launcher/job_file.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/launcher/job_site.h"
+#include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -103,6 +107,40 @@ TEST_F(JobFileTest, AppendGoesToTheFileAsItIsNow) {
   WriteJobFile(TestJobFile(2));
   EXPECT_EQ(AppendJobRecord(jobDir_, TestJobRecord(3)), 3);
   EXPECT_EQ(JobFileBytes(), TestJobFile(3));
+}
+
+// A damaged end: a short last record is completed with blanks (as it reads), a fragment too
+// short to count as a record is written over.
+TEST_F(JobFileTest, AppendAfterADamagedEndKeepsEveryRecordWhole) {
+  const std::string partial = TestJobRecord(2).substr(0, 40);
+  const std::pair<std::string, std::string> cases[] = {
+      {TestJobFile(1) + partial,
+       TestJobFile(1) + partial + std::string(26, ' ') + TestJobRecord(3)},
+      {TestJobFile(1) + TestJobRecord(2).substr(0, 20), TestJobFile(1) + TestJobRecord(3)},
+  };
+  for (const auto& [before, after] : cases) {
+    WriteJobFile(before);
+    AppendJobRecord(jobDir_, TestJobRecord(3));
+    EXPECT_EQ(JobFileBytes(), after) << before.size() << " bytes before";
+  }
+}
+
+// Room for part of the record only: the write stops part-way, and the file is cut back to what
+// it was, so that no record after it is shifted.
+TEST_F(JobFileTest, AppendThatFailsPartWayLeavesTheFileAsItWas) {
+  const std::string cases[] = {TestJobFile(2), TestJobFile(1) + TestJobRecord(2).substr(0, 40),
+                               TestJobFile(2) + TestJobRecord(3).substr(0, 10)};
+  for (const std::string& before : cases) {
+    WriteJobFile(before);
+    int code = InChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(before.size() + 30), RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      return FailureCode([&] { AppendJobRecord(jobDir_, TestJobRecord(4)); });
+    });
+    EXPECT_EQ(code, kErrDiskFull) << before.size() << " bytes before";
+    EXPECT_EQ(JobFileBytes(), before);
+  }
 }
 
 TEST_F(JobFileTest, RewriteChecksTheRecordFirst) {
@@ -234,6 +272,20 @@ TEST_F(JobFileTest, DeletionKilledAtAnyMomentLeavesAWholeFile) {
   EXPECT_LT(killedEarly, run);
   RecordProperty("window_us", static_cast<int>(window));
   RecordProperty("killed_before_the_new_file_stood", killedEarly);
+
+  // The temporary files that killed deletions left went with the deletions after them, and
+  // the last kill's with the next one: none piles up.
+  auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HostDir())) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("tarvelin.job.") || name.starts_with("tarvelin.bak.")) ++count;
+    }
+    return count;
+  };
+  WriteJobFile(whole);
+  ASSERT_EQ(WaitChild(deleteIn(1)), 0);
+  EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include "launcher/job_file.h"
 #include "launcher/launcher_state.h"
-#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
@@ -194,6 +194,24 @@ TEST_F(JobScreenTest, EditOfAJobChangedElsewhereWritesNothingAndShowsTheFile) {
   EXPECT_EQ(TextAt(23, 20, 39), "Job list changed at another workstation");
   EXPECT_EQ(AttrAt(23, 20), 0x9C);
   EXPECT_EQ(TextAt(10, 6, 7), "Changed");
+}
+
+// Another workstation deleted Job 1 after this one read its list: record 2 is now Job 3, and
+// editing "Job 2" must not open it.
+TEST_F(JobScreenTest, EditOfAJobThatMovedElsewhereNeverOpensAnotherJob) {
+  WriteJobFile(Jobs(3));
+  terminal.hookAfter = 1;  // Down
+  terminal.hook = [&] { WriteJobFile(Job(2) + Job(3)); };
+  Keys({KeyDown});
+  Type("e");
+  Keys({KeyEsc});
+  JobSelectionScreen();
+  EXPECT_EQ(JobFileBytes(), Job(2) + Job(3));
+  EXPECT_FALSE(EverShown(20, 6, "Enter job description:"));
+  EXPECT_EQ(TextAt(23, 20, 39), "Job list changed at another workstation");
+  EXPECT_EQ(TextAt(9, 6, 5), "Job 2");
+  EXPECT_EQ(TextAt(10, 6, 5), "Job 3");
+  EXPECT_EQ(TextAt(11, 6, 69), std::string(69, ' '));
 }
 
 TEST_F(JobScreenTest, DeleteAsksAndIgnoresOtherKeys) {

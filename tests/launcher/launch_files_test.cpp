@@ -60,6 +60,11 @@ TEST(FormLaunchFiles, EachMode) {
        "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
       {"new drawing with an empty prototype", SiteSettings(), New("flat", "flat", true),
        "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},
+      // "%" is written "%%" in the batch file (as DOS escapes it) and stays one in the script.
+      {"a drawing with %", SiteSettings(), Existing("a%b", ".dwg"),
+       "c:\\acad\\acad.exe a%%b c:\\tmp\\loadacad.scr", "2 a%b\r\n"},
+      {"a new drawing with %", SiteSettings(), New("50%", "50%", false),
+       "c:\\acad\\acad.exe 50%% c:\\tmp\\loadacad.scr", "1 50%\r\n"},
       {"through the shroom program", SiteSettings("c:\\tmp\\", "shroom -q "),
        Existing("house", ".dwg"), "shroom -q c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr",
        "2 house\r\n"},
@@ -103,15 +108,23 @@ TEST_F(WriteLaunchFilesTest, ALaterSessionReplacesTheBatchAndTheScriptOnlyWhenIt
   EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "1 flat\r\n");
 }
 
-TEST_F(WriteLaunchFilesTest, AScriptHeldElsewhereFailsAfterTheBatchIsWritten) {
+// The launch files are the user's own: a new file each time, never the old one rewritten, so
+// that whoever still holds the old one reads it whole and no other account's bits carry over.
+TEST_F(WriteLaunchFilesTest, EachIsANewFileOfTheUsersOwnWhoeverHoldsTheOld) {
   WriteHostFile(Temp("loadacad.scr"), "old\r\n");
+  ASSERT_EQ(chmod(Temp("loadacad.scr").c_str(), 0666), 0);
   dos::SharedFile holder =
       dos::OpenShared("c:\\tmp\\loadacad.scr", dos::Access::Read, dos::Sharing::DenyReadWrite);
-  EXPECT_EQ(FailureCode([&] { WriteLaunchFiles(settings, Existing("house", ".dwg")); }),
-            kErrPermissionDenied);
-  EXPECT_EQ(ReadHostFile(Temp("loadacad.bat")),
-            Batch("c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr"));
-  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "old\r\n");
+  mode_t given = umask(0);
+  WriteLaunchFiles(settings, Existing("house", ".dwg"));
+  umask(given);
+  EXPECT_EQ(holder.ReadAll(), "old\r\n");
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "2 house\r\n");
+  for (const char* name : {"loadacad.bat", "loadacad.scr"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(Temp(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
 }
 
 TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWrittenThrough) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,8 @@ class SharedDirectoryTest : public ::testing::Test {
       ASSERT_EQ(chown(Host(dir).c_str(), 0, kSharedGroup), 0);
       ASSERT_EQ(chmod(Host(dir).c_str(), 02775), 0);
     }
+    // A temporary directory that both may write holds their own files only when it is sticky.
+    ASSERT_EQ(chmod(Host("c/temp").c_str(), 03775), 0);
     fs::copy_file(KORVASH_PROGRAM, Host("c/tarvelin/korvash"));
     WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), "temp=c:\\temp\r\nlog=c:\\logs\r\n");
   }
@@ -74,7 +77,11 @@ class SharedDirectoryTest : public ::testing::Test {
   // A session of job 123 from 09:15:00, booked by korvash /stop at 11:40:30 as the account.
   int Book(Account account) const {
     SessionStart start{"Someone", "Job 123", "123", "1", "HOUSE", ".dwg"};
-    WriteHostFile(Host("c/temp/TARVELIN.TMP"), FormSessionRecord(start, "09:15:00"));
+    std::string record = Host("c/temp/TARVELIN.TMP");
+    std::remove(record.c_str());
+    WriteHostFile(record, FormSessionRecord(start, "09:15:00"));
+    if (chown(record.c_str(), account.uid, account.gid) != 0) return -1;
+    if (chmod(record.c_str(), 0600) != 0) return -1;
     std::string program = Host("c/tarvelin/korvash");
     std::vector<std::string> argv = {"setpriv", "--reuid=" + std::to_string(account.uid),
                                      "--regid=" + std::to_string(account.gid),

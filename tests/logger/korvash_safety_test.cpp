@@ -65,9 +65,9 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
       {"job log", "f/logs/123.LOG", false, "/stop", kRefusedLog},
       {"dangling job log", "f/logs/123.LOG", true, "/stop", kRefusedLog},
       {"session record", "c/temp/TARVELIN.TMP", false, "/stop",
-       "Could not Log-out\nc:\\temp\\TARVELIN.CLM: access denied\n"},
+       "Could not Log-out\nc:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n"},
       {"session record, restart", "c/temp/TARVELIN.TMP", false, "/restart",
-       "path/file access error\n\n"},
+       "c:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n\n"},
   };
   for (const Case& c : cases) {
     KorvashSite site;
@@ -196,6 +196,8 @@ TEST(KorvashSafety, ATemporaryDirectoryThatTheUserMayNotWriteBooksNothing) {
     fs::permissions(site.Host(""), fs::perms(0755));
     fs::permissions(site.Host("c/tarvelin/korvash"), fs::perms(0755));
     fs::permissions(site.Host("f/logs"), fs::perms(0777));
+    // The record is the user's own, as the launcher leaves it.
+    ASSERT_EQ(chown(site.SessionFile().c_str(), 65534, 65534), 0);
     asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   } else {
     std::filesystem::permissions(site.Host("c/temp"), std::filesystem::perms(0555));

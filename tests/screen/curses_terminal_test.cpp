@@ -5,13 +5,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -155,6 +157,50 @@ TEST_F(PtyTest, ATerminalThatGoesAwayEndsTheProgramAsAHangUp) {
   int status = WaitStatus(pid, std::chrono::seconds(20));
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// The times the process went to sleep in a system call and was woken: its voluntary context
+// switches.
+long Wakeups(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    long count = -1;
+    if (fields >> name >> count && name == "voluntary_ctxt_switches:") return count;
+  }
+  return -1;
+}
+
+// A screen waiting for a key sleeps until something happens: no timer wakes it, while a
+// resize still does at once.
+TEST_F(PtyTest, AnIdleScreenDoesNotWakeUntilSomethingHappens) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setenv("TERM", "xterm-256color", 1);
+  pid_t pid = StartWaitingProgram(master_, slave_, pipeFds[1]);
+  close(pipeFds[1]);
+  char ready = 0;
+  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
+  close(pipeFds[0]);
+  Sent();
+  long before = Wakeups(pid);
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(Wakeups(pid) - before, 1);
+
+  winsize size = {25, 90, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  kill(pid, SIGWINCH);
+  std::string redrawn;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (redrawn.empty() && std::chrono::steady_clock::now() < deadline) redrawn = Sent();
+  EXPECT_FALSE(redrawn.empty());
+  kill(pid, SIGTERM);
+  int status = WaitStatus(pid, std::chrono::seconds(20));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace

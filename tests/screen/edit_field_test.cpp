@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,16 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
             "SpaceIsACharacter", "", 4, 0, {"a", KeySpace, "b", KeyEnter}, "a b", "", "a b "}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
-TEST_F(ScreenTest, AnEmptyPollReturnsAtOnceAndTheNextOneWaitsInTheInputWait) {
+TEST_F(ScreenTest, AnEmptyPollReturnsAtOnceAndTheNextOneWaitsForAKey) {
+  terminal.maxIdle = std::chrono::seconds(1);
   EXPECT_EQ(ReadKey(), "");
   EXPECT_EQ(FakeSeconds(), 0.0);
-  EXPECT_EQ(ReadKey(), "");
-  EXPECT_NEAR(FakeSeconds(), 0.05, 1e-9);
+  EXPECT_THROW(ReadKey(), std::runtime_error);
+  EXPECT_GT(FakeSeconds(), 1.0);
+  // After a key, the next poll is again one that returns at once.
   terminal.keys.push_back("k");
+  double before = FakeSeconds();
   EXPECT_EQ(ReadKey(), "k");
-  EXPECT_NEAR(FakeSeconds(), 0.05, 1e-9);
   EXPECT_EQ(ReadKey(), "");
-  EXPECT_NEAR(FakeSeconds(), 0.05, 1e-9);
+  EXPECT_EQ(FakeSeconds(), before);
 }
 
 TEST_F(ScreenTest, ReadKeyShowsTheScreenBeforeWaiting) {

@@ -21,8 +21,9 @@ TEST_F(ScreenTest, WaitKeyUpperGivesTheNextKeyWithALetterInUpperCase) {
 TEST_F(ScreenTest, WaitKeyUpperWaitsInTheTerminalWhileNoKeyComes) {
   terminal.maxIdle = std::chrono::seconds(1);
   EXPECT_THROW(WaitKeyUpper(), std::runtime_error);
-  // Each empty poll after the first waited its share, rather than spinning.
+  // One poll that finds nothing, then one wait that only a key ends: no spinning, no waking.
   EXPECT_GT(FakeSeconds(), 1.0);
+  EXPECT_EQ(terminal.waits, 2);
   EXPECT_LT(terminal.frames.size(), 2u);
 }
 

@@ -38,6 +38,8 @@ TEST(ParseBatchFile, LineEndsBlanksAndTheEndOfFileMark) {
        {{"acad", "x"}}},
       // A word keeps its "=" and quotes: they mean nothing to a program line.
       {"acad a=b \"c\"\r\n", {{"acad", "a=b", "\"c\""}}},
+      // "%%" is one "%", as the launcher writes a name that holds one.
+      {"acad a%%b c:\\50%%\\x.scr %%%%\r\n", {{"acad", "a%b", "c:\\50%\\x.scr", "%%"}}},
   };
   for (const Case& c : cases) {
     BatchFile batch = ParseBatchFile(c.bytes);
@@ -59,6 +61,8 @@ TEST(ParseBatchFile, RefusesWhatNeedsACommandInterpreter) {
       {"acad | more", "a pipe"},
       {"acad %1", "a % variable"},
       {"%COMSPEC% /c acad", "a % variable"},
+      {"acad a%%%b", "a % variable"},
+      {"acad 50%", "a % variable"},
       {":start", "a label"},
       {"@acad house", "an @ line other than @echo off"},
       {"echo off", "the internal command ECHO"},

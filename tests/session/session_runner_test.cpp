@@ -73,9 +73,10 @@ TEST_F(SessionRunner, ABatchFileOfAnotherUserNeverRuns) {
   site.Set("FAKE_OWNER=12345");
   RunnerResult result = site.Run();
   EXPECT_EQ(site.Records().size(), 1u) << "only the launcher ran";
-  EXPECT_NE(result.errors.find("loadacad.bat belongs to another user; it is not run"),
-            std::string::npos)
-      << result.errors;
+  for (const char* said :
+       {"loadacad.bat refused: it belongs to user 12345", "mode 0644", "it is not run"}) {
+    EXPECT_NE(result.errors.find(said), std::string::npos) << result.errors;
+  }
 }
 
 TEST_F(SessionRunner, ABatchFileRewrittenInPlaceRuns) {

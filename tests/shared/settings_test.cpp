@@ -159,6 +159,27 @@ TEST_F(SettingsTest, MinimumTime) {
   }
 }
 
+// The drives a site vouches for, by letter, for both programs; anything but letters is refused.
+TEST_F(SettingsTest, TrustedDrives) {
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"trustdrive=F\r\n", "f"},
+                                                       {"trustdrive=f:, G\r\n", "fg"},
+                                                       {"trustdrive=\r\n", ""},
+                                                       {"trustdrive=g:\\\r\n", "g"}};
+  for (const auto& [line, letters] : cases) {
+    Config(kLauncherBase + "temp=c:\\work\r\n" + line);
+    EXPECT_EQ(LoadSettingsFor(kProgram).trustedDrives, letters) << line;
+    EXPECT_EQ(LoadLoggerSettingsFor(kLogger).trustedDrives, letters) << line;
+  }
+  for (const char* line : {"trustdrive=f:\\logs\r\n", "trustdrive=1\r\n"}) {
+    Config(kLauncherBase + line);
+    const std::string invalid =
+        "Invalid trustdrive= setting within C:\\TOOLS\\tarvelin.cfg: drive letters expected";
+    EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }), invalid) << line;
+    EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(kLogger); }), invalid) << line;
+  }
+}
+
 TEST_F(SettingsTest, LogDirectoryForms) {
   struct Case {
     const char* value;

@@ -19,6 +19,9 @@ std::string HeadlessTerminal::WaitKey(Instant deadline) {
     idle_ = {};
     return key;
   }
+  ++waits;
+  // A wait that only a key could end: the test's bound is where it ends.
+  if (deadline == kNoDeadline) deadline = now + (maxIdle - idle_) + std::chrono::nanoseconds(1);
   if (deadline > now) {
     idle_ += deadline - now;
     now = deadline;

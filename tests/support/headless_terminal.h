@@ -22,7 +22,8 @@ class HeadlessTerminal final : public Terminal {
   void Present(std::span<const uint8_t, kScreenBytes> cells,
                const DefaultColourMarks& defaultColours, CursorState cursor) override;
   // Takes the next scripted key at once; with none left, lets fake time run to the deadline,
-  // and throws once the model has waited longer than maxIdle for a key that never comes.
+  // and throws once the model has waited longer than maxIdle for a key that never comes (at
+  // once for a wait without deadline).
   std::string WaitKey(Instant deadline) override;
   void Bell() override { ++bells; }
   Instant Now() override { return now; }
@@ -35,6 +36,8 @@ class HeadlessTerminal final : public Terminal {
   Instant now{};
   std::vector<PresentedFrame> frames;
   int bells = 0;
+  // Calls of WaitKey, each a wake-up of a real terminal's input wait.
+  int waits = 0;
   std::chrono::nanoseconds maxIdle = std::chrono::minutes(10);
   // Every sleep ends this much late, as on a loaded machine.
   std::chrono::nanoseconds sleepOvershoot{0};

@@ -77,6 +77,23 @@ TEST_F(UserFileConcurrencyTest, AChangeThatMeetsADeletionElsewhereChangesNothing
   EXPECT_EQ(Read(), (PlainUsers{kFour[0], kFour[2], kFour[3]}));
 }
 
+// Another editor's password change gives every name its name case: the users whom it did not
+// change can still be changed and deleted here.
+TEST_F(UserFileConcurrencyTest, ANameCaseRewriteElsewhereLeavesTheOtherUsersEditable) {
+  UserList list = LoadUserList(settings);
+  ASSERT_EQ(InOtherProcess([&] {
+              UserList own = LoadUserList(settings);
+              if (!RewriteUserFile(settings, own.stored, 3, "changed")) throw 1;
+            }),
+            0);
+  ASSERT_NE(ReadHostFile(HostFile()).substr(42, 40), list.stored[2]);
+  EXPECT_TRUE(RemoveUser(settings, 4, list.stored[4]));
+  EXPECT_TRUE(RewriteUserFile(settings, list.stored, 2, "new"));
+  // Carol's password is no longer the one loaded here.
+  EXPECT_FALSE(RemoveUser(settings, 3, list.stored[3]));
+  EXPECT_EQ(Read(), (PlainUsers{{"admin", "root pw"}, {"bob", "new"}, {"carol", "changed"}}));
+}
+
 TEST_F(UserFileConcurrencyTest, APasswordChangedElsewhereRefusesTheDeletion) {
   UserList list = LoadUserList(settings);
   ASSERT_EQ(InOtherProcess([&] {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "util/dos/paths.h"
 #include "util/run_error.h"
@@ -58,6 +59,7 @@ std::optional<MountEntry> ParseLine(std::string_view line) {
   entry.device = fields[2];
   entry.mountPoint = Unescape(fields[4]);
   entry.fsType = fields[dash + 1];
+  entry.source = Unescape(fields[dash + 2]);
   entry.options = std::string(fields[5]) + "," + std::string(fields[dash + 3]);
   return entry;
 }
@@ -76,6 +78,69 @@ bool IsSmb(std::string_view type) {
   return type == "cifs" || type == "smb3" || type == "smbfs";
 }
 
+bool IsOneOf(std::string_view type, std::initializer_list<std::string_view> types) {
+  for (std::string_view one : types) {
+    if (type == one) return true;
+  }
+  return false;
+}
+
+// Network and cluster file systems whose byte-range locks reach every client.
+bool IsLockingNetworkType(std::string_view type) {
+  return IsNfs(type) || IsSmb(type) ||
+         IsOneOf(type, {"ceph", "glusterfs", "fuse.glusterfs", "gpfs", "ocfs2", "gfs2"});
+}
+
+// File systems of other machines whose locks stay on each client, whatever device number the
+// mount table gives them.
+bool IsRemoteWithoutSharedLocks(std::string_view type) {
+  return type == "fuse" || type.starts_with("fuse.") ||
+         IsOneOf(type, {"9p", "davfs", "vboxsf", "vmhgfs", "virtiofs", "afs", "coda", "ncpfs"});
+}
+
+// Local file systems that the kernel numbers as devices of major 0.
+bool IsLocalWithoutDevice(std::string_view type) {
+  return IsOneOf(type, {"tmpfs", "overlay", "ramfs", "btrfs", "zfs", "bcachefs"});
+}
+
+bool IsBlockDevice(std::string_view device) {
+  return !device.starts_with("0:");
+}
+
+// statfs magic numbers of the local file systems without a device, which need no look at the
+// mount table.
+bool OnLocalFileSystemWithoutDevice(const std::string& hostPath) {
+  constexpr long kTmpfs = 0x01021994, kOverlay = 0x794C7630, kBtrfs = 0x9123683E, kZfs = 0x2FC12FC1,
+                 kRamfs = 0x858458F6;
+  struct statfs fs;
+  if (statfs(hostPath.c_str(), &fs) != 0) return false;  // let the table tell
+  long type = static_cast<long>(fs.f_type);
+  return type == kTmpfs || type == kOverlay || type == kBtrfs || type == kZfs || type == kRamfs;
+}
+
+char DriveLetterOf(std::string_view dosDirectory) {
+  char letter = dosDirectory.size() > 1 && dosDirectory[1] == ':' ? dosDirectory[0] : '\0';
+  return static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+}
+
+std::string RefusalText(const std::string& directory, const MountEntry& mount) {
+  std::string option = ClientLockOption(mount);
+  std::string text = "Cannot share " + directory + ": it lies on the " + mount.fsType + " mount " +
+                     mount.mountPoint;
+  if (!option.empty()) {
+    return text + " with the option " + option +
+           ", which keeps file locks on this workstation, so they cannot keep other "
+           "workstations out. Mount it with locks on the server.";
+  }
+  char letter = DriveLetterOf(directory);
+  return text + ", " + UnsharedLockReason(mount) +
+         ", so they cannot keep other workstations out. Put it on a file system that carries "
+         "locks to every workstation" +
+         (letter != '\0' ? std::string(", or vouch for the drive with trustdrive=") + letter
+                         : std::string()) +
+         ".";
+}
+
 // The host entry of a DOS directory, nullopt when it lies on no drive or does not exist.
 std::optional<HostEntry> HostDirectory(std::string dosDirectory) {
   if (dosDirectory.size() > 3 && dosDirectory.back() == '\\') dosDirectory.pop_back();
@@ -84,14 +149,6 @@ std::optional<HostEntry> HostDirectory(std::string dosDirectory) {
   } catch (const RunError&) {
     return std::nullopt;
   }
-}
-
-bool OnNetworkFileSystem(const std::string& hostPath) {
-  constexpr long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
-  struct statfs fs;
-  if (statfs(hostPath.c_str(), &fs) != 0) return true;  // let the table tell
-  long type = static_cast<long>(fs.f_type);
-  return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
 }
 
 }  // namespace
@@ -116,6 +173,24 @@ std::string ClientLockOption(const MountEntry& mount) {
   }
   if (IsSmb(mount.fsType) && HasOption(mount.options, "nobrl")) return "nobrl";
   return {};
+}
+
+std::string UnsharedLockReason(const MountEntry& mount) {
+  std::string_view type = mount.fsType;
+  if (std::string option = ClientLockOption(mount); !option.empty()) {
+    return "with the option " + option + ", which keeps file locks on this workstation";
+  }
+  if (type == "lustre") {
+    return HasOption(mount.options, "flock") ? ""
+                                             : "without the option flock, which keeps file locks "
+                                               "on this workstation";
+  }
+  if (IsLockingNetworkType(type)) return "";
+  if (!IsRemoteWithoutSharedLocks(type) &&
+      (IsBlockDevice(mount.device) || IsLocalWithoutDevice(type))) {
+    return "";
+  }
+  return "whose file locks stay on this workstation";
 }
 
 bool OnNetworkMount(std::string_view hostPath) {
@@ -147,27 +222,30 @@ std::string MountInfoText() {
   return ReadWholeFile(path && *path ? path : "/proc/self/mountinfo");
 }
 
-std::optional<std::string> ClientLockRefusal(const std::vector<std::string>& dosDirectories) {
+std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
+                                             std::string_view trustedDrives) {
   const char* table = std::getenv("TARVELIN_MOUNTINFO");
   bool fixture = table != nullptr && *table != '\0';
   std::optional<std::vector<MountEntry>> mounts;
   for (const std::string& directory : dosDirectories) {
+    char letter = DriveLetterOf(directory);
+    if (letter != '\0' && trustedDrives.find(letter) != std::string_view::npos) continue;
     std::optional<HostEntry> entry = HostDirectory(directory);
     if (!entry) continue;
     const std::string& host = entry->path;
     const struct stat& st = entry->status;
     // Reading the mount table costs far more than a booking's own work; a directory on a
-    // block device or on a file system of no network type needs no look at it.
-    if (!fixture && (major(st.st_dev) != 0 || !OnNetworkFileSystem(host))) continue;
+    // block device or on a local file system without one needs no look at it.
+    if (!fixture && (major(st.st_dev) != 0 || OnLocalFileSystemWithoutDevice(host))) continue;
     if (!mounts) mounts = ParseMountInfo(MountInfoText());
     std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    // The last mount of the device lies over the earlier ones.
+    const MountEntry* holder = nullptr;
     for (const MountEntry& mount : *mounts) {
-      std::string option = mount.device == device ? ClientLockOption(mount) : std::string();
-      if (option.empty()) continue;
-      return "Cannot share " + directory + ": it lies on the " + mount.fsType + " mount " +
-             mount.mountPoint + " with the option " + option +
-             ", which keeps file locks on this workstation, so they cannot keep other "
-             "workstations out. Mount it with locks on the server.";
+      if (mount.device == device) holder = &mount;
+    }
+    if (holder != nullptr && !UnsharedLockReason(*holder).empty()) {
+      return RefusalText(directory, *holder);
     }
   }
   return std::nullopt;

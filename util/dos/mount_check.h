@@ -1,8 +1,9 @@
 #pragma once
-// Sharing modes rest on byte-range locks reaching the file server. A network file system mounted
-// so that locks stay on the client (NFS nolock or local_lock=all/posix, CIFS nobrl) would let
-// every workstation lock alone, so the programs refuse directories on such mounts before they
-// open any shared file.
+// Sharing modes rest on byte-range locks reaching every workstation. A file system whose locks
+// stay on each client (NFS nolock or local_lock=all/posix, CIFS nobrl, sshfs and other FUSE file
+// systems, 9p, davfs, vboxsf...) would let every workstation lock alone, so the programs take
+// the directories that workstations share only from file systems known to carry the locks, and
+// refuse the others before they open any shared file.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ struct MountEntry {
   std::string device;      // "major:minor"
   std::string mountPoint;  // with the kernel's octal escapes undone
   std::string fsType;
+  std::string source;   // what is mounted: a device, a server's export
   std::string options;  // the mount's and the superblock's, comma-separated
 };
 
@@ -24,6 +26,10 @@ bool IsNetworkMount(const MountEntry& mount);
 // The option by which a network mount keeps byte-range locks on this client, empty when its
 // locks reach the server (or it is no network mount).
 std::string ClientLockOption(const MountEntry& mount);
+// Why a mount cannot carry byte-range locks to every client, empty when it can: a file system
+// on a local block device (whatever its type), tmpfs and overlay, and the network file systems
+// whose locks reach the server.
+std::string UnsharedLockReason(const MountEntry& mount);
 // The mount table of this process; TARVELIN_MOUNTINFO names another file (for tests). Empty
 // when it cannot be read.
 std::string MountInfoText();
@@ -33,9 +39,11 @@ std::string MountInfoText();
 bool OnNetworkMount(std::string_view hostPath);
 bool HandleOnNetworkMount(int fd);
 
-// The message that refuses the first of the DOS directories that lies on a mount whose locks
-// stay on this client; nothing when every one is safe. Directories that do not exist (or lie on
-// no drive) are left to the operations that use them.
-std::optional<std::string> ClientLockRefusal(const std::vector<std::string>& dosDirectories);
+// The message that refuses the first of the DOS directories that lies on a mount that cannot
+// carry locks to every workstation; nothing when every one is safe. Directories on a drive that
+// the site vouches for (trustedDrives: lower-case letters), that do not exist or that lie on no
+// drive are left to the operations that use them, as are those of a mount the table misses.
+std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
+                                             std::string_view trustedDrives = {});
 
 }  // namespace dos

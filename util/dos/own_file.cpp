@@ -92,6 +92,14 @@ void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
   }
 }
 
+void CheckOwnEntry(std::string_view dosPath) {
+  std::string host = ToHostPath(dosPath);
+  struct stat status;
+  if (lstat(host.c_str(), &status) != 0) return;
+  if (S_ISLNK(status.st_mode)) Refuse(dosPath, "it is a symbolic link");
+  CheckOwnStatus(status, dosPath);
+}
+
 void CheckOwnDirectory(std::string_view dosPath) {
   CheckDirectoryAt(HostParentOf(ToHostPath(dosPath)), dosPath);
 }

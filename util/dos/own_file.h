@@ -21,6 +21,10 @@ std::string ReadOwnFile(std::string_view dosPath);
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath);
 
+// The same check on what stands at dosPath now, without opening it (a link is refused as such),
+// for a file that is renamed before it is read; nothing when nothing stands there.
+void CheckOwnEntry(std::string_view dosPath);
+
 // The directory that holds dosPath: one that other accounts may write must be sticky, or they
 // could delete or replace the file. Both routines above make this check.
 void CheckOwnDirectory(std::string_view dosPath);

@@ -12,6 +12,7 @@
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
 #include "util/dos/paths.h"
+#include "util/dos/replace_temps.h"
 #include "util/run_error.h"
 #include "util/whole_io.h"
 
@@ -22,10 +23,10 @@ namespace {
 // before anything is written.
 int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
                mode_t mode) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  // Readable as well, for the hold's shared flags.
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
   if (!tempHostPath.empty()) {
     name = tempHostPath;
-    unlink(name.c_str());  // left over from a run that ended half-way
     return open(name.c_str(), kFlags, mode);
   }
   static unsigned counter = 0;
@@ -78,18 +79,23 @@ int MakeOwn(int fd, const std::string&, unsigned) {
 void ReplaceHost(const std::string& hostPath, std::string_view bytes,
                  const std::string& tempHostPath, mode_t creationMode, unsigned allowed,
                  int (*setMode)(int, const std::string&, unsigned)) {
+  RemoveUnheldTemps(hostPath, tempHostPath);
   std::string temp;
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
+  // The fixed name still stands: another replacement is writing it.
+  if (fd < 0 && errno == EEXIST) throw RunError(kErrPermissionDenied);
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
-  int error = setMode(fd, hostPath, allowed);
+  // Held until it stands in place, so that no later replacement takes it for a leftover.
+  int error = HoldTemp(fd) ? 0 : EAGAIN;
+  if (error == 0) error = setMode(fd, hostPath, allowed);
   if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temp.c_str());
-    ThrowHostError(error, hostPath);
-  }
+  if (error != 0) unlink(temp.c_str());
+  // Flushed and in place: a failure to close loses nothing now.
+  close(fd);
+  if (error == EAGAIN) throw RunError(kErrPermissionDenied);
+  if (error != 0) ThrowHostError(error, hostPath);
   error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }

@@ -224,6 +224,10 @@ bool StillNamed(const struct stat& opened, const std::string& host, LastLink las
 
 }  // namespace
 
+bool TryDenyAll(int fd) {
+  return TryAcquire({fd, true, true, false}, ModeOf(Access::ReadWrite, Sharing::DenyReadWrite));
+}
+
 // A failure names the file, for the messages.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition, LastLink lastLink, unsigned creationMode) try {

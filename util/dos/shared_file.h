@@ -62,6 +62,11 @@ class SharedFile {
   bool sizeFixed_ = false;      // a read-only open that denies writing: ReadAll reads no more
 };
 
+// Takes on a descriptor open for reading and writing the sharing flags of an open that denies
+// reading and writing, without waiting: false when another open of the file holds flags that
+// conflict. They go when the descriptor's open file description is closed.
+bool TryDenyAll(int fd);
+
 // A file that the open creates takes its directory's read and write bits and group
 // (inherited_mode.h), less the bits not in creationMode.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,

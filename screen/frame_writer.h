@@ -1,0 +1,48 @@
+#pragma once
+// The bytes of one frame: only the cells whose look differs from what the terminal shows, and
+// within a row only the changed spans; the pen changed only where it differs, a cursor move
+// only where the text cannot simply go on, erases only where they leave the right colour.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "screen/terminal.h"
+#include "screen/terminfo_output.h"
+
+// How the PC's cells look on this terminal.
+struct CellLooks {
+  // 0 (attributes only), 8 (bright foregrounds in bold) or 16.
+  int colours = 0;
+  // Per code page 437 byte: the bytes of its glyph, and the first byte with the same glyph.
+  std::array<std::string, 256> glyphs;
+  std::array<uint8_t, 256> sameGlyph{};
+};
+
+// Glyphs in UTF-8 (single-width ones only) or ASCII; colours as the terminal has them.
+CellLooks MakeCellLooks(bool utf8, int terminalColours);
+Pen PenOf(const CellLooks& looks, uint8_t attribute, bool defaultColours);
+
+// What stands on the terminal, as far as the program knows.
+struct ShownScreen {
+  // Unknown until the first frame, which clears the screen first.
+  bool valid = false;
+  std::array<uint8_t, kScreenCells> glyphs{};
+  std::array<Pen, kScreenCells> pens{};
+  bool penKnown = false;
+  Pen pen;
+  bool cursorKnown = false;
+  int row = 0;
+  int col = 0;
+  int visibility = -1;
+};
+
+// Appends what turns shown into the model's cells and cursor, and notes it in shown. Rows
+// that moved up or down by one line are moved by the terminal (of terminalRows rows).
+void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& looks,
+                  std::span<const uint8_t, kScreenBytes> cells,
+                  const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
+                  int terminalRows = kScreenRows);
+// A cleared screen in plain colours with text at the top left and the cursor hidden.
+void ComposeMessage(std::string& out, TerminfoOutput& terminal, std::string_view text,
+                    ShownScreen& shown);
