@@ -15,6 +15,7 @@
 #include "screen/windows.h"
 #include "shared/session_record.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -178,6 +179,8 @@ int16_t CheckNewDrawing(const std::string& text, LaunchChoice& choice) {
   if (code != 0) return code;
   FileSpecParts parts = PARSEFSP(full);
   if (parts.name == "*.*") return -1;
+  // A new file under an existing file's alias would take that name from it.
+  if (dos::NamesAnAlias(full)) return -1;
   choice.name = WithoutExtension(parts.name);
   bool here = parts.drive + ":" + parts.directory == STRIP2(CurrentDirectoryText());
   choice.newName = here ? choice.name : WithoutExtension(full);

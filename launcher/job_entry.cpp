@@ -6,6 +6,7 @@
 #include "launcher/subdirectory.h"
 #include "screen/console.h"
 #include "screen/windows.h"
+#include "shared/job_fields.h"
 #include "shared/job_number.h"
 #include "util/strings.h"
 
@@ -19,10 +20,10 @@ struct Step {
   int16_t width;
 };
 
-constexpr Step kDescriptionStep = {"Enter job description:", 29, 33};
-constexpr Step kJobNumberStep = {"Enter job number:", 24, 5};
-constexpr Step kSubNumberStep = {"Enter sub number:", 24, 3};
-constexpr Step kPathStep = {"Enter job path:", 22, 25};
+constexpr Step kDescriptionStep = {"Enter job description:", 29, kDescriptionWidth};
+constexpr Step kJobNumberStep = {"Enter job number:", 24, kJobNumberWidth};
+constexpr Step kSubNumberStep = {"Enter sub number:", 24, kSubNumberWidth};
+constexpr Step kPathStep = {"Enter job path:", 22, kJobPathWidth};
 
 // Shows the prompt and edits the field, starting from the stored value in edit mode. False on
 // Esc; text is what was typed.

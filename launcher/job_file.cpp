@@ -11,8 +11,17 @@
 
 namespace {
 
-constexpr size_t kDescriptionWidth = 33, kJobNumberWidth = 5, kSubNumberWidth = 3,
-                 kJobPathWidth = 25;
+// The four fields from text, where each field after the first follows gap bytes after the one
+// before it.
+JobRecord FieldsOf(std::string_view text, size_t gap) {
+  size_t jobNumberAt = kDescriptionWidth + gap;
+  size_t subNumberAt = jobNumberAt + kJobNumberWidth + gap;
+  size_t jobPathAt = subNumberAt + kSubNumberWidth + gap;
+  return {std::string(text.substr(0, kDescriptionWidth)),
+          std::string(text.substr(jobNumberAt, kJobNumberWidth)),
+          std::string(text.substr(subNumberAt, kSubNumberWidth)),
+          std::string(text.substr(jobPathAt, kJobPathWidth))};
+}
 
 std::string JobFile(std::string_view jobDir) {
   return std::string(jobDir) + std::string(kJobFileName);
@@ -35,10 +44,7 @@ dos::SharedFile OpenJobFile(std::string_view jobDir, dos::Access access, dos::Sh
 }  // namespace
 
 JobRecord ParseJobRecord(std::string_view bytes) {
-  std::string record = FitText(bytes, kJobRecordBytes);
-  std::string_view view = record;
-  return {std::string(view.substr(0, 33)), std::string(view.substr(33, 5)),
-          std::string(view.substr(38, 3)), std::string(view.substr(41, 25))};
+  return FieldsOf(FitText(bytes, kJobRecordBytes), 0);
 }
 
 std::string FormJobRecord(const JobRecord& record) {
@@ -54,10 +60,7 @@ std::string JobListLine(const JobRecord& record) {
 }
 
 JobRecord JobFromListLine(std::string_view line) {
-  std::string padded = FitText(line, kJobLineWidth);
-  std::string_view view = padded;
-  return {std::string(view.substr(0, 33)), std::string(view.substr(34, 5)),
-          std::string(view.substr(40, 3)), std::string(view.substr(44, 25))};
+  return FieldsOf(FitText(line, kJobLineWidth), 1);
 }
 
 int16_t JobRecordCount(int64_t fileBytes) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "shared/file_names.h"
+#include "shared/job_fields.h"
 
 inline constexpr int16_t kJobRecordBytes = 66;
 inline constexpr int16_t kJobLineWidth = 69;
 
-// Each field blank-padded to its width: 33, 5, 3 and 25 characters.
+// Each field blank-padded to its width (shared/job_fields.h).
 struct JobRecord {
   std::string description, jobNumber, subNumber, jobPath;
 };

@@ -1,6 +1,9 @@
 #include "launcher/launch_files.h"
 
+#include "shared/chosen_file.h"
 #include "util/dos/own_file.h"
+#include "util/dos/paths.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -19,6 +22,19 @@ std::string BatchLine(std::string_view text) {
     if (c == '%') escaped += '%';
   }
   return Line(escaped);
+}
+
+// The chosen file's DOS path, in upper case as a new drawing gets its name; empty for none.
+std::string ChosenDosPath(const LaunchChoice& choice) {
+  switch (choice.mode) {
+    case LaunchMode::ExistingFile:
+      return UpperAscii(choice.name + choice.extension);
+    case LaunchMode::NewDrawing:
+      return UpperAscii(choice.newName + choice.extension);
+    case LaunchMode::NoDrawing:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -52,6 +68,13 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
 
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   LaunchFileTexts texts = FormLaunchFiles(settings, choice);
+  // Resolved now, once: what the directory holds later does not change which file it is.
+  std::string chosen = ChosenDosPath(choice);
+  if (chosen.empty()) {
+    RemoveChosenFile(settings.tempDir);
+  } else {
+    WriteChosenFile(settings.tempDir, dos::ToHostPath(chosen));
+  }
   dos::WriteOwnFile(texts.batchPath, texts.batch);
   if (!texts.scriptPath.empty()) dos::WriteOwnFile(texts.scriptPath, texts.script);
 }

@@ -31,5 +31,6 @@ struct LaunchFileTexts {
 };
 
 LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& choice);
-// Creates the batch file and, when one is due, the script, each replacing what was there.
+// Creates the batch file and, when one is due, the script, each replacing what was there, and
+// records the chosen file's host path (shared/chosen_file.h), or removes an old record.
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice);

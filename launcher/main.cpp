@@ -1,5 +1,5 @@
 #include "launcher/run_launcher.h"
 
-int main() {
-  RunLauncher();
+int main(int argc, char** argv) {
+  RunLauncher({argv + 1, argv + argc});
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -17,15 +16,35 @@
 #include "screen/curses_terminal.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/pending_store.h"
+#include "shared/program_top.h"
 #include "shared/session_record.h"
+#include "shared/terminal_check.h"
 #include "util/dos/mount_check.h"
 #include "util/dos/own_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
+
+constexpr int kGoOn = -1;
+
+constexpr const char* kUsage =
+    "Usage: tarvelin [--help | --version]\n"
+    "Log-in, job list and drawing list of a Tarvelin session; it writes the session record\n"
+    "and the batch file that starts the CAD program. Run it on a terminal of 80x25 or more,\n"
+    "usually through tarvelin-session. See tarvelin(1).\n";
+
+// Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
+int CommandLineStatus(const std::vector<std::string>& args) {
+  static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+  // Other words are left alone, as they always were.
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin", kUsage)) return 0;
+  RequireTerminal();
+  return kGoOn;
+}
 
 struct PendingError {
   bool active = false;
@@ -35,10 +54,10 @@ struct PendingError {
 
 PendingError pendingError;
 
-[[noreturn]] void ShowSettingsError(const SettingsError& error) {
+[[noreturn]] void ShowSettingsError(const std::string& message) {
   SetConsoleColor(kWhite, kBlue);
   ClearConsole();
-  PrintLine(error.message);
+  PrintLine(message);
   EndLauncher(1);
 }
 
@@ -48,7 +67,7 @@ void RefuseClientSideLocks(const Settings& settings) {
   std::vector<std::string> directories = {settings.logDir, settings.jobDir};
   if (settings.securityOn) directories.push_back(settings.userDir);
   if (auto refusal = dos::SharedLockRefusal(directories, settings.trustedDrives)) {
-    throw SettingsError(*refusal);
+    throw RunError(kErrSettings, *refusal);
   }
 }
 
@@ -58,7 +77,7 @@ void RefuseOpenTempDirectory(const Settings& settings) {
   try {
     dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
   } catch (const RunError& failure) {
-    throw SettingsError(FailureMessage(failure));
+    throw RunError(kErrSettings, FailureMessage(failure));
   }
 }
 
@@ -77,13 +96,9 @@ void EstablishUser() {
 
 void MainSequence() {
   SETCOLOR(launcherState.savedFg, launcherState.savedBg);
-  try {
-    launcherState.settings = LoadSettings();
-    RefuseClientSideLocks(launcherState.settings);
-    RefuseOpenTempDirectory(launcherState.settings);
-  } catch (const SettingsError& error) {
-    ShowSettingsError(error);
-  }
+  launcherState.settings = LoadSettings();
+  RefuseClientSideLocks(launcherState.settings);
+  RefuseOpenTempDirectory(launcherState.settings);
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();
@@ -99,21 +114,26 @@ std::string NetworkUser(const char* netuser) {
                  kCurrentUserWidth);
 }
 
-void RunLauncher() {
+void RunLauncher(const std::vector<std::string>& args) {
+  int status =
+      RunProgram([&] { return CommandLineStatus(args); },
+                 [](const RunError& failure) { return ComplainAndEnd("tarvelin", failure); });
+  if (status != kGoOn) std::exit(status);
   if (OpenProgramTerminal() == nullptr) {
-    std::fprintf(stderr, "tarvelin: the terminal cannot be used\n");
+    std::fprintf(stderr, "tarvelin: %s\n", TerminalRefusal().c_str());
     std::exit(1);
   }
-  try {
-    MainSequence();
-  } catch (const RunError& failure) {
-    pendingError = {true, failure.code, FailureMessage(failure)};
-    FatalExit();
-  } catch (const std::bad_alloc&) {
-    FatalErrorHandler(kErrOutOfMemory);
-  } catch (const std::exception&) {
-    FatalErrorHandler(kErrInternal);
-  }
+  RunProgram(
+      [] {
+        MainSequence();
+        return 0;
+      },
+      [](const RunError& failure) -> int {
+        // Only the start reads the configuration, so a settings failure comes from there.
+        if (failure.code == kErrSettings) ShowSettingsError(failure.detail);
+        pendingError = {true, failure.code, FailureMessage(failure)};
+        FatalExit();
+      });
   FatalExit();
 }
 

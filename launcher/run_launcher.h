@@ -2,9 +2,10 @@
 // The launcher's main sequence and the ways in which it ends on its own account.
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The whole run; never returns.
-[[noreturn]] void RunLauncher();
+// The whole run, args being the words after the program's name; never returns.
+[[noreturn]] void RunLauncher(const std::vector<std::string>& args);
 // The session's user with security off: NETUSER (null when unset) in name case, "UNKNOWN" when
 // it is unset or empty, cut or padded to 20 characters.
 std::string NetworkUser(const char* netuser);

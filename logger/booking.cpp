@@ -16,7 +16,7 @@ void BookInto(const Settings& settings, SessionRecord record, Booking& booking) 
   // A starting time that is no time of day would book a meaningless span.
   if (!IsClockTime(session.startingTime)) throw RunError(kErrTypeMismatch);
   // The job number names the log: one that is no plain file name there books nothing.
-  booking.logName = STRIP2(session.jobNumber) + ".LOG";
+  booking.logName = JobLogName(session.jobNumber);
   if (!IsUsableJobNumber(session.jobNumber)) {
     throw PathError(kErrBadFileName, settings.logDir + booking.logName);
   }
@@ -36,9 +36,13 @@ void BookInto(const Settings& settings, SessionRecord record, Booking& booking) 
 bool Journaled(const Settings& settings, const Booking& booking) {
   if (!settings.journalOn || !booking.booked) return true;
   try {
-    JournalBookingOn(settings.logDir, booking.session,
-                     booking.date.value_or(DateOfClockTime(booking.now)), booking.now,
+    if (booking.date) {
+      JournalPendingBooking(settings.logDir, booking.session, *booking.date, booking.now,
+                            booking.elapsed, booking.lunch);
+    } else {
+      JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now,
                      booking.elapsed, booking.lunch);
+    }
     return true;
   } catch (const RunError&) {
     return false;

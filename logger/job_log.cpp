@@ -13,8 +13,8 @@
 namespace {
 
 constexpr size_t kTextLength = 78;
-constexpr size_t kDescriptionAt = 0, kDescriptionWidth = 33;
-constexpr size_t kJobNumberAt = 35, kJobNumberWidth = 5;
+constexpr size_t kDescriptionAt = 0;
+constexpr size_t kJobNumberAt = 35;
 constexpr size_t kPointAt = 40;
 constexpr size_t kSubNumberAt = 41;
 constexpr size_t kTimeAt = 47, kTimeWidth = 11;
@@ -149,6 +149,10 @@ std::string HeaderRecords() {
          TextRecord("Job Description                    Job#  Sub#  Time") + TextRecord(rule);
 }
 
+std::string JobLogName(std::string_view jobNumber) {
+  return STRIP2(jobNumber) + std::string(kJobLogExtension);
+}
+
 std::string BannerRecord() {
   return TextRecord(ProductBanner);
 }
@@ -158,7 +162,7 @@ std::string NewJobLogLine(const SessionRecord& session, std::string_view elapsed
   Put(line, kDescriptionAt, kDescriptionWidth, session.jobDescription);
   Put(line, kJobNumberAt, kJobNumberWidth, session.jobNumber);
   line[kPointAt] = '.';
-  Put(line, kSubNumberAt, kLogSubNumberWidth, session.subNumber);
+  Put(line, kSubNumberAt, kSubNumberWidth, session.subNumber);
   std::string zeros(kTimeWidth - std::min(kTimeWidth, elapsed.size()), '0');
   Put(line, kTimeAt, kTimeWidth, zeros + std::string(elapsed));
   return line;
@@ -186,7 +190,7 @@ std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBy
        at += kRecordLength) {
     std::string_view record = logBytes.substr(static_cast<size_t>(at), kRecordLength);
     LineTime time = TimeOf(record);
-    totals.emplace_back(std::string(record.substr(kSubNumberAt, kLogSubNumberWidth)),
+    totals.emplace_back(std::string(record.substr(kSubNumberAt, kSubNumberWidth)),
                         int64_t{time.hours} * 3600 + time.minutes * 60 + time.seconds);
   }
   return totals;
@@ -194,7 +198,7 @@ std::vector<std::pair<std::string, int64_t>> JobLogTotals(std::string_view logBy
 
 std::optional<FoundLine> FindSubNumber(std::string_view records, int32_t firstNumber,
                                        std::string_view subNumber) {
-  std::string wanted = FitText(subNumber, kLogSubNumberWidth);
+  std::string wanted = FitText(subNumber, kSubNumberWidth);
   // Byte by byte: this loop is most of a booking's own work in a long log.
   for (size_t at = 0; at + kRecordLength <= records.size(); at += kRecordLength) {
     const char* field = records.data() + at + kSubNumberAt;

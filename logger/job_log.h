@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/job_fields.h"
 #include "shared/session_record.h"
+
+// A job's log is named after its job number: "123.LOG".
+inline constexpr std::string_view kJobLogExtension = ".LOG";
+std::string JobLogName(std::string_view jobNumber);  // blanks around the number dropped
 
 inline constexpr int32_t kRecordLength = 80;
 inline constexpr int32_t kFirstLineRecord = 5;  // after the header records
 inline constexpr int32_t kMaxRecords = 32767;
-// A line's sub number field, compared with blanks and case as they stand.
-inline constexpr size_t kLogSubNumberWidth = 3;
 
 // File length / 80, a half rounded to the even number; more than kMaxRecords is a failure.
 int32_t RecordCount(int64_t fileSize);

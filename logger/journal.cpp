@@ -4,22 +4,53 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 
+#include "shared/chosen_file.h"
 #include "util/cp437.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 #include "util/time_text.h"
 
 namespace {
 
-std::string Field(std::string_view value) {
+std::string OneLine(std::string_view value) {
   std::string text(value);
   for (char& c : text) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   text.erase(text.find_last_not_of(' ') + 1);
-  return Cp437ToUtf8(text);
+  return text;
+}
+
+std::string Field(std::string_view value) {
+  return Cp437ToUtf8(OneLine(value));
+}
+
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t more = lead < 0x80   ? 0
+                  : lead < 0xC2 ? 9
+                  : lead < 0xE0 ? 1
+                  : lead < 0xF0 ? 2
+                  : lead < 0xF5 ? 3
+                                : 9;
+    if (more == 9 || text.size() - i - 1 < more) return false;
+    for (; more > 0; --more) {
+      if ((static_cast<unsigned char>(text[++i]) & 0xC0) != 0x80) return false;
+    }
+  }
+  return true;
+}
+
+// A host name is UTF-8 as the host spells it; other bytes are taken for code page 437.
+std::string HostField(std::string_view value) {
+  std::string text = OneLine(value);
+  return IsUtf8(text) ? text : Cp437ToUtf8(text);
 }
 
 CivilDate AddDays(CivilDate date, int days) {
@@ -58,6 +89,11 @@ std::string JournalLine(const JournalEntry& entry) {
     line += '\t';
     line += Field(value);
   }
+  for (std::string_view value :
+       {std::string_view(entry.hostDrawing), std::string_view(entry.cadEnd)}) {
+    line += '\t';
+    line += HostField(value);
+  }
   line += '\n';
   return line;
 }
@@ -77,6 +113,25 @@ std::string WorkstationName() {
   return name;
 }
 
+std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected) {
+  std::optional<std::string> host = ReadChosenFile(tempDir);
+  if (!host) {
+    std::string drawing = OneLine(fileSelected);
+    if (drawing.empty()) return "";
+    try {
+      host = dos::FindHostEntry(drawing).value_or(dos::HostEntry{}).path;
+    } catch (const RunError&) {
+      return "";
+    }
+  }
+  return host->substr(host->rfind('/') + 1);
+}
+
+std::string CadEndNote() {
+  const char* note = getenv(kCadEndVariable);
+  return note == nullptr ? "" : std::string(note).substr(0, kCadEndWidth);
+}
+
 void AppendToJournal(std::string_view journalPath, std::string_view line) {
   // Write access alone: a site may let the workstations write the journal but not read it.
   dos::SharedFile journal =
@@ -94,15 +149,31 @@ void AppendToJournal(std::string_view journalPath, std::string_view line) {
   journal.Close();
 }
 
-void JournalBooking(std::string_view logDir, const SessionRecord& session, std::string_view now,
-                    std::string_view elapsed, bool lunch) {
-  JournalBookingOn(logDir, session, DateOfClockTime(now), now, elapsed, lunch);
+void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
+                    std::string_view now, std::string_view elapsed, bool lunch) {
+  JournalEntry entry{DateOfClockTime(now),
+                     std::string(now),
+                     TimeToSeconds(elapsed),
+                     session,
+                     lunch ? "lunch" : "stop",
+                     WorkstationName(),
+                     DrawingHostName(tempDir, session.fileSelected),
+                     CadEndNote()};
+  AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
 }
 
-void JournalBookingOn(std::string_view logDir, const SessionRecord& session, CivilDate stopDate,
-                      std::string_view now, std::string_view elapsed, bool lunch) {
-  JournalEntry entry{stopDate, std::string(now),         TimeToSeconds(elapsed),
-                     session,  lunch ? "lunch" : "stop", WorkstationName()};
+void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
+                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
+                           bool lunch) {
+  // The drawing's host name and the CAD program's end were the ended session's, not known now.
+  JournalEntry entry{stopDate,
+                     std::string(now),
+                     TimeToSeconds(elapsed),
+                     session,
+                     lunch ? "lunch" : "stop",
+                     WorkstationName(),
+                     "",
+                     ""};
   AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
 }
 

@@ -11,8 +11,16 @@
 
 inline constexpr std::string_view kJournalName = "tarvelin.jnl";
 inline constexpr std::string_view kJournalHeader =
+    "stop\tstart\tseconds\tuser\tjob\tsub\tdescription\tdrawing\tcommand\thost\thostdrawing\t"
+    "cadend\n";
+inline constexpr int kJournalFields = 12;
+// Journals written before the drawing's host name and the CAD program's end were added.
+inline constexpr std::string_view kOldJournalHeader =
     "stop\tstart\tseconds\tuser\tjob\tsub\tdescription\tdrawing\tcommand\thost\n";
-inline constexpr int kJournalFields = 10;
+inline constexpr int kOldJournalFields = 10;
+// How the session runner tells the logger how the CAD program ended.
+inline constexpr const char* kCadEndVariable = "TARVELIN_CAD_END";
+inline constexpr size_t kCadEndWidth = 64;
 // It names people: only the owner and the log directory's group may read it.
 inline constexpr unsigned kJournalMode = 0660;
 
@@ -27,31 +35,41 @@ struct JournalEntry {
   SessionRecord session;
   std::string command;  // "stop" or "lunch"
   std::string host;
+  std::string hostDrawing;  // the drawing's host file name, as the host spells it
+  std::string cadEnd;       // how the CAD program ended; empty when unknown
 };
 
 // "2026-03-04T11:40:30".
 std::string IsoDateTime(CivilDate date, int32_t secondOfDay);
 // The line with its line feed: the start is the stop less the elapsed seconds, so a session
 // across midnight starts the day before. Values lose their padding (trailing blanks) and any
-// tab or line end in them becomes a blank; code page 437 becomes UTF-8.
+// tab or line end in them becomes a blank; code page 437 becomes UTF-8 (the host name stays as
+// it is when it is UTF-8 already).
 std::string JournalLine(const JournalEntry& entry);
 
 // The local date on which the clock showed stopTime: today, or yesterday when the day turned
 // since stopTime was read.
 CivilDate DateOfClockTime(std::string_view stopTime);
 std::string WorkstationName();
+// The chosen drawing's host file name: from the launcher's chosen file in tempDir, else the
+// session record's drawing as the current directory holds it; empty without one.
+std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected);
+// TARVELIN_CAD_END, cut to kCadEndWidth; empty when unset.
+std::string CadEndNote();
 
 // Appends the line (and the header first into an empty journal) under an open that denies
 // other writers; a write that fails is cut back, so no partial line stays. Throws RunError.
 void AppendToJournal(std::string_view journalPath, std::string_view line);
 
 // Journals one booking into the journal of the log directory logDir (a DOS directory ending in
-// a backslash): now and elapsed as "hh:mm:ss", as the booking had them. Throws RunError.
-void JournalBooking(std::string_view logDir, const SessionRecord& session, std::string_view now,
-                    std::string_view elapsed, bool lunch);
-// The same for a booking that ended on stopDate (a pending one, booked later).
-void JournalBookingOn(std::string_view logDir, const SessionRecord& session, CivilDate stopDate,
-                      std::string_view now, std::string_view elapsed, bool lunch);
+// a backslash): now and elapsed as "hh:mm:ss", as the booking had them; the drawing's host
+// name from the chosen file of tempDir. Throws RunError.
+void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
+                    std::string_view now, std::string_view elapsed, bool lunch);
+// The same for a pending booking, booked later: it ended on stopDate at now.
+void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
+                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
+                           bool lunch);
 // "yyyy-mm-dd" and back; nullopt for a text that is no such date.
 std::string DateText(CivilDate date);
 std::optional<CivilDate> ParseDateText(std::string_view text);

@@ -1,14 +1,12 @@
 #include "logger/korvash.h"
 
-#include <exception>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "logger/log_session.h"
 #include "logger/pending_booking.h"
 #include "logger/summary_console.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
 #include "shared/user_temp_drive.h"
@@ -30,10 +28,10 @@ int FatalExit(const std::optional<std::string>& message) {
   return 1;
 }
 
-int ShowSettingsError(const SettingsError& error) {
+int ShowSettingsError(const std::string& message) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintSummaryLine(error.message);
+  PrintSummaryLine(message);
   return 1;
 }
 
@@ -41,23 +39,18 @@ int ShowSettingsError(const SettingsError& error) {
 void TakeUserTempDrive() {
   try {
     AddUserTempDrive();
-  } catch (const std::runtime_error&) {
+  } catch (const RunError&) {
     // Without it a temp of t:\ is a path not found, which the settings say.
   }
 }
 
 int RunCommand(std::string commandText) {
   TakeUserTempDrive();
-  Settings settings;
-  try {
-    settings = LoadLoggerSettings();
-    // Before any shared file is opened: locks that stay on this workstation protect nothing.
-    // The temporary directory holds this user's own files only, on whatever file system.
-    if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
-      throw SettingsError(*refusal);
-    }
-  } catch (const SettingsError& error) {
-    return ShowSettingsError(error);
+  Settings settings = LoadLoggerSettings();
+  // Before any shared file is opened: locks that stay on this workstation protect nothing.
+  // The temporary directory holds this user's own files only, on whatever file system.
+  if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
+    throw RunError(kErrSettings, *refusal);
   }
   LowerCaseInPlace(commandText);
   // Each word books what is pending first (the stop and the lunch within their booking).
@@ -79,16 +72,14 @@ int RunCommand(std::string commandText) {
 
 int RunLogger(std::string commandText) {
   OpenConsole();
-  int status;
-  try {
-    status = RunCommand(std::move(commandText));
-  } catch (const RunError& failure) {
-    status = FatalExit(FailureMessage(failure));
-  } catch (const std::bad_alloc&) {
-    status = FatalExit(FailureMessage(kErrOutOfMemory));
-  } catch (const std::exception&) {
-    status = FatalExit(FailureMessage(kErrInternal));
-  }
+  int status = RunProgram([&] { return RunCommand(std::move(commandText)); },
+                          [](const RunError& failure) {
+                            // Only the start reads the configuration.
+                            if (failure.code == kErrSettings) {
+                              return ShowSettingsError(failure.detail);
+                            }
+                            return FatalExit(FailureMessage(failure));
+                          });
   CloseConsole();
   return status;
 }

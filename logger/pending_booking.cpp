@@ -1,6 +1,7 @@
 #include "logger/pending_booking.h"
 
 #include "logger/booking.h"
+#include "logger/job_log.h"
 #include "logger/journal.h"
 #include "shared/clock_text.h"
 #include "shared/failure_message.h"
@@ -85,8 +86,8 @@ std::string ListingLine(const PendingFile& file) {
     std::string kind = pending.lunch ? "lunch" : "stop";
     if (file.unconfirmed) {
       return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name +
-             ": its run ended while booking it; see whether " + STRIP2(session.jobNumber) +
-             ".LOG holds it before booking it by hand";
+             ": its run ended while booking it; see whether " + JobLogName(session.jobNumber) +
+             " holds it before booking it by hand";
     }
     return "pending      " + SessionText(session) + "  " + span + "  (" + kind + ")  " + name;
   } catch (const RunError& failure) {

@@ -25,8 +25,8 @@ std::string ClockSpan(int64_t seconds) {
 std::vector<std::string> LogNames(std::string_view logDir) {
   std::vector<std::string> names;
   SearchRecord search;
-  for (int code = FindFirst(search, std::string(logDir) + "*.LOG", 0); code == 0;
-       code = FindNext(search)) {
+  for (int code = FindFirst(search, std::string(logDir) + "*" + std::string(kJobLogExtension), 0);
+       code == 0; code = FindNext(search)) {
     names.push_back(search.name);
   }
   return names;
@@ -41,11 +41,11 @@ std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& ses
   for (const JournalSession& s : sessions) {
     std::string sessionJob = UpperAscii(STRIP2(s.job));
     if (onlyJob.empty() || sessionJob == onlyJob) {
-      totals[{sessionJob, FitText(s.sub, kLogSubNumberWidth)}].first += s.seconds;
+      totals[{sessionJob, FitText(s.sub, kSubNumberWidth)}].first += s.seconds;
     }
   }
   for (const std::string& name : LogNames(logDir)) {
-    std::string logJob = name.substr(0, name.size() - 4);
+    std::string logJob = name.substr(0, name.size() - kJobLogExtension.size());
     if (!onlyJob.empty() && logJob != onlyJob) continue;
     std::string bytes = ReadTextFile(std::string(logDir) + name, dos::Sharing::DenyNone);
     for (const auto& [sub, seconds] : JobLogTotals(bytes)) totals[{logJob, sub}].second += seconds;

@@ -27,14 +27,16 @@ bool IsDateTime(std::string_view text) {
          IsClockTime(text.substr(11));
 }
 
-// The fields of one line, or false when it does not have them all.
+// The fields of one line: false unless it has those of the journal, or of an older one.
 bool SplitFields(std::string_view line, std::string_view (&fields)[kJournalFields]) {
   int count = 0;
   for (size_t from = 0;; ++count) {
     size_t tab = line.find('\t', from);
     if (count == kJournalFields) return false;
     fields[count] = line.substr(from, tab == std::string_view::npos ? tab : tab - from);
-    if (tab == std::string_view::npos) return count + 1 == kJournalFields;
+    if (tab == std::string_view::npos) {
+      return count + 1 == kJournalFields || count + 1 == kOldJournalFields;
+    }
     from = tab + 1;
   }
 }
@@ -47,8 +49,16 @@ bool ParseSession(std::string_view line, JournalSession& session) {
   session.user = f[3];
   session.job = f[4];
   session.sub = f[5];
-  session.drawing = f[7];
+  // The host's name of the drawing where the line has it, else the name the session had.
+  session.drawing = f[10].empty() ? f[7] : f[10];
   return true;
+}
+
+bool IsHeader(std::string_view line) {
+  for (std::string_view header : {kJournalHeader, kOldJournalHeader}) {
+    if (line == header.substr(0, header.size() - 1)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -116,9 +126,7 @@ JournalContents ParseJournal(std::string journalText, std::string_view name) {
     from = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() ||
-        (number == 1 && line == kJournalHeader.substr(0, kJournalHeader.size() - 1)))
-      continue;
+    if (line.empty() || (number == 1 && IsHeader(line))) continue;
     JournalSession session;
     if (ParseSession(line, session)) {
       contents.sessions.push_back(std::move(session));

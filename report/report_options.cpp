@@ -2,7 +2,14 @@
 
 #include <string_view>
 
+#include "shared/command_line.h"
+#include "util/run_error.h"
+
 namespace {
+
+[[noreturn]] void Refuse(const std::string& message) {
+  throw RunError(kErrUsage, message);
+}
 
 std::vector<ReportKey> ParseKeys(std::string_view text) {
   std::vector<ReportKey> keys;
@@ -11,26 +18,26 @@ std::vector<ReportKey> ParseKeys(std::string_view text) {
     std::string_view name =
         text.substr(from, comma == std::string_view::npos ? comma : comma - from);
     std::optional<ReportKey> key = KeyNamed(name);
-    if (!key) throw UsageError("unknown key for --by: " + std::string(name));
+    if (!key) Refuse("unknown key for --by: " + std::string(name));
     keys.push_back(*key);
     if (comma == std::string_view::npos) break;
     from = comma + 1;
   }
-  if (keys.size() > 2) throw UsageError("--by takes one or two keys");
+  if (keys.size() > 2) Refuse("--by takes one or two keys");
   return keys;
 }
 
 int32_t DayOfDateOption(const std::string& option, std::string_view text) {
   int32_t day;
   if (text.size() != 10 || !ParseDay(text, day)) {
-    throw UsageError(option + " needs a date as YYYY-MM-DD: " + std::string(text));
+    Refuse(option + " needs a date as YYYY-MM-DD: " + std::string(text));
   }
   return day;
 }
 
 void SetOutput(ReportOptions& options, ReportOutput output) {
   if (options.output != ReportOutput::Table && options.output != output) {
-    throw UsageError("--csv, --html and --check exclude each other");
+    Refuse("--csv, --html and --check exclude each other");
   }
   options.output = output;
 }
@@ -38,44 +45,48 @@ void SetOutput(ReportOptions& options, ReportOutput output) {
 }  // namespace
 
 ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t today) {
+  static constexpr OptionSpec kSpecs[] = {
+      {"help", "", 'h'},
+      kVersionOption,
+      {"csv"},
+      {"check"},
+      {"html", "a file"},
+      {"journal", "a file"},
+      {"by", "keys"},
+      {"from", "a date"},
+      {"to", "a date"},
+      {"job", "a job number"},
+      {"user", "a name"},
+  };
+  CommandLine line = ParseCommandLine(args, kSpecs);
+  if (!line.operands.empty()) Refuse("unexpected argument: " + line.operands.front());
   ReportOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string option = args[i];
-    std::string value;
-    bool inlineValue = false;
-    if (size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option.resize(equals);
-      inlineValue = true;
-    }
-    auto takeValue = [&] {
-      if (inlineValue) return value;
-      if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
-      return args[++i];
-    };
-    if (option == "--help" || option == "-h") {
+  for (const GivenOption& given : line.options) {
+    const std::string& value = given.value;
+    std::string option = "--" + std::string(given.name);
+    if (given.name == "help") {
       options.help = true;
-    } else if (option == "--csv") {
+    } else if (given.name == "version") {
+      options.version = true;
+    } else if (given.name == "csv") {
       SetOutput(options, ReportOutput::Csv);
-    } else if (option == "--check") {
+    } else if (given.name == "check") {
       SetOutput(options, ReportOutput::Check);
-    } else if (option == "--html") {
+    } else if (given.name == "html") {
       SetOutput(options, ReportOutput::Html);
-      options.htmlFile = takeValue();
-    } else if (option == "--journal") {
-      options.journalFile = takeValue();
-    } else if (option == "--by") {
-      options.keys = ParseKeys(takeValue());
-    } else if (option == "--from") {
-      options.filter.fromDay = DayOfDateOption(option, takeValue());
-    } else if (option == "--to") {
-      options.filter.toDay = DayOfDateOption(option, takeValue());
-    } else if (option == "--job") {
-      options.filter.job = takeValue();
-    } else if (option == "--user") {
-      options.filter.user = takeValue();
+      options.htmlFile = value;
+    } else if (given.name == "journal") {
+      options.journalFile = value;
+    } else if (given.name == "by") {
+      options.keys = ParseKeys(value);
+    } else if (given.name == "from") {
+      options.filter.fromDay = DayOfDateOption(option, value);
+    } else if (given.name == "to") {
+      options.filter.toDay = DayOfDateOption(option, value);
+    } else if (given.name == "job") {
+      options.filter.job = value;
     } else {
-      throw UsageError("unknown option: " + args[i]);
+      options.filter.user = value;
     }
   }
   if (!options.filter.fromDay && !options.filter.toDay) {

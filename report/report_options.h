@@ -1,14 +1,9 @@
 #pragma once
 // The command line of tarvelin-report.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "report/report_table.h"
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 enum class ReportOutput { Table, Csv, Html, Check };
 
@@ -19,6 +14,7 @@ struct ReportOptions {
   ReportOutput output = ReportOutput::Table;
   std::string htmlFile;
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr const char* kReportUsage =
@@ -26,9 +22,11 @@ inline constexpr const char* kReportUsage =
     "                       [--to YYYY-MM-DD] [--job JOB] [--user NAME]\n"
     "                       [--csv | --html FILE | --check]\n"
     "KEY: job, sub, user, day, week, month, drawing (default job,sub).\n"
-    "Without --from and --to the report covers the current week, Monday to Sunday.\n";
+    "Without --from and --to the report covers the current week, Monday to Sunday.\n"
+    "--help shows this, --version the version.\n";
 
-// Options as "--by job" or "--by=job". today: days since 1970-01-01, for the default period.
+// Options as "--by job" or "--by=job"; a wrong one throws RunError(kErrUsage, message). today:
+// days since 1970-01-01, for the default period.
 ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t today);
 // "2026-03-02 to 2026-03-08", "from 2026-03-02", "to 2026-03-08".
 std::string PeriodText(const ReportFilter& filter);

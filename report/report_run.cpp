@@ -4,24 +4,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 
 #include "logger/journal.h"
 #include "report/report_check.h"
 #include "report/report_html.h"
 #include "report/report_options.h"
+#include "shared/command_line.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {
-
-// A failure to read or write a file: its message alone, without the usage.
-struct ReportFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 int32_t Today() {
   std::time_t now = std::time(nullptr);
@@ -57,9 +53,9 @@ JournalText ReadJournal(const ReportOptions& options) {
   std::string path = JournalPath(options);
   if (path.empty()) {
     std::ifstream in(options.journalFile, std::ios::binary);
-    if (!in.is_open()) throw ReportFailure("cannot read " + options.journalFile);
+    if (!in.is_open()) throw RunError(kErrPathFileAccess, "cannot read " + options.journalFile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ReportFailure("cannot read " + options.journalFile);
+    if (in.bad()) throw RunError(kErrPathFileAccess, "cannot read " + options.journalFile);
     return {options.journalFile, "", std::move(text)};
   }
   std::string name = options.journalFile.empty() ? path : options.journalFile;
@@ -69,7 +65,7 @@ JournalText ReadJournal(const ReportOptions& options) {
     std::string hint = failure.code == kErrFileNotFound && options.journalFile.empty()
                            ? " (bookings are journaled when tarvelin.cfg says journal=on)"
                            : "";
-    throw ReportFailure(name + ": " + FailureMessage(failure.code) + hint);
+    throw RunError(failure.code, name + ": " + FailureMessage(failure.code) + hint);
   }
 }
 
@@ -77,7 +73,7 @@ void WriteHtml(const std::string& file, const std::string& page) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << page;
   out.close();
-  if (!out) throw ReportFailure("cannot write " + file);
+  if (!out) throw RunError(kErrDeviceIo, "cannot write " + file);
 }
 
 int WriteReport(const ReportOptions& options) {
@@ -88,7 +84,7 @@ int WriteReport(const ReportOptions& options) {
   }
   if (options.output == ReportOutput::Check) {
     if (file.logDir.empty()) {
-      throw ReportFailure("--check needs a journal on a drive of TARVELIN_DRIVES");
+      throw RunError(kErrPathNotFound, "--check needs a journal on a drive of TARVELIN_DRIVES");
     }
     std::vector<CheckDifference> differences =
         CheckJobLogs(journal.sessions, file.logDir, options.filter.job);
@@ -113,23 +109,22 @@ int WriteReport(const ReportOptions& options) {
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args) {
-  try {
-    ReportOptions options = ParseReportOptions(args, Today());
-    if (options.help) {
-      std::cout << kReportUsage;
-      return 0;
-    }
-    return WriteReport(options);
-  } catch (const UsageError& error) {
-    std::cerr << "tarvelin-report: " << error.what() << "\n" << kReportUsage;
-  } catch (const ReportFailure& failure) {
-    std::cerr << "tarvelin-report: " << failure.what() << "\n";
-  } catch (const SettingsError& error) {
-    std::cerr << "tarvelin-report: " << error.message << "\n";
-  } catch (const RunError& failure) {
-    std::cerr << "tarvelin-report: " << FailureMessage(failure) << "\n";
-  } catch (const std::bad_alloc&) {
-    std::cerr << "tarvelin-report: " << FailureMessage(kErrOutOfMemory) << "\n";
-  }
-  return 2;
+  return RunProgram(
+      [&] {
+        ReportOptions options = ParseReportOptions(args, Today());
+        if (options.help) {
+          std::cout << kReportUsage;
+        } else if (options.version) {
+          std::cout << VersionText("tarvelin-report");
+        } else {
+          return WriteReport(options);
+        }
+        return 0;
+      },
+      [](const RunError& failure) {
+        ComplainAndEnd("tarvelin-report", failure);
+        if (failure.code == kErrUsage) std::cerr << kReportUsage;
+        // The report ends every failure with status 2; 1 means that --check found differences.
+        return 2;
+      });
 }

@@ -8,14 +8,16 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "screen/end_signals.h"
 #include "screen/key_decoder.h"
 #include "screen/resize_watch.h"
 #include "screen/screen_state.h"
 #include "util/cp437.h"
+#include "util/environment.h"
+#include "util/whole_io.h"
 
 namespace {
 
@@ -23,12 +25,8 @@ constexpr int kDefaultEscDelayMs = 30;
 constexpr const char kTooSmall[] = "The terminal is too small: it needs 80 columns and 25 rows.";
 
 int EscDelayFromEnvironment() {
-  const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return kDefaultEscDelayMs;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 10000) return kDefaultEscDelayMs;
-  return static_cast<int>(value);
+  std::optional<long> value = EnvironmentNumber("ESCDELAY");
+  return value && *value >= 0 && *value <= 10000 ? static_cast<int>(*value) : kDefaultEscDelayMs;
 }
 
 // Without a deadline the wait has no timeout at all: an idle screen never wakes.
@@ -36,15 +34,6 @@ int PollTimeoutMs(Instant wakeAt, Instant now) {
   if (wakeAt == kNoDeadline) return -1;
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
   return static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000));
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 CursesTerminal* programTerminal = nullptr;

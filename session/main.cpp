@@ -1,5 +1,5 @@
 #include "session/session_runner.h"
 
-int main() {
-  return RunSession();
+int main(int argc, char** argv) {
+  return RunSession({argv + 1, argv + argc});
 }

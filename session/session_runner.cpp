@@ -5,14 +5,16 @@
 
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 
 #include "logger/pending_booking.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/command_line.h"
 #include "shared/failure_message.h"
+#include "shared/program_top.h"
 #include "shared/settings.h"
+#include "shared/terminal_check.h"
 #include "shared/user_temp_drive.h"
 #include "util/cp437.h"
 #include "util/dos/dos_state.h"
@@ -25,6 +27,12 @@
 namespace {
 
 constexpr int kNotFound = 127;
+
+constexpr const char* kUsage =
+    "Usage: tarvelin-session [--help | --version]\n"
+    "One Tarvelin session on this terminal: the launcher beside this program, then the\n"
+    "program lines of the batch file it wrote (the CAD program, then the logger).\n"
+    "See tarvelin-session(1).\n";
 
 struct FileIdentity {
   bool exists = false;
@@ -72,8 +80,6 @@ std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   if (!program) return std::nullopt;
   try {
     return dos::FullDosPath(LaunchBatchFileFor(*program));
-  } catch (const SettingsError&) {
-    return std::nullopt;
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -127,9 +133,45 @@ void BookPendingBeforeLauncher(const std::string& launcherHost) {
     Settings settings = LoadLoggerSettingsFor(*program);
     if (dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) return;
     BookPending(settings);
-  } catch (const SettingsError&) {
   } catch (const RunError&) {
+    // The launcher says what is wrong with the site.
   }
+}
+
+int Session(const std::vector<std::string>& args) {
+  static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+  // Other words are left alone, as they always were.
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin-session", kUsage)) return 0;
+  RequireTerminal();
+  CatchEndSignals();
+  SessionStateFile stateFile;
+  try {
+    AddUserTempDrive();
+  } catch (const RunError& failure) {
+    // The drive map itself failing ends the session; a missing directory of the user's does
+    // not: only a site whose temp is t:\ needs it, and the launcher tells that site so.
+    if (failure.detail.empty()) throw;
+    Complain("no T: drive of this user's own: " + failure.detail);
+  }
+  std::string launcher = LauncherHostPath();
+  BookPendingBeforeLauncher(launcher);
+  std::optional<std::string> batchPath = BatchFileOf(launcher);
+  FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
+
+  int status = RunForeground({launcher, {launcher}, "", true});
+  if (status != 0 || EndSignal() != 0 || !batchPath) return status;
+  dos::ReloadState();
+  std::optional<std::string> bytes = ReadWrittenBatch(*batchPath, before);
+  if (!bytes) return status;
+
+  BatchFile batch = ParseBatchFile(*bytes);
+  if (batch.refusedLine != 0) {
+    throw RunError(kErrRefused,
+                   "line " + std::to_string(batch.refusedLine) + " of " + *batchPath + " (" +
+                       batch.refusedText + ") holds " + batch.reason +
+                       ", which needs a command interpreter; nothing of the file is run");
+  }
+  return RunBatchFile(batch);
 }
 
 }  // namespace
@@ -144,40 +186,10 @@ int RunBatchFile(const BatchFile& batch) {
   return status;
 }
 
-int RunSession() {
-  CatchEndSignals();
-  try {
-    SessionStateFile stateFile;
-    try {
-      AddUserTempDrive();
-    } catch (const std::runtime_error& failure) {
-      // Only a site whose temp is t:\ needs it; the launcher tells that site what is missing.
-      Complain(std::string("no T: drive of this user's own: ") + failure.what());
-    }
-    std::string launcher = LauncherHostPath();
-    BookPendingBeforeLauncher(launcher);
-    std::optional<std::string> batchPath = BatchFileOf(launcher);
-    FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
-
-    int status = RunForeground({launcher, {launcher}, "", true});
-    if (status != 0 || EndSignal() != 0 || !batchPath) return status;
-    dos::ReloadState();
-    std::optional<std::string> bytes = ReadWrittenBatch(*batchPath, before);
-    if (!bytes) return status;
-
-    BatchFile batch = ParseBatchFile(*bytes);
-    if (batch.refusedLine != 0) {
-      Complain("line " + std::to_string(batch.refusedLine) + " of " + *batchPath + " (" +
-               batch.refusedText + ") holds " + batch.reason +
-               ", which needs a command interpreter; nothing of the file is run");
-      return 1;
-    }
-    return RunBatchFile(batch);
-  } catch (const RunError& failure) {
-    Complain(FailureMessage(failure));
-    return 1;
-  } catch (const std::exception& failure) {
-    Complain(failure.what());
-    return 1;
-  }
+int RunSession(const std::vector<std::string>& args) {
+  return RunProgram([&] { return Session(args); },
+                    [](const RunError& failure) {
+                      Complain(FailureMessage(failure));
+                      return FailureStatus(failure);
+                    });
 }

@@ -2,10 +2,14 @@
 // tarvelin-session: one session on this terminal. It runs the launcher beside it; when the
 // launcher ended well and wrote the launch batch file during this run, it runs that file's
 // program lines itself, without a command interpreter.
+#include <string>
+#include <vector>
+
 #include "session/batch_file.h"
 
-// The status of the last program run (the launcher's when the batch file was not due).
-int RunSession();
+// The status of the last program run (the launcher's when the batch file was not due); args are
+// the words after the program's name.
+int RunSession(const std::vector<std::string>& args);
 // Runs the lines in order whatever their status; after a SIGHUP or SIGTERM only the last line
 // (the logger's) still runs, and that signal is never passed on to it.
 int RunBatchFile(const BatchFile& batch);

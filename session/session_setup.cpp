@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <stdexcept>
+#include "util/run_error.h"
 
 SessionStateFile::SessionStateFile() {
   const char* given = getenv("TARVELIN_DOS_STATE");
@@ -12,7 +12,7 @@ SessionStateFile::SessionStateFile() {
   std::string pattern =
       std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tarvelin-session-XXXXXX";
   int fd = mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("cannot create a DOS state file: " + pattern);
+  if (fd < 0) throw RunError(kErrPathFileAccess, "cannot create a DOS state file: " + pattern);
   close(fd);
   ownFile_ = pattern;
   setenv("TARVELIN_DOS_STATE", ownFile_.c_str(), 1);

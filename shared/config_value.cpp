@@ -28,7 +28,7 @@ std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
     return ReadTextFile(readFrom.empty() ? configFile : readFrom, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
-    throw SettingsError("Cannot find " + std::string(configFile));
+    throw RunError(kErrSettings, "Cannot find " + std::string(configFile));
   }
 }
 

@@ -5,6 +5,10 @@
 
 // Beside the programs: the configuration that both read.
 inline constexpr std::string_view kConfigFileName = "tarvelin.cfg";
+// The logger beside the launcher, which the batch file runs, and the CAD program in its
+// configured directory.
+inline constexpr std::string_view kLoggerProgramName = "KORVASH.EXE";
+inline constexpr std::string_view kCadProgramName = "acad.exe";
 // In the user directory: the scrambled user file and its replacement while it is rewritten.
 inline constexpr std::string_view kUserFileName = "tarvelin.uid";
 inline constexpr std::string_view kUserTempName = "userid.tmp";
@@ -21,3 +25,5 @@ inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 // named P and seven hex digits; a claimed one takes the second extension while it is booked.
 inline constexpr std::string_view kPendingExtension = "PND";
 inline constexpr std::string_view kUnconfirmedExtension = "PCL";
+// Beside the launch files: the chosen drawing's host path (shared/chosen_file.h).
+inline constexpr std::string_view kChosenFileName = "loadacad.pth";

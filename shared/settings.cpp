@@ -49,9 +49,9 @@ std::string TempDirectory(std::string_view config, const std::string& programDir
 std::string DirectoryHolding(std::string_view config, const std::string& configFile,
                              std::string_view key, std::string_view fileName) {
   std::optional<std::string> value = FindConfigValue(config, key);
-  if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
+  if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
   if (!FileExists(*value + std::string(fileName))) {
-    throw SettingsError("Cannot find " + *value + std::string(fileName));
+    throw RunError(kErrSettings, "Cannot find " + *value + std::string(fileName));
   }
   return *value;
 }
@@ -73,7 +73,7 @@ int16_t SortMode(const std::optional<std::string>& value) {
 std::string HostDirectoryOfProgram() {
   std::string program = dos::ProgramHostPath();
   if (program.empty()) return "(unknown)";
-  return program.substr(0, std::max<size_t>(program.rfind('/'), 1));
+  return dos::HostParentOf(program);
 }
 
 // The scramble key as the configuration text holds it.
@@ -83,8 +83,8 @@ std::string ScrambleKeyIn(std::string_view config, std::string_view configFile) 
   std::string key = value->substr(0, value->size() - 1);
   bool letters = std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   if (key.size() != 8 || !letters) {
-    throw SettingsError("Invalid scramble= setting within " + std::string(configFile) +
-                        ": 8 letters expected");
+    throw RunError(kErrSettings, "Invalid scramble= setting within " + std::string(configFile) +
+                                     ": 8 letters expected");
   }
   return key;
 }
@@ -99,8 +99,8 @@ std::string TrustedDrives(std::string_view config, std::string_view configFile) 
     if (c >= 'a' && c <= 'z') {
       letters += c;
     } else if (c != ',' && c != ' ' && c != ':') {
-      throw SettingsError("Invalid trustdrive= setting within " + std::string(configFile) +
-                          ": drive letters expected");
+      throw RunError(kErrSettings, "Invalid trustdrive= setting within " + std::string(configFile) +
+                                       ": drive letters expected");
     }
   }
   return letters;
@@ -110,9 +110,9 @@ std::string TrustedDrives(std::string_view config, std::string_view configFile) 
 std::string Required(std::string path) {
   if (!path.empty()) return path;
   const char* drives = std::getenv("TARVELIN_DRIVES");
-  throw SettingsError("Cannot find a drive for " + HostDirectoryOfProgram() +
-                      ": TARVELIN_DRIVES (" + (drives ? drives : "") +
-                      ") maps no drive to the program's directory");
+  throw RunError(kErrSettings, "Cannot find a drive for " + HostDirectoryOfProgram() +
+                                   ": TARVELIN_DRIVES (" + (drives ? drives : "") +
+                                   ") maps no drive to the program's directory");
 }
 
 }  // namespace
@@ -120,9 +120,10 @@ std::string Required(std::string path) {
 std::string ExistingDirectorySetting(std::string_view config, const std::string& configFile,
                                      std::string_view key) {
   std::optional<std::string> value = FindConfigValue(config, key);
-  if (!value) throw SettingsError(MissingKeyMessage(key, configFile));
+  if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
-  if (!DirectoryExists(directory)) throw SettingsError("Cannot find subdirectory " + directory);
+  if (!DirectoryExists(directory))
+    throw RunError(kErrSettings, "Cannot find subdirectory " + directory);
   return *value;
 }
 
@@ -151,13 +152,13 @@ Settings LoadSettingsFor(std::string_view programPath) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = ConfigFileOf(programPath);
-  settings.loggerProgram = programDirectory + "\\KORVASH.EXE";
+  settings.loggerProgram = programDirectory + "\\" + std::string(kLoggerProgramName);
   const std::string& file = settings.configFile;
   std::string config = ReadConfigText(file, kLauncherSharing);
   settings.tempDir = TempDirectory(config, programDirectory);
 
-  settings.acadDir = DirectoryHolding(config, file, "acadexe", "acad.exe");
-  settings.acadProgram = settings.acadDir + "acad.exe";
+  settings.acadDir = DirectoryHolding(config, file, "acadexe", kCadProgramName);
+  settings.acadProgram = settings.acadDir + std::string(kCadProgramName);
 
   settings.securityOn = FindConfigValue(config, "security") != "off\\";
   if (settings.securityOn) {

@@ -7,6 +7,7 @@
 
 #include "shared/config_value.h"
 #include "util/dos/shared_file.h"
+#include "util/run_error.h"
 
 struct Settings {
   std::string configFile;
@@ -34,23 +35,23 @@ struct Settings {
 // The key that the user file is scrambled with when the configuration names none.
 inline constexpr std::string_view kDefaultScrambleKey = "kelvasor";
 // scramble=: 8 letters, so that a site keeps the key its user file was written with; any other
-// value throws SettingsError.
+// value throws a RunError of code kErrSettings.
 std::string ScrambleKeySetting(std::string_view configFile, dos::Sharing sharing);
 
 // tarvelin.cfg beside the program at the DOS path programPath ("C:\TOOLS\tarvelin.cfg").
 std::string ConfigFileOf(std::string_view programPath);
 // The launch batch file that the launcher at programPath writes, in the temporary directory that
-// its configuration names; the directory is not created. Throws SettingsError without a
-// configuration.
+// its configuration names; the directory is not created. Throws a RunError of code kErrSettings
+// without a configuration.
 std::string LaunchBatchFileFor(std::string_view programPath);
 // A directory setting that is required and must exist (log, job, the site tool's userid): its
 // value, ending with a backslash; a value of up to three characters (c:\) is checked as it stands.
-// Throws SettingsError with the message for a missing key or a missing directory.
+// Throws a RunError of code kErrSettings with the message for a missing key or a missing directory.
 std::string ExistingDirectorySetting(std::string_view config, const std::string& configFile,
                                      std::string_view key);
 
 // The running program's DOS path in upper case, or with the case of the host's names; a
-// program on no mapped drive throws SettingsError.
+// program on no mapped drive throws a RunError of code kErrSettings.
 std::string RequireProgramPath();
 std::string RequireProgramPathAsNamed();
 

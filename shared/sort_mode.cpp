@@ -1,5 +1,7 @@
 #include "shared/sort_mode.h"
 
+#include "util/strings.h"
+
 namespace {
 
 constexpr std::string_view kModeNames[] = {"none", "name", "date", "size"};
@@ -15,6 +17,6 @@ std::optional<int16_t> SortModeNamed(std::string_view name) {
 
 std::string SortModeTitle(int16_t mode) {
   std::string title(kModeNames[mode]);
-  title[0] = static_cast<char>(title[0] - 'a' + 'A');
+  title[0] = UpperAsciiChar(title[0]);
   return title;
 }

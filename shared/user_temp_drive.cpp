@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "util/dos/dos_state.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ std::string HomeDirectory() {
   const char* home = getenv("HOME");
   if (home != nullptr && home[0] == '/') return home;
   const passwd* user = getpwuid(geteuid());
-  if (user == nullptr || user->pw_dir == nullptr) throw std::runtime_error("no home directory");
+  if (user == nullptr || user->pw_dir == nullptr)
+    throw RunError(kErrPathNotFound, "no home directory");
   return user->pw_dir;
 }
 
@@ -31,7 +32,7 @@ std::string StateHome() {
 
 void MakePrivateDirectory(const std::string& path) {
   if (mkdir(path.c_str(), kPrivate) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot create " + path + ": " + strerror(errno));
+    throw RunError(kErrPathFileAccess, "cannot create " + path + ": " + strerror(errno));
   }
 }
 
@@ -51,10 +52,10 @@ std::string UserTempDirectory() {
   MakeDirectories(directory);
   struct stat st;
   if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    throw std::runtime_error(directory + " is not a directory of this user's own");
+    throw RunError(kErrPathFileAccess, directory + " is not a directory of this user's own");
   }
   if ((st.st_mode & 07777) != kPrivate && chmod(directory.c_str(), kPrivate) != 0) {
-    throw std::runtime_error("cannot make " + directory + " private: " + strerror(errno));
+    throw RunError(kErrPathFileAccess, "cannot make " + directory + " private: " + strerror(errno));
   }
   return directory;
 }

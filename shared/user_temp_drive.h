@@ -5,8 +5,8 @@
 #include <string>
 
 // $XDG_STATE_HOME/tarvelin/temp (else ~/.local/state/tarvelin/temp), created with mode 0700;
-// an existing one must be a directory of this user's, not a link, and is made 0700. Throws
-// std::runtime_error when it cannot be had.
+// an existing one must be a directory of this user's, not a link, and is made 0700. Throws a
+// RunError that says why when it cannot be had.
 std::string UserTempDirectory();
 
 // Adds T: = UserTempDirectory() to TARVELIN_DRIVES when the map has no T:, and reloads the map.

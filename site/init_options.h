@@ -1,6 +1,5 @@
 #pragma once
 // The command line of tarvelin-site init, and the checks of what it asks for.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,9 @@ struct SiteInitOptions {
   bool journalOn = false;  // journal=on in tarvelin.cfg
   std::string group;       // the shared directories' group (setgid, 2770); empty: none given
   bool readable = false;   // with a group: the job directory 2775, readable by others
+  bool help = false;       // --help: the usage, nothing else
 };
 
-// The options of "init" (the words after it); nullopt, with a message on standard error, for a
-// wrong command line.
-std::optional<SiteInitOptions> ParseSiteInit(const std::vector<std::string>& words);
+// The options of "init" (the words after it); a wrong command line throws
+// RunError(kErrUsage, message).
+SiteInitOptions ParseSiteInit(const std::vector<std::string>& words);

@@ -1,12 +1,14 @@
 // tarvelin-site: what a site's administrator runs to set up and keep the shared files.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "shared/failure_message.h"
-#include "shared/settings.h"
+#include "shared/command_line.h"
+#include "shared/program_top.h"
 #include "site/site_init.h"
 #include "site/site_users.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {
@@ -17,32 +19,69 @@ constexpr const char* kUsage =
     "  create-user-file NAME [--force]  a user file with the administrator NAME\n"
     "  admin-password                   a new password for the administrator\n"
     "The password is asked twice on the terminal, or read from standard input.\n"
-    "FILE is tarvelin.cfg (default: the one beside this program).\n";
+    "FILE is tarvelin.cfg (default: the one beside this program).\n"
+    "tarvelin-site --help shows this, tarvelin-site --version the version.\n";
 
-int Dispatch(const std::string& command, const SiteArgs& args) {
-  if (command == "create-user-file") return CreateUserFileCommand(args);
-  if (command == "admin-password") return AdminPasswordCommand(args);
-  std::cerr << kUsage;
-  return 2;
+// A wrong command line with nothing more to say than the usage.
+[[noreturn]] void ShowUsage() {
+  throw RunError(kErrUsage);
+}
+
+int Help() {
+  std::cout << kUsage;
+  return 0;
+}
+
+int Site(const std::vector<std::string>& words) {
+  if (words.empty()) ShowUsage();
+  const std::string& command = words.front();
+  std::vector<std::string> rest(words.begin() + 1, words.end());
+  if (command.starts_with("-")) {
+    static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+    if (!AnswerHelpOrVersion(ParseCommandLine(words, kSpecs), "tarvelin-site", kUsage)) {
+      ShowUsage();
+    }
+    return 0;
+  }
+  if (command == "init") {
+    // init takes options of its own.
+    SiteInitOptions options = ParseSiteInit(rest);
+    if (options.help) return Help();
+    InitSite(options, dos::HostParentOf(dos::ProgramHostPath()));
+    return 0;
+  }
+  if (command != "create-user-file" && command != "admin-password") ShowUsage();
+  SiteArgs args = ParseSiteArgs(rest);
+  if (args.help) return Help();
+  if (command == "create-user-file") {
+    CreateUserFileCommand(args);
+  } else {
+    AdminPasswordCommand(args);
+  }
+  return 0;
+}
+
+// The layout works through std::filesystem, whose failures say what went wrong in their text.
+int SiteNamingFileFailures(const std::vector<std::string>& words) {
+  try {
+    return Site(words);
+  } catch (const std::filesystem::filesystem_error& failure) {
+    throw RunError(kErrDeviceIo, failure.what());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  // init takes options of its own.
-  if (std::string(argv[1]) == "init") return SiteInitCommand({argv + 2, argv + argc});
-  std::optional<SiteArgs> args = ParseSiteArgs(std::vector<std::string>(argv + 2, argv + argc));
-  if (!args) return 2;
-  try {
-    return Dispatch(argv[1], *args);
-  } catch (const SettingsError& error) {
-    std::cerr << "tarvelin-site: " << error.message << "\n";
-  } catch (const RunError& failure) {
-    std::cerr << "tarvelin-site: " << FailureMessage(failure) << "\n";
-  }
-  return 1;
+  return RunProgram(
+      [&] {
+        return SiteNamingFileFailures({argv + 1, argv + argc});
+      },
+      [](const RunError& failure) {
+        if (failure.code == kErrUsage && failure.detail.empty()) {
+          std::cerr << kUsage;
+          return 2;
+        }
+        return ComplainAndEnd("tarvelin-site", failure);
+      });
 }

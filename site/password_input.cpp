@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
+
+#include "util/run_error.h"
 
 namespace {
 
@@ -45,21 +48,15 @@ std::optional<std::string> AskHidden(std::string_view prompt) {
 
 }  // namespace
 
-std::optional<std::string> ReadNewPassword(std::string_view prompt) {
+std::string ReadNewPassword(std::string_view prompt) {
   if (!isatty(STDIN_FILENO)) {
     std::optional<std::string> line = ReadLine(std::cin);
-    if (!line) std::cerr << "tarvelin-site: no password on standard input\n";
-    return line;
+    if (!line) throw RunError(kErrRefused, "no password on standard input");
+    return *line;
   }
   std::optional<std::string> first = AskHidden(prompt);
   std::optional<std::string> second = first ? AskHidden("Type it again: ") : std::nullopt;
-  if (!second) {
-    std::cerr << "tarvelin-site: no password given\n";
-    return std::nullopt;
-  }
-  if (first != second) {
-    std::cerr << "tarvelin-site: the two passwords differ\n";
-    return std::nullopt;
-  }
-  return first;
+  if (!second) throw RunError(kErrRefused, "no password given");
+  if (first != second) throw RunError(kErrRefused, "the two passwords differ");
+  return *first;
 }

@@ -1,29 +1,20 @@
 #include "site/site_args.h"
 
 #include <filesystem>
-#include <iostream>
 
+#include "shared/command_line.h"
 #include "shared/settings.h"
 #include "util/dos/paths.h"
 
-std::optional<SiteArgs> ParseSiteArgs(const std::vector<std::string>& words) {
+SiteArgs ParseSiteArgs(const std::vector<std::string>& words) {
+  static constexpr OptionSpec kSpecs[] = {{"config", "a file"}, {"force"}, kHelpOption};
+  CommandLine line = ParseCommandLine(words, kSpecs);
   SiteArgs args;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word == "--force") {
-      args.force = true;
-    } else if (word == "--config" && i + 1 < words.size()) {
-      args.configHostPath = words[++i];
-    } else if (word.starts_with("--config=")) {
-      args.configHostPath = word.substr(9);
-    } else if (word.starts_with("--")) {
-      std::cerr << "tarvelin-site: "
-                << (word == "--config" ? "--config needs a file" : "unknown option " + word)
-                << "\n";
-      return std::nullopt;
-    } else {
-      args.operands.push_back(word);
-    }
+  args.operands = std::move(line.operands);
+  for (const GivenOption& given : line.options) {
+    if (given.name == "config") args.configHostPath = given.value;
+    args.force |= given.name == "force";
+    args.help |= given.name == "help";
   }
   return args;
 }
@@ -35,7 +26,7 @@ std::string SiteConfigFile(const SiteArgs& args) {
   std::string host = std::filesystem::absolute(args.configHostPath).lexically_normal().string();
   std::optional<std::string> dosPath = dos::FromHostPath(host);
   if (!dosPath) {
-    throw SettingsError("Cannot find a drive for " + host + " in TARVELIN_DRIVES");
+    throw RunError(kErrSettings, "Cannot find a drive for " + host + " in TARVELIN_DRIVES");
   }
   return *dosPath;
 }

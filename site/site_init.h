@@ -5,15 +5,9 @@
 // that the session runner maps as T:. DIR/drives holds the TARVELIN_DRIVES value and
 // DIR/session the one command that starts a session there.
 #include <string>
-#include <vector>
 
 #include "site/init_options.h"
 
 // Lays the site out with the programs found in programDir; the administrator's password is
-// asked for as by create-user-file. Returns the exit status: 0 done, 1 refused or failed; a
-// failed run removes what it made (a site's logs, job file, user file and journal stood before
-// it, and stay).
-int InitSite(const SiteInitOptions& options, const std::string& programDir);
-
-// tarvelin-site init ...: 0 done, 1 refused or failed, 2 a wrong command line.
-int SiteInitCommand(const std::vector<std::string>& words);
+// asked for as by create-user-file. A refusal or a failure throws a RunError that says why.
+void InitSite(const SiteInitOptions& options, const std::string& programDir);

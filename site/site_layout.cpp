@@ -13,6 +13,7 @@
 #include "util/dos/dos_state.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -52,19 +53,20 @@ std::string MakeSiteDirectory(const SiteInitOptions& options, const std::string&
 
 }  // namespace
 
-bool FindPrograms(const SiteInitOptions& options, const fs::path& programDir, fs::path& cad) {
+fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir) {
   for (const char* name : kSessionPrograms) {
     if (!fs::exists(programDir / name)) {
-      Complain(std::string(name) + " is not beside this program in " + programDir.string());
-      return false;
+      throw RunError(kErrRefused,
+                     std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  cad = options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad =
+      options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
-    Complain("no CAD program to run: " + cad.string() + " is no executable file");
-    return false;
+    throw RunError(kErrRefused,
+                   "no CAD program to run: " + cad.string() + " is no executable file");
   }
-  return true;
+  return cad;
 }
 
 std::string UseSiteDrives(const fs::path& root) {
@@ -95,7 +97,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / "acad.exe", made);
+  PlaceProgram(cad, root / kCadDir / kCadProgramName, made);
   NoteNewFile(root / kProgramDir / kConfigFileName, made);
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
@@ -106,19 +108,19 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   }
 }
 
-int MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePaths& made) {
+void MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePaths& made) {
   std::string userDir = HostDirectory(options.userDir);
   std::string userFile = userDir + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
-    return 0;
+    return;
   }
   NoteNewFile(userFile, made);
   NoteNewFile(userDir + "/" + std::string(kUserTempName), made);
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / kConfigFileName).string();
-  return CreateUserFileCommand(args);
+  CreateUserFileCommand(args);
 }
 
 fs::path SiteProgramDir(const fs::path& root) {

@@ -8,10 +8,11 @@
 #include "site/init_options.h"
 #include "site/made_paths.h"
 
-// The CAD program to place: the one named, else the stand-in beside the site tool; false, with
-// a message, when a program that a session needs is not beside the site tool in programDir.
-bool FindPrograms(const SiteInitOptions& options, const std::filesystem::path& programDir,
-                  std::filesystem::path& cad);
+// The CAD program to place: the one named, else the stand-in beside the site tool. Throws
+// RunError(kErrRefused, message) when a program that a session needs is not beside the site
+// tool in programDir.
+std::filesystem::path FindPrograms(const SiteInitOptions& options,
+                                   const std::filesystem::path& programDir);
 // The site's drives, made current for this process so that its DOS paths reach the new site;
 // gives the TARVELIN_DRIVES value.
 std::string UseSiteDrives(const std::filesystem::path& root);
@@ -21,8 +22,8 @@ std::string UseSiteDrives(const std::filesystem::path& root);
 void LayOut(const SiteInitOptions& options, const std::filesystem::path& root,
             const std::filesystem::path& programDir, const std::filesystem::path& cad,
             MadePaths& made);
-// The first user file, as create-user-file makes it; one that stands is kept. The exit status.
-int MakeUserFile(const SiteInitOptions& options, const std::filesystem::path& root,
-                 MadePaths& made);
+// The first user file, as create-user-file makes it; one that stands is kept.
+void MakeUserFile(const SiteInitOptions& options, const std::filesystem::path& root,
+                  MadePaths& made);
 // The site's program directory under root.
 std::filesystem::path SiteProgramDir(const std::filesystem::path& root);

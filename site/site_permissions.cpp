@@ -6,15 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
+
+#include "util/run_error.h"
 
 gid_t SiteGroup(const std::string& name) {
   struct group entry, *found = nullptr;
   std::vector<char> buffer(16384);
   if (getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
       found == nullptr) {
-    throw std::runtime_error("--group: there is no group " + name);
+    throw RunError(kErrRefused, "--group: there is no group " + name);
   }
   return found->gr_gid;
 }
@@ -23,7 +24,7 @@ void ShareWithGroup(const std::filesystem::path& directory, gid_t group, mode_t 
   // The group first: a change of group may clear the setgid bit.
   if (chown(directory.c_str(), static_cast<uid_t>(-1), group) != 0 ||
       chmod(directory.c_str(), mode) != 0) {
-    throw std::runtime_error("cannot give " + directory.string() +
-                             " to the group: " + strerror(errno) + " (is this user in it?)");
+    throw RunError(kErrRefused, "cannot give " + directory.string() +
+                                    " to the group: " + strerror(errno) + " (is this user in it?)");
   }
 }

@@ -7,9 +7,9 @@
 
 #include <sys/types.h>
 
-// The group's id; throws std::runtime_error naming a group that does not exist.
+// The group's id; throws RunError(kErrRefused) naming a group that does not exist.
 gid_t SiteGroup(const std::string& name);
-// Gives the directory to the group with the mode (2770 or 2775); throws std::runtime_error
+// Gives the directory to the group with the mode (2770 or 2775); throws RunError(kErrRefused)
 // when the group cannot be given (the user is not in it).
 void ShareWithGroup(const std::filesystem::path& directory, gid_t group, mode_t mode);
 // What init says when root lays a site out without --group: its shared files are root's.

@@ -9,6 +9,7 @@
 #include "shared/settings.h"
 #include "site/password_input.h"
 #include "util/file_services.h"
+#include "util/run_error.h"
 #include "util/strings.h"
 
 namespace {
@@ -33,33 +34,28 @@ bool IsTypeable(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-std::optional<std::string> NewPassword(std::string_view prompt) {
-  std::optional<std::string> password = ReadNewPassword(prompt);
-  if (password && !IsTypeable(*password)) {
-    std::cerr << "tarvelin-site: a password is 1 to 20 characters from blank to ~\n";
-    return std::nullopt;
+std::string NewPassword(std::string_view prompt) {
+  std::string password = ReadNewPassword(prompt);
+  if (!IsTypeable(password)) {
+    throw RunError(kErrRefused, "a password is 1 to 20 characters from blank to ~");
   }
   return password;
 }
 
 }  // namespace
 
-int CreateUserFileCommand(const SiteArgs& args) {
+void CreateUserFileCommand(const SiteArgs& args) {
   if (args.operands.size() != 1 || !IsTypeable(args.operands[0])) {
-    std::cerr << "tarvelin-site: create-user-file takes the administrator's name, 1 to 20 "
-                 "characters from blank to ~\n";
-    return 2;
+    throw RunError(kErrUsage,
+                   "create-user-file takes the administrator's name, 1 to 20 characters from "
+                   "blank to ~");
   }
   const std::string& name = args.operands[0];
   Settings settings = UserFileSettings(args);
-  auto refuse = [&] {
-    std::cerr << "tarvelin-site: " << settings.userFile << " exists; --force replaces it\n";
-    return 1;
-  };
-  if (FileExists(settings.userFile) && !args.force) return refuse();
-  std::optional<std::string> password = NewPassword("Password for " + NAMECAS2(name) + ": ");
-  if (!password) return 1;
-  std::string administrator = StoredBytes(MakeUserRecord(name, *password, settings.scrambleKey));
+  const RunError exists(kErrRefused, settings.userFile + " exists; --force replaces it");
+  if (FileExists(settings.userFile) && !args.force) throw exists;
+  std::string password = NewPassword("Password for " + NAMECAS2(name) + ": ");
+  std::string administrator = StoredBytes(MakeUserRecord(name, password, settings.scrambleKey));
   bool written = UpdateUserFile(settings, dos::Disposition::OpenOrCreate,
                                 [&](std::vector<std::string>& lines) {
                                   // Asked again under the hold: a user file made elsewhere
@@ -68,26 +64,19 @@ int CreateUserFileCommand(const SiteArgs& args) {
                                   lines = {administrator};
                                   return true;
                                 });
-  if (!written) return refuse();
+  if (!written) throw exists;
   std::cout << "Created " << settings.userFile << " with the administrator " << NAMECAS2(name)
             << ".\n";
-  return 0;
 }
 
-int AdminPasswordCommand(const SiteArgs& args) {
-  if (!args.operands.empty()) {
-    std::cerr << "tarvelin-site: admin-password takes no name\n";
-    return 2;
-  }
+void AdminPasswordCommand(const SiteArgs& args) {
+  if (!args.operands.empty()) throw RunError(kErrUsage, "admin-password takes no name");
   Settings settings = UserFileSettings(args);
   if (!FileExists(settings.userFile)) {
-    std::cerr << "tarvelin-site: " << settings.userFile
-              << " does not exist; create-user-file makes it\n";
-    return 1;
+    throw RunError(kErrRefused, settings.userFile + " does not exist; create-user-file makes it");
   }
-  std::optional<std::string> password = NewPassword("New password of the administrator: ");
-  if (!password) return 1;
-  std::string passwordField = MakeUserRecord("", *password, settings.scrambleKey).password;
+  std::string password = NewPassword("New password of the administrator: ");
+  std::string passwordField = MakeUserRecord("", password, settings.scrambleKey).password;
   bool replaced = UpdateUserFile(settings, dos::Disposition::OpenExisting,
                                  [&](std::vector<std::string>& lines) {
                                    if (lines.empty() || RecordOf(lines[0]).name.empty())
@@ -95,10 +84,6 @@ int AdminPasswordCommand(const SiteArgs& args) {
                                    lines[0] = RecordOf(lines[0]).name + passwordField;
                                    return true;
                                  });
-  if (!replaced) {
-    std::cerr << "tarvelin-site: " << settings.userFile << " has no administrator line\n";
-    return 1;
-  }
+  if (!replaced) throw RunError(kErrRefused, settings.userFile + " has no administrator line");
   std::cout << "Replaced the administrator's password in " << settings.userFile << ".\n";
-  return 0;
 }

@@ -180,8 +180,8 @@ bool DirectoryExists(std::string_view path) {
     char letter = UpperAscii(p.substr(0, 1))[0];
     return letter == CurrentDrive() || dos::DriveRoot(letter).has_value();
   }
-  // A last name that is a plain DOS name matches the one entry that equals it ignoring case,
-  // which the path lookup finds without listing the directory.
+  // A last name that is a DOS name (no wildcards) stands for the one entry that a listing shows
+  // under it, which the path lookup finds without a search.
   std::string_view name = std::string_view(p).substr(p.find_last_of("\\/:") + 1);
   if (dos::IsDosName(dos::WithoutTrailingBlanks(name))) {
     std::optional<std::string> full = CheckedFullPath(p);
@@ -204,7 +204,7 @@ int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask) {
   std::optional<std::string> full = CheckedFullPath(dir);
   if (!full || !dos::IsPathName(name, true) || !dos::DriveRoot((*full)[0])) return kDosPathNotFound;
   std::string host = dos::ToHostPath(*full);
-  int error = dos::ListDirectory(host, full->size() == 3, name, record.hostNames);
+  int error = dos::ListDirectory(host, full->size() == 3, name, record.hostNames, record.dosNames);
   if (error == ENOENT || error == ENOTDIR) return kDosPathNotFound;
   if (error != 0) return dos::CriticalErrorGuard(error, host);
   record.hostDir = host;
@@ -215,17 +215,17 @@ int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask) {
 
 int FindNext(SearchRecord& record) {
   while (record.position < record.hostNames.size()) {
-    const std::string& name = record.hostNames[record.position++];
+    uint32_t at = record.position++;
     dos::DirEntry entry;
-    int error = dos::ReadEntry(record.hostDir, name, entry);
-    if (error == ENOENT) continue;  // gone since the search started
-    if (error != 0) return dos::CriticalErrorGuard(error, record.hostDir + "/" + name);
+    // An entry that cannot be examined (gone since the search started, a link to itself or
+    // into a directory this user may not read) is passed over: it must not end the search.
+    if (dos::ReadEntry(record.hostDir, record.hostNames[at], entry) != 0) continue;
     if ((entry.attribute & kAttrDirectory) != 0 && (record.mask & kAttrDirectory) == 0) continue;
     record.attribute = entry.attribute;
     record.time = entry.time;
     record.date = entry.date;
     record.size = entry.size;
-    record.name = UpperAscii(name);
+    record.name = record.dosNames[at];
     return 0;
   }
   return kDosNoMoreFiles;
@@ -285,10 +285,14 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
   if (!fullFrom || !fullTo) return kDosPathNotFound;
   if (!dos::DriveRoot((*fullFrom)[0]) || !dos::DriveRoot((*fullTo)[0])) return kDosPathNotFound;
   if ((*fullFrom)[0] != (*fullTo)[0]) return kDosNotSameDevice;
-  std::string hostFrom = dos::HostPathAsGiven(*fullFrom), hostTo = dos::ToHostPath(*fullTo);
+  std::optional<std::string> asGiven = dos::HostPathAsGiven(*fullFrom);
+  std::string hostFrom = asGiven.value_or(""), hostTo = dos::ToHostPath(*fullTo);
   // DOS never replaces an existing file by a rename. A file found with its names as given is
   // the one that the lookup finds; otherwise the lookup decides.
-  int result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+  int result = -1;
+  if (asGiven) {
+    result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+  }
   if (result != 0) {
     hostFrom = dos::ToHostPath(*fullFrom);
     result = renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);

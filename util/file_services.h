@@ -34,10 +34,12 @@ struct SearchRecord {
   uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
   uint16_t date = 0;  // bits 9-15 year - 1980, 5-8 month, 0-4 day
   uint32_t size = 0;
-  std::string name;  // upper case 8.3 name
-  // Search state of the DOS layer: the matching host names, read once by FindFirst.
+  std::string name;  // upper case 8.3 name: the host name's own, or its alias
+  // Search state of the DOS layer: the matching host names and their DOS names, read once by
+  // FindFirst.
   std::string hostDir;
   std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
   uint8_t mask = 0;
   uint32_t position = 0;
 };

@@ -28,6 +28,10 @@ enum RunErrorCode : int {
   kErrDiskNotReady = 71,
   kErrPathFileAccess = 75,
   kErrPathNotFound = 76,
+  // Our own, outside the classic numbers: each comes with a message that says what is wrong.
+  kErrSettings = 100,  // the configuration: shown on its own screen, not as a run-time failure
+  kErrUsage = 101,     // a wrong command line: the command-line tools end with status 2
+  kErrRefused = 102,   // a request that a tool turns down, for the reason its message gives
 };
 
 // The platform's error codes, returned by the services that return codes (0 is success).
@@ -49,9 +53,10 @@ enum DeviceErrorNumber : int {
   kDeviceGeneralFailure = 12,
 };
 
+// detail, when given, says more than the code's own text (the file or the option named, a
+// refusal explained) and is shown in its place.
 struct RunError : std::exception {
   explicit RunError(int failureCode) : code(failureCode) {}
-  // A refusal that the code's own text would not explain; shown in its place.
   RunError(int failureCode, std::string text) : code(failureCode), detail(std::move(text)) {}
   const char* what() const noexcept override {
     return detail.empty() ? "run-time failure" : detail.c_str();

@@ -1,6 +1,7 @@
 // Reading and sorting a directory of 998 drawings by size: ReadDirList and SortDirList in the
 // process, against `ls -l --sort=size` and a plain readdir + stat + sort program, each run as a
-// whole process on the same directory. Medians of many runs; the ratios are what to read.
+// whole process on the same directory; once with 8.3 names and once with long names, which the
+// listing shows by their aliases. Medians of many runs; the ratios are what to read.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,22 +55,29 @@ void RunProcess(const std::vector<std::string>& argv) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 200;
   std::string plain = std::filesystem::absolute(argv[0]).parent_path() / "plain_listing";
-  std::string dir = MakeDrawingDrive("tarvelin-dir-bench");
-
-  FileList list;
-  ReadDirList(list);
-  std::printf("entries listed: %d (the root of drive C: no \"..\")\n", list.count);
-  double ours = MedianMicroseconds(runs, [&] {
+  double inProcess[2] = {};
+  for (bool longNames : {false, true}) {
+    std::string dir = MakeDrawingDrive("tarvelin-dir-bench", longNames);
+    FileList list;
     ReadDirList(list);
-    SortDirList(kSortSize, list.count, list);
-  });
-  double ls = MedianMicroseconds(runs, [&] { RunProcess({"ls", "-l", "--sort=size", dir}); });
-  double plainProcess = MedianMicroseconds(runs, [&] { RunProcess({plain, dir}); });
-  std::printf("ReadDirList + SortDirList by size, in process: %8.0f us\n", ours);
-  std::printf("ls -l --sort=size, whole process:              %8.0f us\n", ls);
-  std::printf("readdir + stat + sort program, whole process:  %8.0f us\n", plainProcess);
-  std::printf("ratio to ls -l: %.2f (target at most 0.60); to the plain program: %.2f\n", ours / ls,
-              ours / plainProcess);
-  std::filesystem::remove_all(dir);
+    std::printf("%s: entries listed: %d (the root of drive C: no \"..\"), first %.12s\n",
+                longNames ? "998 long names" : "998 8.3 names", list.count,
+                list.entries[1].c_str());
+    double ours = MedianMicroseconds(runs, [&] {
+      ReadDirList(list);
+      SortDirList(kSortSize, list.count, list);
+    });
+    double ls = MedianMicroseconds(runs, [&] { RunProcess({"ls", "-l", "--sort=size", dir}); });
+    double plainProcess = MedianMicroseconds(runs, [&] { RunProcess({plain, dir}); });
+    std::printf("ReadDirList + SortDirList by size, in process: %8.0f us\n", ours);
+    std::printf("ls -l --sort=size, whole process:              %8.0f us\n", ls);
+    std::printf("readdir + stat + sort program, whole process:  %8.0f us\n", plainProcess);
+    std::printf("ratio to ls -l: %.2f (target at most 0.60); to the plain program: %.2f\n",
+                ours / ls, ours / plainProcess);
+    inProcess[longNames] = ours;
+    std::filesystem::remove_all(dir);
+  }
+  std::printf("long names against 8.3 names, in process: %.2f (target at most 1.50)\n",
+              inProcess[1] / inProcess[0]);
   return 0;
 }

@@ -1,11 +1,13 @@
 // What the journal adds to one booking, in the process: forming the line, and the whole step
-// (date, host name, line, shared open, append, close). The journal grows as it would.
+// (date, host name, the drawing's host name, line, shared open, append, close). The journal grows
+// as it would.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/support/bench_drive.h"
 #include "logger/journal.h"
+#include "shared/chosen_file.h"
 #include "shared/config_value.h"
 #include "shared/settings.h"
 
@@ -19,14 +21,18 @@ const SessionRecord kSession = {"John Q Smith III    ",
                                 "09:15:00"};
 
 void BM_JournalLine(benchmark::State& state) {
-  JournalEntry entry{{2026, 3, 4}, "11:40:30", 8730, kSession, "stop", "ws-07"};
+  JournalEntry entry{{2026, 3, 4}, "11:40:30", 8730, kSession, "stop", "ws-07", "House.dwg", ""};
   for (auto _ : state) benchmark::DoNotOptimize(JournalLine(entry));
 }
 
 void BM_JournalBooking(benchmark::State& state) {
   // The log directory \LOGS, spelt in upper case as the configuration gives it.
+  // The drawing's host name comes from the launcher's chosen file, here beside the journal.
   BenchDrive site('F', {"LOGS"});
-  for (auto _ : state) JournalBooking("F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
+  WriteChosenFile("F:\\LOGS\\", "/srv/cad/jobs/123/House extension.dwg");
+  for (auto _ : state) {
+    JournalBooking("F:\\LOGS\\", "F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
+  }
 }
 
 // All that a booking pays when the journal is off: the lookup of the journal= line in the

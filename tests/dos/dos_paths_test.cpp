@@ -1,5 +1,6 @@
 // Drive map, current drive and directories, path mapping and the file services.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -125,17 +126,24 @@ TEST_F(PathsTest, NamesThatDosRefusesAreBadFileNamesBeforeAnyHostCall) {
   EXPECT_EQ(dos::FullDosPath("\x8E\x99.dwg"), "C:\\JOBS\\A1\\\x8E\x99.dwg");
 }
 
-TEST_F(PathsTest, ToHostPathMatchesNamesIgnoringCaseExactFirst) {
+// A DOS name reaches the entry that a listing shows under it, not the entry of its spelling.
+TEST_F(PathsTest, ToHostPathFindsTheEntryThatAListingShowsUnderEachName) {
   MakeFile("c/Jobs/A1/Plan.dwg", 1, 0);
   MakeFile("c/Jobs/A1/pLAN.dwg", 1, 0);
   const std::pair<const char*, std::string> cases[] = {
       {"house.dwg", "c/Jobs/A1/House.DWG"},
       {"C:\\JOBS\\A1\\HOUSE.DWG", "c/Jobs/A1/House.DWG"},
-      {"plan.dwg", "c/Jobs/A1/plan.dwg"},                   // exact match preferred
-      {"PLAN.DWG", "c/Jobs/A1/Plan.dwg"},                   // else the first in byte order
+      {"plan.dwg", "c/Jobs/A1/Plan.dwg"},  // the case group's plain member, the first in order
+      {"PLAN.DWG", "c/Jobs/A1/Plan.dwg"},
+      {"\\Jobs\\A1\\pLAN.dwg", "c/Jobs/A1/Plan.dwg"},
+      {"plan~b46.dwg", "c/Jobs/A1/plan.dwg"},  // the others by their aliases
+      {"PLAN~NVQ.DWG", "c/Jobs/A1/pLAN.dwg"},
+      {"VERY~NJG.DWG", "c/Jobs/A1/verylongname.dwg"},
+      {"ab~vxi.dwg", "c/Jobs/A1/a b.dwg"},
+      {"~EG5.HID", "c/Jobs/A1/.hidden"},
+      {"\\long~neh\\x.dwg", "c/longdirectoryname/x.dwg"},
+      {"verylongname.dwg", "c/Jobs/A1/verylongname.dwg"},   // a host-only name as it stands
       {"\\jobs\\new\\Sub\\x.dwg", "c/Jobs/new/Sub/x.dwg"},  // missing names as given
-      {"\\Jobs\\A1\\pLAN.dwg", "c/Jobs/A1/pLAN.dwg"},       // the whole path as given
-      {"\\Jobs\\A1\\PLAN.DWG", "c/Jobs/A1/Plan.dwg"},       // only the last name differs
       {"\\Jobs\\A1\\none.dwg", "c/Jobs/A1/none.dwg"},
       {"\\Jobs\\a1\\house.dwg", "c/Jobs/A1/House.DWG"},
       {"\\jobs\\a1\\none.dwg", "c/Jobs/A1/none.dwg"},
@@ -154,6 +162,11 @@ TEST_F(PathsTest, FromHostPathGivesUpperCaseDosPathsOnMappedDrives) {
   EXPECT_FALSE(dos::FromHostPath("/"));
   EXPECT_EQ(dos::FromHostPathAsNamed(Host("c/Jobs/A1/House.DWG")), "C:\\Jobs\\A1\\House.DWG");
   EXPECT_FALSE(dos::FromHostPathAsNamed(Host("cx/y")));
+  // A member of a case group that shows an alias is named by its alias.
+  MakeFile("c/Jobs/A1/HOUSE.DWG", 1, 0);
+  EXPECT_EQ(dos::FromHostPath(Host("c/Jobs/A1/House.DWG")), "C:\\JOBS\\A1\\HOUS~3DB.DWG");
+  EXPECT_EQ(dos::FromHostPathAsNamed(Host("c/Jobs/A1/House.DWG")), "C:\\Jobs\\A1\\HOUS~3DB.DWG");
+  EXPECT_EQ(dos::FromHostPath(Host("c/Jobs/A1/HOUSE.DWG")), "C:\\JOBS\\A1\\HOUSE.DWG");
 }
 
 TEST_F(PathsTest, ChangeDirectoryMovesTheHostWorkingDirectoryOfTheCurrentDrive) {
@@ -223,6 +236,23 @@ TEST_F(PathsTest, StateFileCarriesDriveAndDirectoriesToTheNextProgram) {
   ASSERT_EQ(rmdir(Host("f/Logs").c_str()), 0);
   dos::ReloadState();
   EXPECT_EQ(dos::CurrentDir('F'), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A lookup reads a directory that stood unchanged for a while once, and again when it changes.
+TEST_F(PathsTest, LookupsSeeAChangeToADirectoryTheyReadBefore) {
+  MakeDir("c/quiet");
+  MakeFile("c/quiet/plan.dwg", 1, 0);
+  timeval old[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimes(Host("c/quiet").c_str(), old), 0);
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/plan.dwg"));
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/plan.dwg"));
+  MakeFile("c/quiet/Plan.dwg", 1, 0);
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\PLAN.DWG"), Host("c/quiet/Plan.dwg"));
+  EXPECT_EQ(dos::ToHostPath("\\quiet\\plan~b46.dwg"), Host("c/quiet/plan.dwg"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/shared_file.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -180,13 +181,19 @@ TEST_F(FileSpecTest, SearchesListDosNamesWithDotsFirstExceptAtARoot) {
   EXPECT_EQ(here[0], ".");
   EXPECT_EQ(here[1], "..");
   EXPECT_EQ(std::set<std::string>(here.begin() + 2, here.end()),
-            (std::set<std::string>{"HOUSE.DWG", "PLAN.DWG", "NOTES", "SUB"}));
+            (std::set<std::string>{"HOUSE.DWG", "PLAN.DWG", "NOTES", "SUB", "VERY~NJG.DWG",
+                                   "AB~VXI.DWG", "~EG5.HID"}));
   using Set = std::set<std::string>;
-  EXPECT_EQ(NameSet("*.*", 0), (Set{"HOUSE.DWG", "PLAN.DWG", "NOTES"}));
-  EXPECT_EQ(NameSet("\\*.*", kAttrDirectory), (Set{"JOBS", "TOOLS", "AUTOEXEC.BAT"}));
+  // Names that DOS cannot hold by their aliases.
+  EXPECT_EQ(NameSet("*.*", 0),
+            (Set{"HOUSE.DWG", "PLAN.DWG", "NOTES", "VERY~NJG.DWG", "AB~VXI.DWG", "~EG5.HID"}));
+  EXPECT_EQ(NameSet("\\*.*", kAttrDirectory), (Set{"JOBS", "TOOLS", "AUTOEXEC.BAT", "LONG~NEH"}));
   EXPECT_EQ(NameSet("c:\\", kAttrDirectory), Set{});
   EXPECT_EQ(NameSet("*", kAttrDirectory), (Set{".", "..", "NOTES", "SUB"}));
-  EXPECT_EQ(NameSet("*.dwg", kAttrDirectory), (Set{"HOUSE.DWG", "PLAN.DWG"}));
+  EXPECT_EQ(NameSet("*.dwg", kAttrDirectory),
+            (Set{"HOUSE.DWG", "PLAN.DWG", "VERY~NJG.DWG", "AB~VXI.DWG"}));
+  EXPECT_EQ(NameSet("very*.*", 0), Set{"VERY~NJG.DWG"});
+  EXPECT_EQ(NameSet("*~*.hid", 0), Set{"~EG5.HID"});
   EXPECT_EQ(NameSet("h*.D?G", 0), Set{"HOUSE.DWG"});
   EXPECT_EQ(NameSet("?????.dwg", 0), (Set{"HOUSE.DWG", "PLAN.DWG"}));
   EXPECT_EQ(NameSet("????.dwg", 0), Set{"PLAN.DWG"});
@@ -257,9 +264,9 @@ TEST_F(FileSpecTest, SearchesReportThePlatformCodes) {
   std::string first = SearchName(record);
   EXPECT_TRUE(DirectoryExists("sub"));
   EXPECT_EQ(CHKFSPEC("sub", "").code, 0);
-  ASSERT_EQ(FindNext(record), 0);
-  EXPECT_NE(SearchName(record), first);
-  EXPECT_EQ(FindNext(record), 18);
+  std::set<std::string> found{first};
+  while (FindNext(record) == 0) found.insert(SearchName(record));
+  EXPECT_EQ(found.size(), 4u);
 }
 
 TEST_F(FileSpecTest, DeviceErrorsBecomeCodesFrom19) {
@@ -320,6 +327,60 @@ TEST_F(FileSpecTest, ProgramPathIsTheDosPathOfTheRunningProgram) {
   EXPECT_EQ(ProgramPathAsNamed(), "P:\\" + named);
   UseDrives("C=" + Host("c"));
   EXPECT_EQ(ProgramPath(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// An entry that cannot be examined is passed over; the search goes on to the end.
+TEST_F(FileSpecTest, EntriesThatCannotBeExaminedDoNotEndASearch) {
+  MakeDir("c/Jobs/A1/Sub/locked");
+  ASSERT_EQ(symlink("LOOP", Host("c/Jobs/A1/Sub/LOOP").c_str()), 0);
+  ASSERT_EQ(symlink("locked/x.dwg", Host("c/Jobs/A1/Sub/BEHIND.DWG").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", Host("c/Jobs/A1/Sub/GONE.DWG").c_str()), 0);
+  for (int i = 0; i < 20; ++i) MakeFile("c/Jobs/A1/Sub/D" + std::to_string(i) + ".DWG", 1, 0);
+  ASSERT_EQ(chmod(Host("c/Jobs/A1/Sub/locked").c_str(), 0), 0);
+  std::set<std::string> found = NameSet("sub\\*.dwg", 0);
+  chmod(Host("c/Jobs/A1/Sub/locked").c_str(), 0755);
+  EXPECT_EQ(found.size(), 20u);
+  EXPECT_FALSE(found.contains("GONE.DWG"));
+  EXPECT_EQ(NameSet("sub\\loop", 0), std::set<std::string>{});
+}
+
+// Every service reaches an aliased entry through its alias, in any case, and only through it.
+TEST_F(FileSpecTest, AliasesReachTheirHostEntriesThroughEveryService) {
+  MakeFile("c/Jobs/A1/HOUSE.DWG", 3, 0);
+  MakeDir("c/Jobs/A1/Ground floor");
+  MakeFile("c/Jobs/A1/Ground floor/Roof plan.dxf", 7, 0);
+  EXPECT_TRUE(FileExists("very~njg.dwg"));
+  EXPECT_FALSE(FileExists("verylong.dwg"));
+  EXPECT_TRUE(DirectoryExists("GROU~MBO"));
+  EXPECT_EQ(CHKFSPEC("grou~mbo", "").full, "C:\\JOBS\\A1\\GROU~MBO\\*.*");
+  EXPECT_EQ(NameSet("grou~mbo\\*.*", 0), std::set<std::string>{"ROOF~5IQ.DXF"});
+  EXPECT_EQ(
+      dos::OpenShared("GROU~MBO\\roof~5iq.dxf", dos::Access::Read, dos::Sharing::DenyNone).Size(),
+      7);
+  // House.DWG lost its plain name to HOUSE.DWG; it keeps its contents under its alias.
+  EXPECT_EQ(dos::OpenShared("house.dwg", dos::Access::Read, dos::Sharing::DenyNone).Size(), 3);
+  EXPECT_EQ(dos::OpenShared("hous~3db.dwg", dos::Access::Read, dos::Sharing::DenyNone).Size(),
+            1234);
+  // A file created under an alias's name is the aliased file, never a new one beside it.
+  dos::OpenShared("HOUS~3DB.DWG", dos::Access::Write, dos::Sharing::DenyNone,
+                  dos::Disposition::OpenOrCreate)
+      .WriteAt(0, "x");
+  struct stat st;
+  EXPECT_NE(stat(Host("c/Jobs/A1/HOUS~3DB.DWG").c_str(), &st), 0);
+  EXPECT_EQ(RenameFile("ab~vxi.dwg", "AB~VXI.DWG"), 5);  // a rename never replaces
+  EXPECT_EQ(RenameFile("ab~vxi.dwg", "BLANK.DWG"), 0);
+  EXPECT_EQ(stat(Host("c/Jobs/A1/BLANK.DWG").c_str(), &st), 0);
+  dos::ChangeDirectory("grou~mbo");
+  EXPECT_EQ(CurrentDirectory(""), "\\JOBS\\A1\\GROU~MBO");
+  char cwd[PATH_MAX];
+  EXPECT_EQ(std::string(getcwd(cwd, sizeof cwd)), Host("c/Jobs/A1/Ground floor"));
+  dos::RemoveFile("ROOF~5IQ.DXF");
+  EXPECT_NE(stat(Host("c/Jobs/A1/Ground floor/Roof plan.dxf").c_str(), &st), 0);
+  EXPECT_THROW(dos::MakeDirectory("..\\~eg5.hid"), RunError);
 }
 
 }  // namespace

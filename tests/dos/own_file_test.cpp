@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
@@ -164,6 +168,32 @@ TEST_F(OwnFileTest, ADirectoryOthersMayWriteMustBeSticky) {
       EXPECT_NE(said.find("C:\\T\\"), std::string::npos) << said;
     }
   }
+}
+
+// Killed at any moment, a write leaves the old file or the new one, whole: never an empty or a
+// short one, as a file rewritten in place would.
+TEST_F(OwnFileTest, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
+  const std::string old(4000, 'o'), fresh(6000, 'n');
+  std::mt19937 random(4711);
+  int killedEarly = 0;
+  constexpr int kRuns = 120;
+  for (int run = 0; run < kRuns; ++run) {
+    dos::WriteOwnFile(kRecord, old);
+    int pid = StartChild([&] {
+      dos::WriteOwnFile(kRecord, fresh);
+      return 0;
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    kill(pid, SIGKILL);
+    WaitChild(pid);
+    std::string bytes = ReadHostFile(RecordHost());
+    ASSERT_TRUE(bytes == old || bytes == fresh) << "run " << run << ": " << bytes.size();
+    if (bytes == old) ++killedEarly;
+  }
+  RecordProperty("killed_before_the_new_file_stood", killedEarly);
+  // What the killed writes left beside it goes with the next write.
+  dos::WriteOwnFile(kRecord, fresh);
+  EXPECT_EQ(Names(Host("c/t")), std::set<std::string>{"TARVELIN.TMP"});
 }
 
 // Two accounts in one group share a temporary directory, as a site with umask 002 does.

@@ -9,6 +9,7 @@
 
 #include "launcher/job_file.h"
 #include "launcher_site.h"
+#include "tests/support/sshfs_mounts.h"
 
 namespace {
 
@@ -73,6 +74,29 @@ TEST_F(LauncherMounts, AJobDirectoryOnSuchAMountIsRefusedWhenChosen) {
   EXPECT_TRUE(session->WaitForText("Cannot share d:\\remote: it lies on the cifs mount"));
   // A refusal, as at start: no success.
   EXPECT_EQ(session->WaitForExit(), 1);
+}
+
+// A job directory that two workstations mount through sshfs, whose locks stay on each: refused
+// when chosen, with the mount and its type named, unless the site vouches for its drive.
+TEST_F(LauncherMounts, AJobDirectoryOnSshfsIsRefusedUnlessTheSiteVouchesForItsDrive) {
+  std::filesystem::create_directory(site.Host("served"));
+  SshfsMounts mounts(site.Host("served"));
+  if (!mounts.Unavailable().empty()) GTEST_SKIP() << mounts.Unavailable();
+  std::filesystem::create_directory_symlink(mounts.First(), site.Host("d/remote"));
+  WriteHostFile(site.JobFile(), FormJobRecord({"Remote job", "7", "1", "d:\\remote"}));
+  {
+    auto session = site.Start();
+    ASSERT_TRUE(session->WaitForText("Remote job"));
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitForText("Cannot share d:\\remote: it lies on the fuse.sshfs mount"));
+    EXPECT_EQ(session->WaitForExit(), 1);
+  }
+  site.Config({"temp=c:\\temp", "acadexe=c:\\acad", "security=off", "log=c:\\logs", "job=c:\\jobs",
+               "trustdrive=d"});
+  auto session = site.Start();
+  ASSERT_TRUE(session->WaitForText("Remote job"));
+  session->SendKeys({"Enter"});
+  EXPECT_TRUE(session->WaitForText("File selection"));
 }
 
 }  // namespace

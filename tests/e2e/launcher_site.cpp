@@ -1,27 +1,20 @@
 #include "launcher_site.h"
 
-#include <filesystem>
-
 #include "launcher/job_file.h"
-
-namespace fs = std::filesystem;
 
 std::string SiteJobRecord(int n) {
   return FormJobRecord({"Job " + std::to_string(n), std::to_string(n), "1", "c:\\jobs\\a1"});
 }
 
 LauncherSite::LauncherSite(const std::string& program) {
-  for (const char* dir : {"c/tarvelin", "c/acad", "c/jobs/a1", "c/logs", "c/temp", "d/work"})
-    fs::create_directories(Host(dir));
-  WriteHostFile(Host("c/acad/acad.exe"), "");
-  fs::copy_file(program, Host("c/tarvelin/tarvelin"));
+  site_.Directories({"c/tarvelin", "c/acad", "c/jobs/a1", "c/logs", "c/temp", "d/work"});
+  site_.File("c/acad/acad.exe", "");
+  site_.Install(program, "c/tarvelin", "tarvelin");
   Config({"temp=c:\\temp", "acadexe=c:\\acad", "security=off", "log=c:\\logs", "job=c:\\jobs"});
 }
 
 void LauncherSite::Config(const std::vector<std::string>& lines) const {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), text);
+  site_.Config("c/tarvelin", lines);
 }
 
 void LauncherSite::Jobs(int count) const {
@@ -31,7 +24,7 @@ void LauncherSite::Jobs(int count) const {
 }
 
 std::vector<std::string> LauncherSite::Environment() const {
-  return {"TARVELIN_DRIVES=C=" + Host("c") + ";D=" + Host("d"), "TARVELIN_DOS_STATE=" + StateFile(),
+  return {"TARVELIN_DRIVES=" + site_.Drives("CD"), "TARVELIN_DOS_STATE=" + StateFile(),
           "NETUSER=john smith", "TZ=UTC"};
 }
 

@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 #include "tmux_session.h"
 
 class LauncherSite {
  public:
   explicit LauncherSite(const std::string& program);
-  std::string Host(std::string_view relative) const {
-    return root_.path() + "/" + std::string(relative);
-  }
+  std::string Host(std::string_view relative) const { return site_.Host(relative); }
   // Replaces tarvelin.cfg by these lines (each ended with CR LF).
   void Config(const std::vector<std::string>& lines) const;
   // Jobs 1 to count, each with its path in C:\JOBS\A1.
@@ -29,7 +27,7 @@ class LauncherSite {
   std::vector<std::string> Command() const;
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
 };
 
 // Record n of the job file that Jobs writes.

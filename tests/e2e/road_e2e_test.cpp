@@ -78,6 +78,38 @@ TEST_F(RoadE2eTest, TheWholeRoadOfOneSession) {
   EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
 }
 
+// A drawing with a long name is listed, opened and booked under its alias; the journal names
+// the host's file.
+TEST_F(RoadE2eTest, ALongNamedDrawingUnderItsAlias) {
+  WriteHostFile(site.Host("c/jobs/123/Long drawing name.dwg"), "long");
+  std::string config = ReadHostFile(site.Host("c/tarvelin/tarvelin.cfg"));
+  WriteHostFile(site.Host("c/tarvelin/tarvelin.cfg"), config + "journal=on\r\n");
+  auto session = AtTheDrawings();
+  ASSERT_TRUE(session->WaitForText("File listing   1 of   7")) << Dump(*session);
+  EXPECT_EQ(Listed(*session), (Names{"..", "DETAILS", "HOUSE.DWG", "LONG~2RS.DWG", "NOTES.TXT",
+                                     "PLAN.DWG", "PLOT.SCR"}));
+  // A new drawing may not take the alias's name from it.
+  session->SendKeys({"Space"});
+  ASSERT_TRUE(session->WaitForText("Enter new drawing:"));
+  session->SendText("long~2rs");
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Invalid file specification.")) << Dump(*session);
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText("File listing   1 of   7")) << Dump(*session);
+  session->SendKeys({"Down", "Down", "Down"});
+  ASSERT_TRUE(session->WaitForText("File listing   4 of")) << Dump(*session);
+  session->SendKeys({"Enter"});
+  ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\LONG~2RS.DWG"))
+      << Dump(*session);
+  EXPECT_TRUE(session->WaitForText("2 long~2rs"));
+  EXPECT_EQ(ReadHostFile(site.TempHost("loadacad.pth")),
+            site.Host("c/jobs/123/Long drawing name.dwg") + "\n");
+  FinishSession(*session);
+  std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
+  EXPECT_NE(journal.find("\tlong~2rs.dwg\tstop\t"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("\tLong drawing name.dwg\t"), std::string::npos) << journal;
+}
+
 TEST_F(RoadE2eTest, NewDrawingsWithAndWithoutPrototypeAreListedNextTime) {
   auto session = AtTheDrawings();
   session->SendKeys({"Space"});

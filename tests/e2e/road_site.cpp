@@ -3,13 +3,10 @@
 #include <sys/time.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "launcher/job_file.h"
 #include "util/strings.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,13 +24,13 @@ time_t LocalTime(int year, int month, int day) {
 
 RoadSite::RoadSite() {
   // The site as the site tool lays it out, with the jobs on drive C.
-  std::string init = std::string(SITE_PROGRAM) + " init " + root_.path() +
+  std::string init = std::string(SITE_PROGRAM) + " init " + site_.Root() +
                      " --security off --sort name --mintime 0 --job 'c:\\jobs' >/dev/null";
   if (std::system(init.c_str()) != 0) throw std::runtime_error("tarvelin-site init failed");
-  for (const char* dir : {"c/jobs/123/details", "c/protos"}) fs::create_directories(Host(dir));
-  WriteHostFile(Host("c/jobs/tarvelin.job"),
-                FormJobRecord({"House extension", "123", "2", "c:\\jobs\\123"}) +
-                    FormJobRecord({"Library roof", "124", "1", "c:\\jobs\\123\\details"}));
+  site_.Directories({"c/jobs/123/details", "c/protos"});
+  site_.File("c/jobs/tarvelin.job",
+             FormJobRecord({"House extension", "123", "2", "c:\\jobs\\123"}) +
+                 FormJobRecord({"Library roof", "124", "1", "c:\\jobs\\123\\details"}));
   struct Drawing {
     const char* name;
     std::string bytes;
@@ -48,7 +45,7 @@ RoadSite::RoadSite() {
       {"c/protos/PROTO.DWG", "prototype drawing\r\n", 1999},
   };
   for (const Drawing& d : drawings) {
-    WriteHostFile(Host(d.name), d.bytes);
+    site_.File(d.name, d.bytes);
     time_t when = LocalTime(d.year, 6, 1);
     timeval times[2] = {{when, 0}, {when, 0}};
     utimes(Host(d.name).c_str(), times);

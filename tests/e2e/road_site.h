@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 #include "tmux_session.h"
 
 class RoadSite {
  public:
   RoadSite();
-  std::string Host(std::string_view relative) const {
-    return root_.path() + "/" + std::string(relative);
-  }
+  std::string Host(std::string_view relative) const { return site_.Host(relative); }
   // Where the runner puts drive T: for this user.
   std::string TempHost(std::string_view name) const {
     return Host("state/tarvelin/temp/") + std::string(name);
@@ -26,5 +24,5 @@ class RoadSite {
   std::unique_ptr<TmuxSession> Start() const;
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
 };

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckDirectory(logger.tempDir);
     CheckDirectory(logger.logDir);
     if (logger.minTime > 59) abort();
-  } catch (const SettingsError&) {
   } catch (const RunError&) {
   }
   try {
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckDirectory(*directory);
     }
     if (launcher.sortMode < 0 || launcher.sortMode > 3) abort();
-  } catch (const SettingsError&) {
   } catch (const RunError&) {
   }
   return 0;

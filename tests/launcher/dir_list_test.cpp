@@ -185,13 +185,13 @@ TEST_F(ReadDirListTest, SubdirectoryStartsWithParentAndDropsItself) {
 
   FileList list;
   ReadDirList(list);
-  ASSERT_EQ(list.count, 3);
+  ASSERT_EQ(list.count, 5);
   EXPECT_FALSE(list.emptyDirectory);
   EXPECT_EQ(list.entries[1].substr(0, 24), "..            <DIR>     ");
   std::vector<std::string> names = Names(list);
   std::sort(names.begin() + 1, names.end());
-  EXPECT_EQ(names, (Names_{"..", "HOUSE.DWG", "PROTO"}));
-  for (int i = 1; i <= 3; ++i) {
+  EXPECT_EQ(names, (Names_{"..", "ALON~59P.DWG", "HOUSE.DWG", "PROTO", "~RPW.INV"}));
+  for (int i = 1; i <= 5; ++i) {
     if (list.entries[i].starts_with("HOUSE.DWG")) {
       EXPECT_EQ(list.entries[i], "HOUSE.DWG         1234  03-15-1993  09:05:06  A---");
       EXPECT_EQ(list.sizes[i], 1234u);

@@ -11,6 +11,7 @@
 #include "shared/session_record.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
+#include "util/dos/dos_fs.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -106,6 +107,27 @@ TEST_F(WriteLaunchFilesTest, ALaterSessionReplacesTheBatchAndTheScriptOnlyWhenIt
 
   WriteLaunchFiles(settings, New("flat", "flat", false));
   EXPECT_EQ(ReadHostFile(Temp("loadacad.scr")), "1 flat\r\n");
+}
+
+// The chosen file names the host file that the DOS name stood for when it was chosen, a new
+// drawing by the upper-case name it will get; a session without a drawing leaves none.
+TEST_F(WriteLaunchFilesTest, TheChosenFileHoldsTheHostPathResolvedWhenChosen) {
+  MakeDir("c/jobs");
+  MakeFile("c/jobs/Long drawing name.dwg", 1, 0);
+  dos::ChangeDirectory("c:\\jobs");
+  mode_t old = umask(0);
+  WriteLaunchFiles(settings, Existing("long~2rs", ".dwg"));
+  umask(old);
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.pth")), Host("c/jobs/Long drawing name.dwg") + "\n");
+  struct stat st;
+  ASSERT_EQ(lstat(Temp("loadacad.pth").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  WriteLaunchFiles(settings, New("flat", "flat", false));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.pth")), Host("c/jobs/FLAT.DWG") + "\n");
+  WriteLaunchFiles(settings, New("flat", "c:\\flat", false));
+  EXPECT_EQ(ReadHostFile(Temp("loadacad.pth")), Host("c/FLAT.DWG") + "\n");
+  WriteLaunchFiles(settings, LaunchChoice{});
+  EXPECT_NE(lstat(Temp("loadacad.pth").c_str(), &st), 0);
 }
 
 // The launch files are the user's own: a new file each time, never the old one rewritten, so

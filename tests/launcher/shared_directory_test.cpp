@@ -16,7 +16,7 @@
 #include "launcher/job_file.h"
 #include "shared/session_record.h"
 #include "tests/launcher/job_site.h"
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 #include "util/dos/dos_state.h"
 
 extern char** environ;
@@ -39,24 +39,20 @@ class SharedDirectoryTest : public ::testing::Test {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "switching between two user ids needs root";
     if (!fs::exists(kFakeTime)) GTEST_SKIP() << "libfaketime is not installed";
-    fs::permissions(root_.path(), fs::perms(0755));
-    for (const char* dir : {"c/tarvelin", "c/jobs", "c/logs", "c/temp"}) {
-      fs::create_directories(Host(dir));
-    }
+    fs::permissions(site_.Root(), fs::perms(0755));
+    site_.Directories({"c/tarvelin", "c/jobs", "c/logs", "c/temp"});
     for (const char* dir : {"c/jobs", "c/logs", "c/temp"}) {
       ASSERT_EQ(chown(Host(dir).c_str(), 0, kSharedGroup), 0);
       ASSERT_EQ(chmod(Host(dir).c_str(), 02775), 0);
     }
     // A temporary directory that both may write holds their own files only when it is sticky.
     ASSERT_EQ(chmod(Host("c/temp").c_str(), 03775), 0);
-    fs::copy_file(KORVASH_PROGRAM, Host("c/tarvelin/korvash"));
-    WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), "temp=c:\\temp\r\nlog=c:\\logs\r\n");
+    site_.Install(KORVASH_PROGRAM, "c/tarvelin", "korvash");
+    site_.Config("c/tarvelin", "temp=c:\\temp\r\nlog=c:\\logs\r\n");
   }
 
-  std::string Host(std::string_view relative) const {
-    return root_.path() + "/" + std::string(relative);
-  }
-  std::string Drives() const { return "C=" + Host("c"); }
+  std::string Host(std::string_view relative) const { return site_.Host(relative); }
+  std::string Drives() const { return site_.Drives("C"); }
 
   // Runs body as the account, with the site's umask, on this site's drive.
   int As(Account account, const std::function<int()>& body) const {
@@ -106,7 +102,7 @@ class SharedDirectoryTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  TempDir root_;
+  SiteBuilder site_;
 };
 
 TEST_F(SharedDirectoryTest, SecondUserWorksOnWhatTheFirstRewrote) {

@@ -116,19 +116,18 @@ bool KeptPending(const Workstation& station) {
 }
 
 TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
-  TempDir root;
-  std::string drives = "C=" + root.path() + "/c;F=" + root.path() + "/f";
-  std::filesystem::create_directories(root.path() + "/f/logs");
+  SiteBuilder site;
+  std::string drives = site.Drives("CF");
+  site.Directories({"f/logs"});
   std::vector<Workstation> stations;
   for (int i = 0; i < KORVASH_CONCURRENT_RUNS; ++i) {
     Workstation station;
-    station.directory = root.path() + "/c/" + Name(i);
+    station.directory = site.Host("c/" + Name(i));
     station.subNumber = std::to_string(1 + i % kSubNumbers) + "  ";
     station.seconds = 600 + 61 * i;
-    std::filesystem::create_directories(station.directory + "/temp");
-    InstallKorvash(station.directory);
-    WriteHostFile(station.directory + "/tarvelin.cfg",
-                  "temp=c:\\" + Name(i) + "\\temp\r\nlog=f:\\logs\r\n");
+    site.Directories({"c/" + Name(i) + "/temp"});
+    site.Install(KORVASH_PROGRAM, "c/" + Name(i), "korvash");
+    site.Config("c/" + Name(i), "temp=c:\\" + Name(i) + "\\temp\r\nlog=f:\\logs\r\n");
     std::string start = SecondsToTime(TimeToSeconds("11:40:30") - station.seconds);
     WriteHostFile(station.directory + "/temp/TARVELIN.TMP", SessionBytes(start, station.subNumber));
     stations.push_back(station);
@@ -169,7 +168,7 @@ TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
   // The sharing layer's retry lets every booking wait for the others.
   EXPECT_EQ(bookings, KORVASH_CONCURRENT_RUNS);
 
-  std::string log = ReadHostFile(root.path() + "/f/logs/123.LOG");
+  std::string log = ReadHostFile(site.Host("f/logs/123.LOG"));
   ASSERT_EQ(log.size(), 320u + 80u * booked.size());
   EXPECT_EQ(log.substr(0, 320), kHeader);
   for (size_t at = 320; at < log.size(); at += 80) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shared/chosen_file.h"
 #include "tests/logger/house_session.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
@@ -18,13 +19,32 @@
 namespace {
 
 JournalEntry Entry(std::string_view stopTime, int32_t seconds, SessionRecord session = kHouse) {
-  return {{2026, 3, 4}, std::string(stopTime), seconds, std::move(session), "stop", "ws-07"};
+  return {{2026, 3, 4}, std::string(stopTime), seconds,   std::move(session), "stop",
+          "ws-07",      "House.dwg",           "signal 9"};
 }
 
 TEST(JournalLine, FieldsInOrder) {
   EXPECT_EQ(JournalLine(Entry("11:40:30", 8730)),
             "2026-03-04T11:40:30\t2026-03-04T09:15:00\t8730\tJohn Q Smith III\t123\t2\t"
-            "House extension, Main Street\thouse.dwg\tstop\tws-07\n");
+            "House extension, Main Street\thouse.dwg\tstop\tws-07\tHouse.dwg\tsignal 9\n");
+}
+
+// The host name is the host's bytes: UTF-8 stays, other bytes are read as code page 437.
+TEST(JournalLine, TheDrawingsHostNameAndTheCadEndKeepTheirBytes) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"\xC3\x84rger plan.dxf", "crashed", "\xC3\x84rger plan.dxf\tcrashed\n"},
+      {"Caf\x82.dwg", "", "Caf\xC3\xA9.dwg\t\n"},
+      {"a\tb\nc.dwg  ", "signal\t11\r\n", "a b c.dwg\tsignal 11\n"},
+      {"", "", "\t\n"},
+  };
+  for (const auto& [host, end, tail] : cases) {
+    JournalEntry entry = Entry("11:40:30", 60);
+    entry.hostDrawing = host;
+    entry.cadEnd = end;
+    std::string line = JournalLine(entry);
+    EXPECT_TRUE(line.ends_with(std::string("ws-07\t") + tail)) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), kJournalFields - 1);
+  }
 }
 
 TEST(JournalLine, StartIsTheStopLessTheElapsedTime) {
@@ -52,7 +72,7 @@ TEST(JournalLine, ValuesLosePaddingTabsAndLineEnds) {
   std::string line = JournalLine(Entry("11:40:30", 60, odd));
   EXPECT_EQ(line,
             "2026-03-04T11:40:30\t2026-03-04T11:39:30\t60\tAnn Lee\t123\t 2\t Caf\xC3\xA9   roof"
-            "\t\tstop\tws-07\n");
+            "\t\tstop\tws-07\tHouse.dwg\tsignal 9\n");
   EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), kJournalFields - 1);
 }
 
@@ -143,6 +163,42 @@ TEST_F(JournalFile, HeldByAnotherWriterFails) {
   }
   unsetenv("TARVELIN_SHARE_RETRY_MS");
   EXPECT_EQ(code, kErrPermissionDenied);
+}
+
+}  // namespace
+
+namespace {
+
+class ChosenDrawing : public TempSite {
+ protected:
+  void SetUp() override {
+    TempSite::SetUp();
+    MakeDir("c/temp");
+    MakeDir("c/jobs");
+    MakeFile("c/jobs/Ground floor.dxf", 1, 0);
+    ASSERT_EQ(chdir(Host("c/jobs").c_str()), 0);
+    UseDrives("C=" + Host("c"));
+  }
+};
+
+// The host name comes from the chosen file; without one that can be trusted, from the session's
+// drawing as the current directory holds it.
+TEST_F(ChosenDrawing, HostNameFromTheChosenFileElseFromTheDrawingsName) {
+  WriteChosenFile("c:\\temp\\", "/elsewhere/Roof plan.dxf");
+  struct stat st;
+  ASSERT_EQ(stat(Host("c/temp/loadacad.pth").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadHostFile(Host("c/temp/loadacad.pth")), "/elsewhere/Roof plan.dxf\n");
+  EXPECT_EQ(DrawingHostName("c:\\temp\\", "grou~hm4.dxf"), "Roof plan.dxf");
+
+  ASSERT_EQ(chmod(Host("c/temp/loadacad.pth").c_str(), 0620), 0);  // others may write it
+  EXPECT_EQ(DrawingHostName("c:\\temp\\", "grou~hm4.dxf"), "Ground floor.dxf");
+  RemoveChosenFile("c:\\temp\\");
+  RemoveChosenFile("c:\\temp\\");  // missing is no failure
+  ASSERT_EQ(symlink("/etc/hostname", Host("c/temp/loadacad.pth").c_str()), 0);
+  EXPECT_EQ(DrawingHostName("c:\\temp\\", "GROU~HM4.DXF"), "Ground floor.dxf");
+  EXPECT_EQ(DrawingHostName("c:\\temp\\", "none.dwg"), "");
+  EXPECT_EQ(DrawingHostName("c:\\temp\\", ""), "");
 }
 
 }  // namespace

@@ -31,9 +31,11 @@ std::string JournalOf(const KorvashSite& site) {
 }
 
 std::string Entry(const std::string& stop, const std::string& start, int seconds,
-                  const std::string& command = "stop", const std::string& sub = "2") {
+                  const std::string& command = "stop", const std::string& sub = "2",
+                  const std::string& hostDrawing = "", const std::string& cadEnd = "") {
   return stop + "\t" + start + "\t" + std::to_string(seconds) + "\tJohn Q Smith III\t123\t" + sub +
-         "\tHouse extension, Main Street\thouse.dwg\t" + command + "\t" + Host() + "\n";
+         "\tHouse extension, Main Street\thouse.dwg\t" + command + "\t" + Host() + "\t" +
+         hostDrawing + "\t" + cadEnd + "\n";
 }
 
 TEST(KorvashJournal, OffUnlessTheConfigurationSaysOn) {
@@ -82,6 +84,28 @@ TEST(KorvashJournal, SessionAcrossMidnightStartsTheDayBefore) {
       std::string(kJournalHeader) + Entry("2026-03-01T00:10:00", "2026-02-28T23:50:00", 1200));
 }
 
+// The drawing's host name comes from the launcher's chosen file, how the CAD program ended from
+// the session runner; an old journal's header stays and the new lines follow it.
+TEST(KorvashJournal, TheChosenFilesHostNameAndTheCadEndAfterAnOldHeader) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  site.Session("09:15:00");
+  std::string old =
+      std::string(kOldJournalHeader) +
+      "2026-03-03T11:00:00\t2026-03-03T10:00:00\t3600\tAnn\t123\t2\tX\tx.dwg\tstop\tw1\n";
+  WriteHostFile(JournalOf(site), old);
+  WriteHostFile(site.Host("c/temp/loadacad.pth"), "/srv/jobs/123/Ground floor.dxf\n");
+  ASSERT_EQ(chmod(site.Host("c/temp/loadacad.pth").c_str(), 0600), 0);
+  std::vector<std::string> argv =
+      FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock);
+  argv.insert(argv.begin() + 1, std::string(kCadEndVariable) + "=signal\t9");
+  RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)),
+            old + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730, "stop", "2",
+                        "Ground floor.dxf", "signal 9"));
+}
+
 TEST(KorvashJournal, NothingForSessionsNotBooked) {
   KorvashSite site;
   site.Config(kJournalOn + "mintime=10\r\n");
@@ -123,18 +147,17 @@ TEST(KorvashJournal, FailedJournalWriteKeepsTheBookingAndSaysSo) {
 
 TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   constexpr int kStations = 50;
-  TempDir root;
-  std::string drives = "C=" + root.path() + "/c;F=" + root.path() + "/f";
-  std::filesystem::create_directories(root.path() + "/f/logs");
+  SiteBuilder site;
+  std::string drives = site.Drives("CF");
+  site.Directories({"f/logs"});
   std::vector<std::string> programs;
   std::vector<int> seconds;
   for (int i = 0; i < kStations; ++i) {
     std::string name = "p" + std::to_string(100 + i).substr(1);
-    std::string directory = root.path() + "/c/" + name;
-    std::filesystem::create_directories(directory + "/temp");
-    InstallKorvash(directory);
-    WriteHostFile(directory + "/tarvelin.cfg",
-                  "temp=c:\\" + name + "\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
+    std::string directory = site.Host("c/" + name);
+    site.Directories({"c/" + name + "/temp"});
+    site.Install(KORVASH_PROGRAM, "c/" + name, "korvash");
+    site.Config("c/" + name, "temp=c:\\" + name + "\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
     seconds.push_back(600 + 61 * i);
     std::string start = SecondsToTime(TimeToSeconds("11:40:30") - seconds.back());
     WriteHostFile(directory + "/temp/TARVELIN.TMP",
@@ -157,7 +180,7 @@ TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kStations);
 
-  std::string journal = ReadHostFile(root.path() + "/f/logs/tarvelin.jnl");
+  std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
   ASSERT_TRUE(journal.starts_with(kJournalHeader));
   std::vector<int> journaled;
   for (size_t at = kJournalHeader.size(); at < journal.size();) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 
 #include "shared/banner.h"
@@ -51,13 +50,6 @@ bool Drain(int out, int err, RunResult& result) {
 }
 
 }  // namespace
-
-void InstallKorvash(const std::string& directory) {
-  std::string target = directory + "/korvash";
-  if (link(KORVASH_PROGRAM, target.c_str()) == 0) return;
-  std::filesystem::copy_file(KORVASH_PROGRAM, target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_all);
-}
 
 // Beside the first drive's directory: the T: that a run outside a session makes for itself.
 std::string StateHomeOf(const std::string& drives) {
@@ -126,19 +118,17 @@ std::string SessionBytes(std::string_view startingTime, std::string_view subNumb
 
 KorvashSite::KorvashSite() {
   // state/tarvelin/temp: the T: that a run by hand makes itself, there from the start.
-  for (const char* dir : {"c/tarvelin", "c/temp", "f/logs", "state/tarvelin/temp"}) {
-    std::filesystem::create_directories(Host(dir));
-  }
-  InstallKorvash(Host("c/tarvelin"));
+  site_.Directories({"c/tarvelin", "c/temp", "f/logs", "state/tarvelin/temp"});
+  site_.Install(KORVASH_PROGRAM, "c/tarvelin", "korvash");
   Config("temp=c:\\temp\r\nlog=f:\\logs\r\n");
 }
 
 std::string KorvashSite::Drives() const {
-  return "C=" + Host("c") + ";F=" + Host("f");
+  return site_.Drives("CF");
 }
 
 void KorvashSite::Config(std::string_view lines) const {
-  WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), lines);
+  site_.Config("c/tarvelin", lines);
 }
 
 void KorvashSite::Session(std::string_view startingTime, std::string_view subNumber) const {

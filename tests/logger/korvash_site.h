@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 
 inline constexpr const char* kClock = "2026-03-04 11:40:30";
 
@@ -15,8 +15,6 @@ struct RunResult {
   std::string errors;
 };
 
-// Puts a copy of korvash (a hard link when it can) into the host directory.
-void InstallKorvash(const std::string& directory);
 // The environment of a run: drives, a fixed time zone, the clock faked without the monotonic one,
 // and a state home in the directory that holds the first drive's (where T: is made).
 std::vector<std::string> RunEnvironment(const std::string& drives);
@@ -33,9 +31,8 @@ std::string SessionBytes(std::string_view startingTime, std::string_view subNumb
 class KorvashSite {
  public:
   KorvashSite();
-  std::string Host(std::string_view relative) const {
-    return root_.path() + "/" + std::string(relative);
-  }
+  std::string Host(std::string_view relative) const { return site_.Host(relative); }
+  const SiteBuilder& Builder() const { return site_; }
   std::string Drives() const;
   void Config(std::string_view lines) const;
   void Session(std::string_view startingTime, std::string_view subNumber = "2  ") const;
@@ -45,5 +42,5 @@ class KorvashSite {
   RunResult RunWithDrives(const std::vector<std::string>& args, const std::string& drives) const;
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
 };

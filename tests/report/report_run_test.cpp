@@ -12,8 +12,7 @@ namespace {
 class ReportRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = site_.Host("c/tarvelin/tarvelin-report");
-    ASSERT_EQ(link(REPORT_PROGRAM, program_.c_str()), 0);
+    program_ = site_.Builder().Install(REPORT_PROGRAM, "c/tarvelin", "tarvelin-report");
   }
   void Journal(std::string_view text) const {
     WriteHostFile(site_.Host("f/logs/tarvelin.jnl"), text);

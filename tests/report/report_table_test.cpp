@@ -5,6 +5,7 @@
 #include "report/report_journal.h"
 #include "report/report_options.h"
 #include "tests/report/journal_fixture.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -57,6 +58,26 @@ TEST(ReportJournal, ReadsFieldsWithOrWithoutHeaderAndCarriageReturns) {
     EXPECT_EQ(s.job, "123");
     EXPECT_EQ(s.sub, " 2");
     EXPECT_EQ(s.drawing, "house.dwg");
+  }
+}
+
+// Lines with the drawing's host name and the CAD program's end, and the older lines without,
+// under either header; --by drawing shows the host name where the line has one.
+TEST(ReportJournal, ReadsLinesWithAndWithoutTheHostNameAndTheCadEnd) {
+  std::string old = JournalFixtureLine("2026-03-02T09:00", 60, "Ann", "123", "2");
+  std::string prefix = old.substr(0, old.size() - 1);
+  std::string named = prefix + "\tGround floor.dxf\tsignal 9\n";
+  std::string unnamed = prefix + "\t\t\n";
+  for (std::string_view header : {kJournalHeader, kOldJournalHeader}) {
+    JournalContents contents = ParseJournal(std::string(header) + old + named + unnamed, "J");
+    ASSERT_EQ(contents.sessions.size(), 3u) << header;
+    EXPECT_TRUE(contents.warnings.empty()) << contents.warnings[0];
+    EXPECT_EQ(contents.sessions[0].drawing, "house.dwg");
+    EXPECT_EQ(contents.sessions[1].drawing, "Ground floor.dxf");
+    EXPECT_EQ(contents.sessions[2].drawing, "house.dwg");
+  }
+  for (const std::string& odd : {prefix + "\tGround floor.dxf\n", prefix + "\ta\tb\tc\n"}) {
+    EXPECT_EQ(ParseJournal(odd, "J").warnings.size(), 1u) << odd;
   }
 }
 
@@ -192,12 +213,26 @@ TEST(ReportOptions, DefaultsAndErrors) {
   EXPECT_EQ(html.htmlFile, "p.html");
   EXPECT_EQ(PeriodText(html.filter), "from 2026-01-05");
   const std::vector<std::string> wrong[] = {
-      {"--by", "colour"},     {"--by", "job,user,day"}, {"--by", "job,"},
-      {"--from", "2026-3-1"}, {"--to", "2026-02-30"},   {"--job"},
-      {"--csv", "--check"},   {"--frobnicate"},         {"stray"},
+      {"--by", "colour"},
+      {"--by", "job,user,day"},
+      {"--by", "job,"},
+      {"--from", "2026-3-1"},
+      {"--to", "2026-02-30"},
+      {"--job"},
+      {"--csv", "--check"},
+      {"--frobnicate"},
+      {"stray"},
+      {"--chec"},
+      {"--csv=yes"},
+      {"--htm", "p.html"},
   };
   for (const std::vector<std::string>& args : wrong) {
-    EXPECT_THROW(ParseReportOptions(args, 0), UsageError) << ::testing::PrintToString(args);
+    try {
+      ParseReportOptions(args, 0);
+      ADD_FAILURE() << "taken: " << ::testing::PrintToString(args);
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, kErrUsage) << ::testing::PrintToString(args);
+    }
   }
 }
 

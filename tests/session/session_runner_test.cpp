@@ -103,18 +103,22 @@ TEST_F(SessionRunner, ProgramsFoundAsDosFindsThem) {
   site.AddRecorder("c/jobs/j1/tool");
   site.AddRecorder("bin/tool", "tool-along-path");
   site.AddRecorder("bin/plotter");
+  std::filesystem::create_directories(site.Host("c/Plot tools"));
+  site.AddRecorder("c/Plot tools/plot-it");
   site.LauncherWrites(
       "@echo off\r\n"
       "shroom -q C:\\ACAD\\ACAD.EXE house\r\n"  // a bare name along PATH
       "TOOL.COM a\r\n"     // along PATH, never the one planted in the job directory
       "plotter.exe b\r\n"  // the extension dropped along PATH too
       "c:\\acad\\missing.exe x\r\n"
-      "C:\\ACAD\\ACAD.EXE\r\n"  // names matched ignoring case
+      "C:\\ACAD\\ACAD.EXE\r\n"           // names matched ignoring case
+      "c:\\plot~67t\\plot-it.exe p\r\n"  // a directory by its alias
       "C:\\TARVELIN\\KORVASH.EXE /stop\r\n");
   RunnerResult result = site.Run();
   EXPECT_EQ(ProgramRecords(), (Records{"shroom|" + Job() + "|-q C:\\ACAD\\ACAD.EXE house",
                                        "tool-along-path|" + Job() + "|a", "plotter|" + Job() + "|b",
-                                       "acad.exe|" + Job() + "|", "korvash|" + Job() + "|/stop"}));
+                                       "acad.exe|" + Job() + "|", "plot-it|" + Job() + "|p",
+                                       "korvash|" + Job() + "|/stop"}));
   EXPECT_EQ(result.errors, "Bad command or file name: c:\\acad\\missing.exe\n");
   EXPECT_EQ(result.status, 0);
 }

@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -42,11 +43,8 @@ void MakeProgram(const std::string& path, const std::string& text) {
 }  // namespace
 
 SessionSite::SessionSite() {
-  for (const char* dir :
-       {"c", "c/tarvelin", "c/tmp", "c/jobs", "c/jobs/j1", "c/acad", "bin", "state", "tmp"}) {
-    std::filesystem::create_directory(Host(dir));
-  }
-  std::filesystem::copy_file(TARVELIN_SESSION, Host("c/tarvelin/tarvelin-session"));
+  site_.Directories({"c/tarvelin", "c/tmp", "c/jobs/j1", "c/acad", "bin", "state", "tmp"});
+  site_.Install(TARVELIN_SESSION, "c/tarvelin", "tarvelin-session");
   MakeProgram(Host("c/tarvelin/tarvelin"), kLauncher);
   SetConfig("temp=c:\\tmp\r\n");
   AddRecorder("c/acad/acad.exe");
@@ -54,7 +52,7 @@ SessionSite::SessionSite() {
 }
 
 void SessionSite::SetConfig(const std::string& config) const {
-  WriteHostFile(Host("c/tarvelin/tarvelin.cfg"), config);
+  site_.Config("c/tarvelin", config);
 }
 
 void SessionSite::AddRecorder(const std::string& relative, const std::string& label) const {
@@ -71,7 +69,7 @@ RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGro
     env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
   }
   env.erase("TARVELIN_DOS_STATE");
-  env["TARVELIN_DRIVES"] = "C=" + Host("c");
+  env["TARVELIN_DRIVES"] = site_.Drives("C");
   env["XDG_STATE_HOME"] = Host("state");
   env["TMPDIR"] = Host("tmp");
   env["RECORD"] = Host("record");
@@ -92,27 +90,45 @@ RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGro
   std::string runner = Host("c/tarvelin/tarvelin-session");
   std::string errors = Host("errors");
 
+  // The runner wants a terminal on standard input and output: a pseudo-terminal, raw so that
+  // what comes out of it reads as written, and never the runner's controlling terminal.
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return {};
+  std::string screen = ptsname(terminal);
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    int in = open("/dev/null", O_RDONLY);
+    int side = open(screen.c_str(), O_RDWR | O_NOCTTY);
+    termios modes{};
+    tcgetattr(side, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(side, TCSANOW, &modes);
     int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, STDIN_FILENO);
-    dup2(err, STDOUT_FILENO);
+    dup2(side, STDIN_FILENO);
+    dup2(side, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     char* argv[] = {runner.data(), nullptr};
     execve(runner.c_str(), argv, envp.data());
     _exit(126);
   }
   setpgid(pid, pid);
+  // What the runner and its programs write to the terminal is kept after standard error.
+  std::string shown;
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  };
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
   RunnerResult result;
   bool signalled = waitFor.empty();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int waitStatus = 0;
   while (waitpid(pid, &waitStatus, WNOHANG) == 0) {
+    drain();
     if (std::chrono::steady_clock::now() > deadline) {
       kill(-pid, SIGKILL);
       waitpid(pid, &waitStatus, 0);
+      close(terminal);
       return result;
     }
     if (!signalled) {
@@ -123,8 +139,10 @@ RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGro
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  drain();
+  close(terminal);
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-  result.errors = ReadHostFile(errors);
+  result.errors = ReadHostFile(errors) + shown;
   return result;
 }
 

@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_site.h"
+#include "tests/support/site_builder.h"
 
 struct RunnerResult {
   int status = -1;
-  std::string errors;  // what the runner and its programs wrote to standard error
+  std::string errors;  // what the runner and its programs wrote to standard error, then to the
+                       // terminal
 };
 
 class SessionSite {
  public:
   SessionSite();
 
-  std::string Host(const std::string& relative) const { return root_.path() + "/" + relative; }
+  std::string Host(const std::string& relative) const { return site_.Host(relative); }
   // The batch file that the stand-in launcher writes in the run, or none.
   void LauncherWrites(const std::string& batch) { launcherBatch_ = batch; }
   void SetConfig(const std::string& config) const;
@@ -26,14 +27,15 @@ class SessionSite {
   void AddRecorder(const std::string& relative, const std::string& label = "") const;
   void Set(const std::string& nameValue) { environment_.push_back(nameValue); }
 
-  // Runs tarvelin-session in a process group of its own, waiting at most 30 seconds. Once a
+  // Runs tarvelin-session on a pseudo-terminal in a process group of its own, waiting at most 30
+  // seconds. Once a
   // record starts with waitFor, signal goes to the runner (or its whole group, as the terminal
   // sends Ctrl-C).
   RunnerResult Run(const std::string& waitFor = "", int signal = 0, bool toGroup = false) const;
   std::vector<std::string> Records() const;
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
   std::string launcherBatch_;
   std::vector<std::string> environment_;
 };

@@ -6,6 +6,7 @@
 
 #include "shared/settings.h"
 #include "tests/support/temp_site.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {
@@ -35,8 +36,9 @@ const std::string kLauncherBase =
 std::string MessageOf(const std::function<void()>& load) {
   try {
     load();
-  } catch (const SettingsError& error) {
-    return error.message;
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, kErrSettings) << error.detail;
+    return error.detail;
   }
   return "";
 }
@@ -142,12 +144,16 @@ TEST_F(SettingsTest, LoggerReadsItsOwnDirectoryThroughThePathAsNamed) {
   Config("log=f:\\logs\r\n");
   std::filesystem::create_directories(Host("c") + "/TOOLS");
   WriteHostFile(Host("c") + "/TOOLS/tarvelin.cfg", "log=f:\\jobs\r\n");
-  EXPECT_EQ(LoadLoggerSettingsFor("C:\\tools\\korvash").logDir, "f:\\logs\\");
+  // With TOOLS beside it, tools shows under an alias.
+  static std::string own;
+  own = dos::FromHostPathAsNamed(Host("c") + "/tools/korvash").value();
+  EXPECT_EQ(own, "C:\\TOOL~Z8C\\korvash");
+  EXPECT_EQ(LoadLoggerSettingsFor(own).logDir, "f:\\logs\\");
   EXPECT_EQ(LoadLoggerSettingsFor(kLogger).logDir, "f:\\jobs\\");
-  EXPECT_EQ(LoadLoggerSettingsFor("C:\\tools\\korvash").configFile, "C:\\TOOLS\\tarvelin.cfg");
+  EXPECT_EQ(LoadLoggerSettingsFor(own).configFile, "C:\\TOOL~Z8C\\tarvelin.cfg");
   std::filesystem::remove(Host("c") + "/tools/tarvelin.cfg");
-  EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor("C:\\tools\\korvash"); }),
-            "Cannot find C:\\TOOLS\\tarvelin.cfg");
+  EXPECT_EQ(MessageOf([] { LoadLoggerSettingsFor(own); }),
+            "Cannot find C:\\TOOL~Z8C\\tarvelin.cfg");
 }
 
 TEST_F(SettingsTest, MinimumTime) {

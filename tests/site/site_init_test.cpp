@@ -19,6 +19,7 @@
 #include "tests/support/temp_site.h"
 #include "tests/support/test_users.h"
 #include "tmux_session.h"
+#include "util/run_error.h"
 
 namespace fs = std::filesystem;
 
@@ -69,12 +70,11 @@ ToolRun RunTool(const TempDir& scratch, std::vector<std::string> args,
 }
 
 TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
-  std::optional<SiteInitOptions> options = ParseSiteInit(
-      {"/srv/cad", "--security", "off", "--sort", "Date", "--mintime", "5", "--shroom", "Shroom -Q",
-       "--job", "F:\\Work\\Jobs", "--log", "c:\\logs\\", "--journal", "on"});
-  ASSERT_TRUE(options);
-  EXPECT_EQ(options->directory, "/srv/cad");
-  EXPECT_EQ(SiteConfigText(*options),
+  SiteInitOptions options = ParseSiteInit(
+      {"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5", "--shroom", "Shroom -Q",
+       "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\", "--journal", "on"});
+  EXPECT_EQ(options.directory, "/srv/cad");
+  EXPECT_EQ(SiteConfigText(options),
             "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"
             "log=c:\\logs\\\r\njob=f:\\work\\jobs\\\r\nsort=date\r\nmintime=5\r\n"
             "shroom=shroom -q\r\njournal=on\r\n");
@@ -93,9 +93,16 @@ TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
       {"dir", "--colour", "red"},
       {"dir", "--journal", "yes"},
       {"dir", "--readable"},  // only with a group
+      {"dir", "--sec", "off"},
+      {"dir", "--force=yes"},
   };
   for (const std::vector<std::string>& words : wrong) {
-    EXPECT_FALSE(ParseSiteInit(words)) << ::testing::PrintToString(words);
+    try {
+      ParseSiteInit(words);
+      ADD_FAILURE() << "taken: " << ::testing::PrintToString(words);
+    } catch (const RunError& failure) {
+      EXPECT_EQ(failure.code, kErrUsage) << ::testing::PrintToString(words);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "launcher/user_file.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/site_builder.h"
 #include "tests/users/user_site.h"
 
 namespace {
@@ -49,9 +50,8 @@ class SiteToolTest : public UserSite {
  protected:
   void SetUp() override {
     UserSite::SetUp();
-    std::filesystem::create_directories(ProgramDir());
-    std::filesystem::copy_file(SITE_TOOL, Tool(),
-                               std::filesystem::copy_options::overwrite_existing);
+    site_->Directories({"c/tarvelin"});
+    site_->Install(SITE_TOOL, "c/tarvelin", "tarvelin-site");
     Config("userid=c:\\users\r\n");
   }
   std::string ProgramDir() const { return Host("c/tarvelin"); }
@@ -147,6 +147,10 @@ TEST_F(SiteToolTest, UsesTheScrambleKeyAndAConfigurationNamedByOption) {
   settings.scrambleKey = "qwertyui";
   EXPECT_EQ(Read(), (PlainUsers{{"admin", "pw"}}));
   EXPECT_TRUE(LogsIn("admin", "pw"));
+  // The option's value after "=" as well, and the option before the operand.
+  ASSERT_EQ(Run({"admin-password", "--config=" + other}, "new\n").status, 0);
+  ASSERT_EQ(Run({"create-user-file", "--force", "--config=" + other, "chief"}, "pw2\n").status, 0);
+  EXPECT_EQ(Read(), (PlainUsers{{"chief", "pw2"}}));
 }
 
 TEST_F(SiteToolTest, RefusesWhatTheLogInCouldNotTake) {

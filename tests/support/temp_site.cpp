@@ -13,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/site_builder.h"
 #include "util/dos/dos_state.h"
 
 TempDir::TempDir() {
@@ -68,20 +69,17 @@ int InChild(const std::function<int()>& body) {
 }
 
 void TempSite::SetUp() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvelin-site-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  base_ = pattern;
+  site_ = std::make_shared<SiteBuilder>();
+  base_ = site_->Root();
   MakeDir("c");
   MakeDir("f");
   unsetenv("TARVELIN_DOS_STATE");
-  UseDrives("C=" + Host("c") + ";F=" + Host("f"));
+  UseDrives(site_->Drives("CF"));
 }
 
 void TempSite::TearDown() {
   (void)chdir("/");
-  std::error_code ignored;
-  std::filesystem::remove_all(base_, ignored);
+  site_.reset();
   unsetenv("TARVELIN_DRIVES");
   unsetenv("TARVELIN_DOS_STATE");
   dos::ReloadState();

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,11 @@ int InChild(const std::function<int()>& body);
 int StartChild(const std::function<int()>& body);
 int WaitChild(int pid);
 
-// For each test a fresh site: drive C on Host("c") and drive F on Host("f"), both empty, with
-// no state file and the DOS state reloaded; all of it undone at the end.
+class SiteBuilder;
+
+// For each test a fresh site laid out by the site builder: drive C on Host("c") and drive F on
+// Host("f"), both empty, with no state file and the DOS state reloaded in this process; all of
+// it undone at the end.
 class TempSite : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -49,5 +53,6 @@ class TempSite : public ::testing::Test {
 
   static time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 
-  std::string base_;
+  std::shared_ptr<SiteBuilder> site_;
+  std::string base_;  // the site's root
 };

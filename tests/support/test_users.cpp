@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/temp_site.h"
 
@@ -23,6 +25,17 @@ int Run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
+// useradd and groupadd fail while another test holds the account files' lock: tried again for
+// up to ten seconds.
+int RunLocked(const std::string& command) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    int status = Run(command);
+    if (status == 0 || std::chrono::steady_clock::now() >= deadline) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::string FreshName(const char* prefix) {
   static int counter = 0;
   return std::string(prefix) + std::to_string(getpid() % 100000) + "x" + std::to_string(++counter);
@@ -37,13 +50,13 @@ std::string TestUsers::Unavailable() {
 }
 
 TestUsers::~TestUsers() {
-  for (const TestUser& user : users_) Run("userdel " + user.name);
-  for (const std::string& group : groups_) Run("groupdel " + group);
+  for (const TestUser& user : users_) RunLocked("userdel " + user.name);
+  for (const std::string& group : groups_) RunLocked("groupdel " + group);
 }
 
 std::string TestUsers::AddGroup() {
   std::string name = FreshName("tvg");
-  if (Run("groupadd " + name) != 0) throw std::runtime_error("groupadd failed");
+  if (RunLocked("groupadd " + name) != 0) throw std::runtime_error("groupadd failed");
   groups_.push_back(name);
   return name;
 }
@@ -52,7 +65,7 @@ TestUser TestUsers::Add(const std::string& extraGroup) {
   std::string name = FreshName("tvu");
   std::string command = "useradd -M -N -g " + AddGroup() + " -s /bin/false";
   if (!extraGroup.empty()) command += " -G " + extraGroup;
-  if (Run(command + " " + name) != 0) throw std::runtime_error("useradd failed");
+  if (RunLocked(command + " " + name) != 0) throw std::runtime_error("useradd failed");
   passwd* entry = getpwnam(name.c_str());
   if (entry == nullptr) throw std::runtime_error("no account " + name);
   users_.push_back({name, entry->pw_uid, entry->pw_gid});

@@ -28,9 +28,10 @@ TEST_F(ScrambleSettingTest, EightLettersOrOurKey) {
     WriteHostFile(Host("c/cfg/tarvelin.cfg"), c.lines);
     try {
       EXPECT_EQ(ScrambleKeySetting(config, dos::Sharing::DenyWrite), c.key) << c.lines;
-    } catch (const SettingsError& error) {
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, kErrSettings) << c.lines;
       EXPECT_EQ(c.key, "") << c.lines;
-      EXPECT_EQ(error.message,
+      EXPECT_EQ(error.detail,
                 "Invalid scramble= setting within C:\\CFG\\tarvelin.cfg: 8 letters expected");
     }
   }

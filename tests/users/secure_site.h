@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/site_builder.h"
 #include "tests/users/user_site.h"
 
 class SecureSite {
  public:
   SecureSite();
-  std::string Host(const std::string& relative) const { return root_.path() + "/" + relative; }
+  std::string Host(const std::string& relative) const { return site_.Host(relative); }
   std::string UserFile() const { return Host("c/users/tarvelin.uid"); }
   void WriteUsers(const PlainUsers& users) const;
   PlainUsers Users() const;
@@ -21,5 +22,5 @@ class SecureSite {
   std::vector<std::string> SiteTool() const { return {Host("c/tarvelin/tarvelin-site")}; }
 
  private:
-  TempDir root_;
+  SiteBuilder site_;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// Directory searches as DOS sees a host directory: only entries with valid DOS names, in upper
-// case; "." and ".." first except at a drive root; then the host's own order.
+// Directory searches as DOS sees a host directory: every entry under its DOS name (its own name
+// in upper case, or an alias: dos_aliases.h); "." and ".." first except at a drive root; then
+// the host's own order.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +17,15 @@ struct DirEntry {
   uint32_t size;      // at most FFFFFFFFh
 };
 
-// The host names in hostDir that match the DOS pattern; the host error (errno) or 0.
+// The names of hostDir's entries but "." and ".."; the host error (errno) or 0.
+int ReadHostNames(const std::string& hostDir, std::vector<std::string>& names);
+// The same for the lookups: a directory left unchanged for a while is read once per process,
+// and read again as soon as its modification time moves. nullptr when it cannot be read.
+std::shared_ptr<const std::vector<std::string>> HostNamesForLookup(const std::string& hostDir);
+// The entries of hostDir whose DOS names match the DOS pattern, their host and DOS names side by
+// side; the host error (errno) or 0.
 int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,
-                  std::vector<std::string>& names);
+                  std::vector<std::string>& hostNames, std::vector<std::string>& dosNames);
 // The host error (errno) of reading hostDir/name, or 0; ENOENT also for an entry that is neither
 // a file nor a directory.
 int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& entry);

@@ -7,19 +7,26 @@
 namespace dos {
 namespace {
 
-bool IsDosChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 bool AllDosChars(std::string_view part) {
   for (char c : part) {
-    if (!IsDosChar(c)) return false;
+    if (!IsDosNameChar(c)) return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool IsDosNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool HasLowerAscii(std::string_view text) {
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
 
 bool IsDosName(std::string_view name) {
   std::string_view::size_type dot = name.find('.');

@@ -5,6 +5,9 @@
 
 namespace dos {
 
+bool HasLowerAscii(std::string_view text);
+// A character that a DOS name may hold: ASCII letters, digits and !#$%&'()-@^_`{}~.
+bool IsDosNameChar(char c);
 // 1 to 8 DOS-legal ASCII characters, optionally "." and 1 to 3 more.
 bool IsDosName(std::string_view name);
 // Whether a DOS name (or "." or "..") matches a pattern with * and ?, as DOS compares them:

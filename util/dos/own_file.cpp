@@ -60,13 +60,13 @@ void CheckDirectoryAt(const std::string& hostDir, std::string_view dosPath) {
                      "this user's files in it; make it sticky (chmod +t) or private");
 }
 
+// Closes the descriptor however the read ends.
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() { close(fd_); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
 
  private:
   int fd_;

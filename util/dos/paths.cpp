@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "util/dos/dir_search.h"
+#include "util/dos/dos_aliases.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
@@ -46,7 +48,7 @@ std::string JoinHost(std::string dir, std::string_view name) {
 
 // The entry of hostDir that equals `name` ignoring ASCII case: itself when it is listed, else
 // the first in byte order; empty when there is none, nullopt when the directory cannot be
-// listed.
+// listed. For names that DOS cannot hold, which no listing shows.
 std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_view name) {
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return std::nullopt;
@@ -65,15 +67,50 @@ std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_v
   return match;
 }
 
-// The entry of hostDir that names `name`: itself when it exists, else the first in byte order
-// that equals it ignoring ASCII case; `exists` tells whether there was one.
-std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+// The entry of hostDir that a name that DOS cannot hold names: itself when it exists, else the
+// first in byte order that equals it ignoring ASCII case.
+std::string MatchHostOnlyName(const std::string& hostDir, std::string_view name, bool& exists) {
   struct stat st;
   exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
   if (exists) return std::string(name);
   std::optional<std::string> match = ListedMatch(hostDir, name);
   exists = match && !match->empty();
   return exists ? *match : std::string(name);
+}
+
+// The entry of hostDir that a listing shows under the DOS name `name`; the name as given when
+// none does. An upper-case name mostly names an upper-case entry, which shows its own name and
+// is found without the listing; a name with lower-case letters mostly stands for a lower-case
+// entry, which only the listing tells from its other cases.
+std::string MatchDosName(const std::string& hostDir, std::string_view name, bool& exists) {
+  std::string upper = UpperAscii(name);
+  struct stat st;
+  exists = !HasLowerAscii(name) && lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
+  if (exists) return upper;
+  std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
+  if (names == nullptr) {
+    // A directory that may be searched but not read: only the names as spelt can be had.
+    for (const std::string& spelt : {upper, std::string(name)}) {
+      exists = lstat(JoinHost(hostDir, spelt).c_str(), &st) == 0;
+      if (exists) return spelt;
+    }
+    return std::string(name);
+  }
+  std::string shown = HostNameShownAs(*names, upper);
+  exists = !shown.empty();
+  return exists ? shown : std::string(name);
+}
+
+std::string MatchName(const std::string& hostDir, std::string_view name, bool& exists) {
+  return IsDosName(name) ? MatchDosName(hostDir, name, exists)
+                         : MatchHostOnlyName(hostDir, name, exists);
+}
+
+// Whether a name, when an entry of that spelling exists, names that entry: an upper-case DOS
+// name (the member of its case group that shows the plain name), or one that DOS cannot hold.
+// A DOS name with lower-case letters may name another member of its case group.
+bool FoundAsGiven(std::string_view name) {
+  return !HasLowerAscii(name) || !IsDosName(name);
 }
 
 // The names of a DOS path relative to a directory, empty ones left out.
@@ -88,20 +125,45 @@ std::string HostPathAsGiven(std::string hostDir, std::span<const std::string_vie
   return hostDir;
 }
 
+// The DOS name under which a listing of hostDir shows its entry `name`: an upper-case DOS name
+// shows as itself, one with lower-case letters as itself or, in a case group, as an alias. A
+// name that DOS cannot hold stays as it is, as the lookup takes it.
+std::string ShownName(const std::string& hostDir, const std::string& name) {
+  if (FoundAsGiven(name)) return name;
+  std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
+  if (names == nullptr || HostNameShownAs(*names, name) == name) return name;
+  std::vector<std::string> dos = DosNamesOf(*names);
+  auto at = std::find(names->begin(), names->end(), name);
+  return at == names->end() || dos[at - names->begin()].empty() ? name : dos[at - names->begin()];
+}
+
+// The DOS path of a host path on a mapped drive, each name as a listing shows it; with
+// asNamed, names that show as themselves keep the host's case.
+std::optional<std::string> ShownDosPath(std::string_view hostPath, bool asNamed) {
+  std::optional<std::string> named = DosPathAsNamedIn(State().drives, hostPath);
+  if (!named) return named;
+  std::string hostDir = FindDrive((*named)[0])->root;
+  std::string dos = named->substr(0, 3);
+  for (std::string_view part : NamesOf(std::string_view(*named).substr(3))) {
+    std::string name(part), shown = ShownName(hostDir, name);
+    if (dos.size() > 3) dos += '\\';
+    dos += asNamed && EqualsIgnoringCase(shown, name) ? name : UpperAscii(shown);
+    AppendName(hostDir, name);
+  }
+  return dos;
+}
+
 }  // namespace
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, bool asGivenMissing) {
   std::vector<std::string_view> parts = NamesOf(dosRelative);
   if (parts.empty()) return hostDir;
   // Mostly every name exists as given: one look at the whole path shows it, since the names on
-  // the way to an entry that exists exist themselves. Else, when the directory can be listed
-  // through the names as given, they are its names and only the last one is looked for.
-  std::string asGiven = HostPathAsGiven(hostDir, parts);
-  struct stat st;
-  if (!asGivenMissing && lstat(asGiven.c_str(), &st) == 0) return asGiven;
-  std::string dir = HostPathAsGiven(hostDir, std::span(parts).first(parts.size() - 1));
-  if (std::optional<std::string> match = ListedMatch(dir, parts.back())) {
-    return JoinHost(dir, match->empty() ? parts.back() : std::string_view(*match));
+  // the way to an entry that exists exist themselves.
+  if (!asGivenMissing && std::all_of(parts.begin(), parts.end(), FoundAsGiven)) {
+    std::string asGiven = HostPathAsGiven(hostDir, parts);
+    struct stat st;
+    if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
   }
   bool exists = true;
   for (std::string_view part : parts) {
@@ -154,27 +216,42 @@ std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
-std::string HostPathAsGiven(std::string_view dosPath) {
+std::optional<std::string> HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
   if (drive == nullptr) throw PathError(kErrPathNotFound, full);
-  return HostPathAsGiven(drive->root, NamesOf(std::string_view(full).substr(3)));
+  std::vector<std::string_view> parts = NamesOf(std::string_view(full).substr(3));
+  if (!std::all_of(parts.begin(), parts.end(), FoundAsGiven)) return std::nullopt;
+  return HostPathAsGiven(drive->root, parts);
 }
 
 std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
-  HostEntry entry{HostPathAsGiven(dosPath), {}};
-  if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
-  entry.path = ToHostPath(dosPath);
+  HostEntry entry;
+  std::optional<std::string> asGiven = HostPathAsGiven(dosPath);
+  if (asGiven) {
+    entry.path = std::move(*asGiven);
+    if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+  }
+  entry.path = ToHostPath(dosPath, asGiven.has_value());
   if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
   return std::nullopt;
 }
 
+bool NamesAnAlias(std::string_view dosPath) {
+  std::optional<HostEntry> entry = FindHostEntry(dosPath);
+  if (!entry) return false;
+  std::string full = FullDosPath(dosPath);
+  std::string_view name = std::string_view(full).substr(full.rfind('\\') + 1);
+  return !EqualsIgnoringCase(std::string_view(entry->path).substr(entry->path.rfind('/') + 1),
+                             name);
+}
+
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
-  return DosPathIn(State().drives, hostPath);
+  return ShownDosPath(hostPath, false);
 }
 
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
-  return DosPathAsNamedIn(State().drives, hostPath);
+  return ShownDosPath(hostPath, true);
 }
 
 std::string HostParentOf(const std::string& hostPath) {

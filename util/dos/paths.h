@@ -14,11 +14,14 @@ namespace dos {
 // Blanks at the end of each name are dropped, as DOS drops them; a name that holds a character
 // DOS refuses (dos_names.h: IsPathName, wildcards included) throws RunError 64.
 std::string FullDosPath(std::string_view dosPath);
-// Host path of a DOS path; components matched ignoring ASCII case, missing ones as given.
+// Host path of a DOS path: each DOS name is the entry that a listing of its directory shows
+// under that name (its own name, or its alias), a name that DOS cannot hold the entry of that
+// name, else ignoring ASCII case; missing ones as given.
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing = false);
-// The host path of a DOS path with every name as given: where an entry exists, the one that
-// ToHostPath finds. Throws as ToHostPath does.
-std::string HostPathAsGiven(std::string_view dosPath);
+// The host path of a DOS path with every name as given, when an entry that exists there is the
+// one that ToHostPath finds; nullopt when a name may stand for another entry (a DOS name with
+// lower-case letters, of which a listing may show another case). Throws as ToHostPath does.
+std::optional<std::string> HostPathAsGiven(std::string_view dosPath);
 struct HostEntry {
   std::string path;
   struct stat status;  // links followed
@@ -26,12 +29,16 @@ struct HostEntry {
 // The host entry that a DOS path names, as ToHostPath finds it; nullopt when nothing is there.
 // Throws as ToHostPath does.
 std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
-// DOS path in upper case of a host path, if it lies on a mapped drive.
+// Whether the last name of a DOS path is the alias of an existing entry (a DOS name typed for a
+// new file that would stand in that entry's way). Throws as ToHostPath does.
+bool NamesAnAlias(std::string_view dosPath);
+// DOS path in upper case of a host path, if it lies on a mapped drive, each name as a listing
+// shows it (an alias where it has one).
 std::optional<std::string> FromHostPath(std::string_view hostPath);
-// The same with the names in the host's case: a lookup through it needs no directory listing.
+// The same with the names that show as themselves in the host's case.
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath);
-// The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name matched
-// exactly, else ignoring ASCII case; names that do not exist are used as given.
+// The host path of a DOS path relative to hostDir ("JOBS\\A1\\X.DWG"): each name as ToHostPath
+// finds it; names that do not exist are used as given.
 // asGivenMissing: the caller has just found nothing at the path with the names as given.
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative,
                           bool asGivenMissing = false);

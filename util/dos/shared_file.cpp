@@ -234,10 +234,12 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool replaced = false;;) {
-    std::string host = HostPathAsGiven(dosPath);
-    HostFd opened = OpenAsGiven(host, access, lastLink);
+    std::optional<std::string> asGiven = HostPathAsGiven(dosPath);
+    std::string host = asGiven.value_or("");
+    HostFd opened{-1, true, false, false};
+    if (asGiven) opened = OpenAsGiven(host, access, lastLink);
     if (opened.fd < 0) {
-      host = ToHostPath(dosPath, errno == ENOENT);
+      host = ToHostPath(dosPath, asGiven && errno == ENOENT);
       opened = OpenHost(host, access, disposition, lastLink, creationMode);
     }
     struct stat st;
