@@ -1,6 +1,6 @@
 #include "launcher/dir_list.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -25,13 +25,20 @@ std::string PadRight(std::string text, size_t width) {
   return text;
 }
 
+// Right-aligned in the field's 8 columns: bytes, or from kKibibyteSizeFrom on kibibytes
+// rounded up with a K. Digits written directly: this runs once per listed entry.
 std::string SizeField(uint32_t size) {
-  char text[16];
+  std::string text(kSizeWidth, ' ');
+  uint64_t value = size;
+  size_t at = kSizeWidth;
   if (size >= kKibibyteSizeFrom) {
-    snprintf(text, sizeof text, "%7lluK", (static_cast<unsigned long long>(size) + 1023) / 1024);
-  } else {
-    snprintf(text, sizeof text, "%8u", static_cast<unsigned>(size));
+    value = (value + 1023) / 1024;
+    text[--at] = 'K';
   }
+  do {
+    text[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && at > 0);
   return text;
 }
 

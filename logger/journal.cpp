@@ -124,7 +124,7 @@ std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelec
       return "";
     }
   }
-  return host->substr(host->rfind('/') + 1);
+  return std::string(dos::HostNameOf(*host));
 }
 
 std::string CadEndNote() {

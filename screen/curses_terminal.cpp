@@ -39,7 +39,7 @@ int PollTimeoutMs(Instant wakeAt, Instant now) {
 CursesTerminal* programTerminal = nullptr;
 
 void NoteCursorForEndSignals(CursesTerminal& terminal, CursorState cursor) {
-  NoteEndSignalRestore(terminal.PlainAndShown() + terminal.CursorAt(cursor));
+  NoteEndSignalRestore(terminal.EndSignalBytes(cursor));
 }
 
 }  // namespace
@@ -76,6 +76,11 @@ void CursesTerminal::TakeOverModes() {
   output_->SetLineFeedKeepsColumn(applied);
 }
 
+std::string CursesTerminal::EndSignalBytes(CursorState cursor) {
+  return output_->WholeScrollRegion(rows_) + plainAndShown_ +
+         output_->CursorAt(cursor.row - 1, cursor.col - 1);
+}
+
 CursesTerminal::~CursesTerminal() {
   Close();
 }
@@ -86,7 +91,8 @@ void CursesTerminal::Close() {
   // What follows the program goes on from where its cursor stood, as it would on the PC; under
   // the message of a small terminal, at the bottom.
   std::string bytes = plainAndShown_;
-  bytes += tooSmall_ ? output_->CursorAt(rows_ - 1, 0) : CursorAt(modelCursor_);
+  bytes += output_->CursorAt(tooSmall_ ? rows_ - 1 : modelCursor_.row - 1,
+                             tooSmall_ ? 0 : modelCursor_.col - 1);
   WriteAll(outFd_, bytes);
   if (haveModes_) tcsetattr(outFd_, TCSADRAIN, &startModes_);
 }
@@ -120,8 +126,8 @@ void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
   std::copy(cells.begin(), cells.end(), model_.begin());
   modelDefaults_ = defaultColours;
   modelCursor_ = cursor;
-  if (this == programTerminal) NoteCursorForEndSignals(*this, cursor);
   if (TakeResize()) ApplySize();
+  if (this == programTerminal) NoteCursorForEndSignals(*this, cursor);
   Draw();
 }
 

@@ -35,11 +35,10 @@ class CursesTerminal final : public Terminal {
   int escDelayMs() const { return escDelayMs_; }
   // 16 foreground colours, or 8 with bold for the bright ones.
   bool sixteenColours() const { return looks_.colours == 16; }
-  // The cursor move to (row, col) from 1, for the end-signal handler.
-  std::string CursorAt(CursorState cursor) {
-    return output_->CursorAt(cursor.row - 1, cursor.col - 1);
-  }
-  const std::string& PlainAndShown() const { return plainAndShown_; }
+  // What an end signal writes before the process ends: the scroll region back to the whole
+  // terminal (a frame may have been cut off while it scrolled), plain colours, the cursor
+  // shown at the model's cursor.
+  std::string EndSignalBytes(CursorState cursor);
 
  private:
   CursesTerminal() = default;

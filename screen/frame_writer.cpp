@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
+#include <vector>
 
 #include "util/cp437.h"
 #include "util/pc_colors.h"
@@ -14,17 +15,18 @@ struct Writing {
   std::string& out;
   TerminfoOutput& terminal;
   const CellLooks& looks;
-  std::span<const uint8_t, kScreenBytes> cells;
-  const DefaultColourMarks& defaults;
   ShownScreen& shown;
+  // The model's cells as they are to look.
+  std::array<uint8_t, kScreenCells> glyphs;
+  std::array<Pen, kScreenCells> pens;
 };
 
 uint8_t GlyphAt(const Writing& w, int index) {
-  return w.looks.sameGlyph[w.cells[index * 2]];
+  return w.glyphs[index];
 }
 
-Pen PenAt(const Writing& w, int index) {
-  return PenOf(w.looks, w.cells[index * 2 + 1], w.defaults[index]);
+const Pen& PenAt(const Writing& w, int index) {
+  return w.pens[index];
 }
 
 bool LooksRight(const Writing& w, int index) {
@@ -43,12 +45,12 @@ void Advance(ShownScreen& shown) {
   if (++shown.col >= kScreenColumns) shown.cursorKnown = false;
 }
 
-// The cursor to (row, col): by a move, or by writing again the cells in between where they
-// already look right in the pen in force and that costs fewer bytes.
-void GoTo(Writing& w, int row, int col) {
-  ShownScreen& shown = w.shown;
-  if (shown.cursorKnown && shown.row == row && shown.col == col) return;
+// What takes the cursor to (row, col): a move, or the cells in between written again where
+// they already look right in the pen in force and that costs fewer bytes.
+std::string MoveBytes(const Writing& w, int row, int col) {
+  const ShownScreen& shown = w.shown;
   std::string move;
+  if (shown.cursorKnown && shown.row == row && shown.col == col) return move;
   w.terminal.MoveCursor(move, shown.cursorKnown, shown.row, shown.col, row, col);
   if (shown.cursorKnown && shown.row == row && shown.col < col && shown.penKnown) {
     std::string bridge;
@@ -60,10 +62,14 @@ void GoTo(Writing& w, int row, int col) {
     }
     if (samePen && bridge.size() <= move.size()) move = bridge;
   }
-  w.out += move;
-  shown.cursorKnown = true;
-  shown.row = row;
-  shown.col = col;
+  return move;
+}
+
+void GoTo(Writing& w, int row, int col) {
+  w.out += MoveBytes(w, row, col);
+  w.shown.cursorKnown = true;
+  w.shown.row = row;
+  w.shown.col = col;
 }
 
 void WriteCell(Writing& w, int index) {
@@ -181,6 +187,68 @@ void ScrollMovedRows(Writing& w, int terminalRows) {
   }
 }
 
+// Cells of one row and one pen that need writing, from first to last.
+struct Run {
+  int first;
+  int last;
+};
+
+std::vector<Run> ChangedRuns(const Writing& w) {
+  std::vector<Run> runs;
+  for (int index = 0; index < kScreenCells; ++index) {
+    if (LooksRight(w, index)) continue;
+    int last = index;
+    while ((last + 1) % kScreenColumns != 0 && !LooksRight(w, last + 1) &&
+           PenAt(w, last + 1) == PenAt(w, index)) {
+      ++last;
+    }
+    runs.push_back({index, last});
+    index = last;
+  }
+  return runs;
+}
+
+void WriteRun(Writing& w, const Run& run) {
+  for (int index = run.first; index <= run.last; ++index) {
+    if (LooksRight(w, index)) continue;  // erased with an earlier run
+    if (!TryErase(w, index)) WriteCell(w, index);
+  }
+}
+
+// The bytes before a run's first character: the move and the pen change.
+size_t LeadBytes(const Writing& w, const Run& run) {
+  std::string pen;
+  const Pen& want = PenAt(w, run.first);
+  if (!w.shown.penKnown || !(w.shown.pen == want)) {
+    w.terminal.ChangePen(pen, w.shown.penKnown ? &w.shown.pen : nullptr, want);
+  }
+  return pen.size() + MoveBytes(w, run.first / kScreenColumns, run.first % kScreenColumns).size();
+}
+
+// A few runs (a bar moved, a number changed) go in the order that costs the fewest bytes of
+// moves and pen changes, each chosen as the cheapest from where the last one ended; many runs
+// (a new screen) go top to bottom, where the text mostly runs on by itself.
+void WriteRuns(Writing& w, std::vector<Run> runs) {
+  constexpr size_t kOrderedUpTo = 24;
+  if (runs.size() > kOrderedUpTo) {
+    for (const Run& run : runs) WriteRun(w, run);
+    return;
+  }
+  while (!runs.empty()) {
+    size_t best = 0;
+    size_t bestBytes = LeadBytes(w, runs[0]);
+    for (size_t i = 1; i < runs.size() && bestBytes > 0; ++i) {
+      size_t bytes = LeadBytes(w, runs[i]);
+      if (bytes < bestBytes) {
+        best = i;
+        bestBytes = bytes;
+      }
+    }
+    WriteRun(w, runs[best]);
+    runs.erase(runs.begin() + static_cast<ptrdiff_t>(best));
+  }
+}
+
 void Forget(ShownScreen& shown, TerminfoOutput& terminal, std::string& out) {
   out += terminal.Plain();
   out += terminal.Clear();
@@ -204,6 +272,7 @@ CellLooks MakeCellLooks(bool utf8, int terminalColours) {
     bool single = utf8 && wcwidth(static_cast<wchar_t>(Cp437ToUnicode(c))) == 1;
     looks.glyphs[byte] = single ? Cp437ToUtf8(std::string(1, static_cast<char>(c)))
                                 : std::string(1, Cp437ToAscii(c));
+    looks.pens[byte] = AttributePen(looks.colours, c);
     looks.sameGlyph[byte] = static_cast<uint8_t>(byte);
     for (int earlier = 0; earlier < byte; ++earlier) {
       if (looks.glyphs[earlier] == looks.glyphs[byte]) {
@@ -216,15 +285,18 @@ CellLooks MakeCellLooks(bool utf8, int terminalColours) {
 }
 
 Pen PenOf(const CellLooks& looks, uint8_t attribute, bool defaultColours) {
+  return defaultColours ? Pen{} : looks.pens[attribute];
+}
+
+Pen AttributePen(int colours, uint8_t attribute) {
   Pen pen;
-  if (defaultColours) return pen;
   int fg = attribute & 15;
   int bg = (attribute >> 4) & 7;
   pen.blink = (attribute & 0x80) != 0;
-  if (looks.colours == 0) {
+  if (colours == 0) {
     pen.bold = fg >= 8;
     pen.reverse = bg == 7;
-  } else if (looks.colours == 16) {
+  } else if (colours == 16) {
     pen.fg = AnsiColorOfPc(fg);
     pen.bg = AnsiColorOfPc(bg);
   } else {
@@ -239,7 +311,11 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
                   std::span<const uint8_t, kScreenBytes> cells,
                   const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
                   int terminalRows) {
-  Writing w{out, terminal, looks, cells, defaultColours, shown};
+  Writing w{out, terminal, looks, shown, {}, {}};
+  for (int i = 0; i < kScreenCells; ++i) {
+    w.glyphs[i] = looks.sameGlyph[cells[i * 2]];
+    w.pens[i] = defaultColours[i] ? Pen{} : looks.pens[cells[i * 2 + 1]];
+  }
   int visibility = cursor.shown ? 1 : 0;
   if (visibility == 0 && shown.visibility != 0) out += terminal.HideCursor();
   if (!shown.valid) {
@@ -247,10 +323,7 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
   } else {
     ScrollMovedRows(w, terminalRows);
   }
-  for (int index = 0; index < kScreenCells; ++index) {
-    if (LooksRight(w, index)) continue;
-    if (!TryErase(w, index)) WriteCell(w, index);
-  }
+  WriteRuns(w, ChangedRuns(w));
   if (visibility == 1) {
     terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, cursor.row - 1,
                         cursor.col - 1);

@@ -17,11 +17,15 @@ struct CellLooks {
   // Per code page 437 byte: the bytes of its glyph, and the first byte with the same glyph.
   std::array<std::string, 256> glyphs;
   std::array<uint8_t, 256> sameGlyph{};
+  // Per attribute byte.
+  std::array<Pen, 256> pens{};
 };
 
 // Glyphs in UTF-8 (single-width ones only) or ASCII; colours as the terminal has them.
 CellLooks MakeCellLooks(bool utf8, int terminalColours);
 Pen PenOf(const CellLooks& looks, uint8_t attribute, bool defaultColours);
+// The pen of an attribute on a terminal of 0, 8 or 16 colours.
+Pen AttributePen(int colours, uint8_t attribute);
 
 // What stands on the terminal, as far as the program knows.
 struct ShownScreen {

@@ -135,18 +135,10 @@ const std::string& TerminfoOutput::Parametrised(Param which, int first, int seco
   if (raw == nullptr || first < 0 || second < 0 || first >= kStride || second >= kStride) {
     return kNone;
   }
-  size_t key = static_cast<size_t>(first * kStride + second);
-  std::vector<std::string>& values = cache_[which];
-  std::vector<bool>& known = cached_[which];
-  if (key >= values.size()) {
-    values.resize(key + 1);
-    known.resize(key + 1);
-  }
-  if (!known[key]) {
-    values[key] = Expand(tiparm(raw, first, second));
-    known[key] = true;
-  }
-  return values[key];
+  uint32_t key = static_cast<uint32_t>((which * kStride + first) * kStride + second);
+  auto [at, added] = cache_.try_emplace(key);
+  if (added) at->second = Expand(tiparm(raw, first, second));
+  return at->second;
 }
 
 void TerminfoOutput::ChangePen(std::string& out, const Pen* from, const Pen& want) {
@@ -169,7 +161,7 @@ const std::string& TerminfoOutput::CursorAt(int row, int col) {
 
 bool TerminfoOutput::ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows) {
   const std::string& region = Parametrised(kCsr, top, bottom);
-  const std::string& whole = Parametrised(kCsr, 0, terminalRows - 1);
+  const std::string& whole = WholeScrollRegion(terminalRows);
   const std::string& scroll = up ? ind_ : ri_;
   const std::string& at = CursorAt(up ? bottom : top, 0);
   if (region.empty() || whole.empty() || scroll.empty() || at.empty()) return false;

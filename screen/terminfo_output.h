@@ -2,9 +2,11 @@
 // What a terminal's terminfo entry says it can do, as the bytes to send: colours, attributes,
 // cursor moves and erases. Parametrised strings are worked out on first use and kept.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct term;
@@ -59,6 +61,10 @@ class TerminfoOutput {
   // in blank, through a scroll region that is then set back to the whole terminal of
   // terminalRows. Where the cursor then stands is not known. False when the terminal cannot.
   bool ScrollRows(std::string& out, int top, int bottom, bool up, int terminalRows);
+  // The scroll region set to the whole terminal of terminalRows rows; empty when it has none.
+  const std::string& WholeScrollRegion(int terminalRows) {
+    return Parametrised(kCsr, 0, terminalRows - 1);
+  }
   // Erases count cells from the cursor on, the cursor staying; empty when it cannot.
   const std::string& EraseCells(int count);
 
@@ -76,7 +82,6 @@ class TerminfoOutput {
   std::string sgr0_, clear_, el_, civis_, cnorm_, bel_, rmam_, smam_, bold_, blink_, rev_;
   std::string cr_, cud1_, cuu1_, cuf1_, cub1_, ind_, ri_;
   std::array<const char*, kParams> raw_{};
-  // Per parametrised string, its expansions by first * 256 + second parameter.
-  std::array<std::vector<std::string>, kParams> cache_{};
-  std::array<std::vector<bool>, kParams> cached_{};
+  // The expansions made so far, by string and parameters.
+  std::unordered_map<uint32_t, std::string> cache_;
 };

@@ -210,6 +210,7 @@ int FindFirst(SearchRecord& record, std::string_view pattern, uint8_t mask) {
   record.hostDir = host;
   record.mask = mask;
   record.position = 0;
+  record.user = dos::CurrentUserIds();
   return FindNext(record);
 }
 
@@ -219,7 +220,7 @@ int FindNext(SearchRecord& record) {
     dos::DirEntry entry;
     // An entry that cannot be examined (gone since the search started, a link to itself or
     // into a directory this user may not read) is passed over: it must not end the search.
-    if (dos::ReadEntry(record.hostDir, record.hostNames[at], entry) != 0) continue;
+    if (dos::ReadEntry(record.hostDir, record.hostNames[at], record.user, entry) != 0) continue;
     if ((entry.attribute & kAttrDirectory) != 0 && (record.mask & kAttrDirectory) == 0) continue;
     record.attribute = entry.attribute;
     record.time = entry.time;
@@ -235,17 +236,29 @@ uint8_t SearchAttribute(const SearchRecord& record) {
   return record.attribute;
 }
 
+namespace {
+
+// value in width digits with leading zeros at text[at]; the packed fields always fit.
+void PutDigits(std::string& text, size_t at, unsigned value, size_t width) {
+  for (size_t i = width; i-- > 0; value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+// Written digit by digit: these run once for every entry that a directory listing shows.
 std::string SearchDate(const SearchRecord& record) {
-  char text[16];
-  snprintf(text, sizeof text, "%02d-%02d-%04d", (record.date >> 5) & 0x0F, record.date & 0x1F,
-           1980 + (record.date >> 9));
+  std::string text = "00-00-0000";
+  PutDigits(text, 0, (record.date >> 5) & 0x0F, 2);
+  PutDigits(text, 3, record.date & 0x1F, 2);
+  PutDigits(text, 6, 1980u + (record.date >> 9), 4);
   return text;
 }
 
 std::string SearchTime(const SearchRecord& record) {
-  char text[16];
-  snprintf(text, sizeof text, "%02d:%02d:%02d", record.time >> 11, (record.time >> 5) & 0x3F,
-           2 * (record.time & 0x1F));
+  std::string text = "00:00:00";
+  PutDigits(text, 0, record.time >> 11, 2);
+  PutDigits(text, 3, (record.time >> 5) & 0x3F, 2);
+  PutDigits(text, 6, 2u * (record.time & 0x1F), 2);
   return text;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/dos/dir_search.h"
+
 struct FileSpecParts {
   std::string drive;      // one letter or empty
   std::string directory;  // without trailing backslash; "\" for the root; may be empty
@@ -42,6 +44,7 @@ struct SearchRecord {
   std::vector<std::string> dosNames;
   uint8_t mask = 0;
   uint32_t position = 0;
+  dos::UserIds user;
 };
 
 // Error codes of the platform: 0 success, 2, 3, 18 no more files, 19-31 device errors.

@@ -1,7 +1,8 @@
 // Reading and sorting a directory of 998 drawings by size: ReadDirList and SortDirList in the
 // process, against `ls -l --sort=size` and a plain readdir + stat + sort program, each run as a
 // whole process on the same directory; once with 8.3 names and once with long names, which the
-// listing shows by their aliases. Medians of many runs; the ratios are what to read.
+// listing shows by their aliases; then a directory of 5,000 (the list shows 998) against ls on
+// it. Medians of many runs; the ratios are what to read.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,12 +73,25 @@ int main(int argc, char** argv) {
     std::printf("ReadDirList + SortDirList by size, in process: %8.0f us\n", ours);
     std::printf("ls -l --sort=size, whole process:              %8.0f us\n", ls);
     std::printf("readdir + stat + sort program, whole process:  %8.0f us\n", plainProcess);
-    std::printf("ratio to ls -l: %.2f (target at most 0.60); to the plain program: %.2f\n",
+    std::printf("ratio to ls -l: %.2f (target at most 0.30); to the plain program: %.2f\n",
                 ours / ls, ours / plainProcess);
     inProcess[longNames] = ours;
     std::filesystem::remove_all(dir);
   }
   std::printf("long names against 8.3 names, in process: %.2f (target at most 1.50)\n",
               inProcess[1] / inProcess[0]);
+
+  std::string big = MakeDrawingDrive("tarvelin-dir-bench-5000", false, 5000);
+  FileList list;
+  double oursBig = MedianMicroseconds(runs, [&] {
+    ReadDirList(list);
+    SortDirList(kSortSize, list.count, list);
+  });
+  double lsBig = MedianMicroseconds(runs, [&] { RunProcess({"ls", "-l", "--sort=size", big}); });
+  std::printf(
+      "5,000 entries (%d listed): in process %8.0f us, ls -l %8.0f us, ratio %.2f "
+      "(target at most 0.20)\n",
+      list.count, oursBig, lsBig, oursBig / lsBig);
+  std::filesystem::remove_all(big);
   return 0;
 }

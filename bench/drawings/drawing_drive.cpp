@@ -13,11 +13,11 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
 
-std::string MakeDrawingDrive(const std::string& prefix, bool longNames) {
+std::string MakeDrawingDrive(const std::string& prefix, bool longNames, int count) {
   std::string root = std::filesystem::temp_directory_path() / (prefix + "-XXXXXX");
   if (mkdtemp(root.data()) == nullptr) std::exit(1);
   std::mt19937 random(998);
-  for (int i = 0; i < kMaxDirEntries; ++i) {
+  for (int i = 0; i < count; ++i) {
     char name[48];
     std::snprintf(name, sizeof name, longNames ? "/Sheet %05d ground floor.dwg" : "/D%05d.DWG", i);
     int fd = open((root + name).c_str(), O_WRONLY | O_CREAT, 0644);

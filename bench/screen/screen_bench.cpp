@@ -1,12 +1,14 @@
 // The real terminal driven on a pseudo-terminal of 80 x 25: what it costs to show screens,
 // to wait for keys and to run the dissolve.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/support/counting_pty.h"
 #include "screen/curses_terminal.h"
@@ -92,19 +94,29 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// A screen polling ReadKey for five seconds with no key coming.
+// A screen waiting five seconds for a key: its processor time, and how often its thread woke.
 void WaitForKey(benchmark::State& state) {
   CountingPty pty(kQuietMs);
   auto terminal = OpenOn(pty);
   ShowDemoTitleScreen();
   double cpu = 0;
+  long wakeups = 0;
   for (auto _ : state) {
+    std::thread typist([&pty] {
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      pty.Type("x");
+    });
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
     double cpuBefore = ProcessCpuSeconds();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) benchmark::DoNotOptimize(ReadKey());
+    benchmark::DoNotOptimize(WaitKeyUpper());
     cpu += ProcessCpuSeconds() - cpuBefore;
+    getrusage(RUSAGE_THREAD, &after);
+    wakeups += after.ru_nvcsw - before.ru_nvcsw;
+    typist.join();
   }
   state.counters["cpu_percent"] = 100.0 * cpu / (5.0 * state.iterations());
+  state.counters["wakeups_per_second"] = static_cast<double>(wakeups) / (5.0 * state.iterations());
   terminal->Close();
   AttachTerminal(nullptr);
 }

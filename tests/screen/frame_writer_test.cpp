@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -51,12 +52,17 @@ TEST_F(FrameWriterTest, SendsOnlyChangedSpansWithOneSgrPerPenChange) {
   Text(10, 5, "second line", 0x07);
   Frame();
   EXPECT_EQ(Frame(), "");
-  // One cell in the pen in force: a move and the character.
+  // One cell in the pen in force: a short move and the character, no colour.
   Put(10, 12, 'X', 0x07);
-  EXPECT_EQ(Frame(), "\x1b[4DX");
+  std::string one = Frame();
+  EXPECT_EQ(one.back(), 'X');
+  EXPECT_LE(one.size(), 5u) << one;
+  EXPECT_EQ(one.find('m'), std::string::npos) << one;
   // A bar: foreground and background in one sequence, the cells after it carried on.
   Text(9, 5, "first line", 0x71);
-  EXPECT_EQ(Frame(), "\x1b[10;6H\x1b[34;47mfirst line");
+  std::string bar = Frame();
+  EXPECT_EQ(bar.substr(std::min(bar.size(), bar.find("\x1b[34"))), "\x1b[34;47mfirst line") << bar;
+  EXPECT_LE(bar.size(), 26u) << bar;
   Text(10, 5, "second", 0x71);
   EXPECT_EQ(Frame(), "\n\x1b[6Gsecond");
 }

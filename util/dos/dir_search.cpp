@@ -37,12 +37,10 @@ void PackTime(time_t when, DirEntry& entry) {
 }
 
 // By the permission bits that apply to this user, so that it holds for root as well.
-bool WritableByUser(const struct stat& st) {
-  if (st.st_uid == geteuid()) return (st.st_mode & S_IWUSR) != 0;
-  gid_t groups[256];
-  int count = getgroups(256, groups);
-  bool inGroup = st.st_gid == getegid();
-  for (int i = 0; i < count && !inGroup; ++i) inGroup = groups[i] == st.st_gid;
+bool WritableByUser(const struct stat& st, const UserIds& ids) {
+  if (st.st_uid == ids.user) return (st.st_mode & S_IWUSR) != 0;
+  bool inGroup = st.st_gid == ids.group ||
+                 std::find(ids.groups.begin(), ids.groups.end(), st.st_gid) != ids.groups.end();
   return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
 }
 
@@ -131,7 +129,18 @@ int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view patt
   return 0;
 }
 
-int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& entry) {
+UserIds CurrentUserIds() {
+  UserIds ids;
+  ids.user = geteuid();
+  ids.group = getegid();
+  gid_t groups[256];
+  int count = getgroups(256, groups);
+  ids.groups.assign(groups, groups + std::max(count, 0));
+  return ids;
+}
+
+int ReadEntry(const std::string& hostDir, const std::string& name, const UserIds& ids,
+              DirEntry& entry) {
   struct stat st;
   std::string path = hostDir.back() == '/' ? hostDir + name : hostDir + "/" + name;
   if (stat(path.c_str(), &st) != 0) return errno;
@@ -139,7 +148,7 @@ int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& ent
     entry.attribute = 0x10;
     entry.size = 0;
   } else if (S_ISREG(st.st_mode)) {
-    entry.attribute = WritableByUser(st) ? 0x20 : 0x21;
+    entry.attribute = WritableByUser(st, ids) ? 0x20 : 0x21;
     entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
   } else {
     return ENOENT;

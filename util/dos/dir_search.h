@@ -2,6 +2,8 @@
 // Directory searches as DOS sees a host directory: every entry under its DOS name (its own name
 // in upper case, or an alias: dos_aliases.h); "." and ".." first except at a drive root; then
 // the host's own order.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +28,17 @@ std::shared_ptr<const std::vector<std::string>> HostNamesForLookup(const std::st
 // side; the host error (errno) or 0.
 int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,
                   std::vector<std::string>& hostNames, std::vector<std::string>& dosNames);
+// The ids whose permission bits apply to this process: looked up once per search, not for
+// every entry.
+struct UserIds {
+  uid_t user = 0;
+  gid_t group = 0;
+  std::vector<gid_t> groups;  // supplementary
+};
+UserIds CurrentUserIds();
 // The host error (errno) of reading hostDir/name, or 0; ENOENT also for an entry that is neither
-// a file nor a directory.
-int ReadEntry(const std::string& hostDir, const std::string& name, DirEntry& entry);
+// a file nor a directory. Read-only by the permission bits that apply to ids.
+int ReadEntry(const std::string& hostDir, const std::string& name, const UserIds& ids,
+              DirEntry& entry);
 
 }  // namespace dos

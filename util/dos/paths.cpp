@@ -242,8 +242,7 @@ bool NamesAnAlias(std::string_view dosPath) {
   if (!entry) return false;
   std::string full = FullDosPath(dosPath);
   std::string_view name = std::string_view(full).substr(full.rfind('\\') + 1);
-  return !EqualsIgnoringCase(std::string_view(entry->path).substr(entry->path.rfind('/') + 1),
-                             name);
+  return !EqualsIgnoringCase(HostNameOf(entry->path), name);
 }
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
@@ -252,6 +251,10 @@ std::optional<std::string> FromHostPath(std::string_view hostPath) {
 
 std::optional<std::string> FromHostPathAsNamed(std::string_view hostPath) {
   return ShownDosPath(hostPath, true);
+}
+
+std::string_view HostNameOf(std::string_view hostPath) {
+  return hostPath.substr(hostPath.rfind('/') + 1);
 }
 
 std::string HostParentOf(const std::string& hostPath) {

@@ -47,6 +47,8 @@ inline std::string HostCurrentDir(const Drive& drive) {
 }
 // The directory that holds a host path: "." for a bare name, "/" for one in the root.
 std::string HostParentOf(const std::string& hostPath);
+// The last name of a host path: all of it when it has no "/".
+std::string_view HostNameOf(std::string_view hostPath);
 // Host path of the running program's own file; empty if it cannot be read.
 std::string ProgramHostPath();
 

@@ -60,7 +60,7 @@ void RemoveUnheldTemps(const std::string& hostPath, const std::string& fixedTemp
     return;
   }
   std::string dirPath = HostParentOf(hostPath);
-  std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
+  std::string base(HostNameOf(hostPath));
   DIR* dir = opendir(dirPath.c_str());
   if (dir == nullptr) return;  // the replacement itself says what is wrong
   while (dirent* entry = readdir(dir)) {
