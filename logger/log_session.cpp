@@ -6,6 +6,7 @@
 #include "logger/pending_booking.h"
 #include "logger/summary_console.h"
 #include "shared/banner.h"
+#include "shared/cad_end.h"
 #include "shared/clock_text.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/own_file.h"
@@ -137,6 +138,9 @@ int LogSession(const Settings& settings, bool lunch) {
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
   for (const std::string& line : earlier) PrintSummaryLine(line);
+  // The session runner says how the CAD program ended; a crash is worth a line.
+  std::string note = CadEndNote(CadEndFromEnvironment());
+  if (!note.empty()) PrintSummaryLine(note);
   if (journaled) return 0;
   PrintSummaryLine("Journal not written");
   return 1;
