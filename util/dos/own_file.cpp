@@ -105,12 +105,14 @@ void CheckOwnDirectory(std::string_view dosPath) {
 }
 
 void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
-  std::string host = ToHostPath(dosPath);
-  CheckDirectoryAt(HostParentOf(host), dosPath);
-  ReplaceOwnHost(host, bytes);
+  NamingPath(dosPath, [&] {
+    std::string host = ToHostPath(dosPath);
+    CheckDirectoryAt(HostParentOf(host), dosPath);
+    ReplaceOwnHost(host, bytes);
+  });
 }
 
-std::string ReadOwnFile(std::string_view dosPath) {
+static std::string ReadOwnFileUnnamed(std::string_view dosPath) {
   std::string host = ToHostPath(dosPath);
   CheckDirectoryAt(HostParentOf(host), dosPath);
   // Not blocking on a pipe put in its place: the check below refuses it.
@@ -128,6 +130,11 @@ std::string ReadOwnFile(std::string_view dosPath) {
   if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
   CheckOwnStatus(status, dosPath);
   return ReadAll(fd);
+}
+
+// A failure names the file, for the messages.
+std::string ReadOwnFile(std::string_view dosPath) {
+  return NamingPath(dosPath, [&] { return ReadOwnFileUnnamed(dosPath); });
 }
 
 }  // namespace dos
