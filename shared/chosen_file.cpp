@@ -19,7 +19,8 @@ std::string DosPathOf(std::string_view tempDir) {
 }  // namespace
 
 void WriteChosenFile(std::string_view tempDir, std::string_view hostPath) {
-  dos::WriteOwnFile(DosPathOf(tempDir), std::string(hostPath) + "\n");
+  // Written anew for every session, just before it is read.
+  dos::WriteOwnFile(DosPathOf(tempDir), std::string(hostPath) + "\n", false);
 }
 
 void RemoveChosenFile(std::string_view tempDir) {

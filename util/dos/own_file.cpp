@@ -104,11 +104,11 @@ void CheckOwnDirectory(std::string_view dosPath) {
   CheckDirectoryAt(HostParentOf(ToHostPath(dosPath)), dosPath);
 }
 
-void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
+void WriteOwnFile(std::string_view dosPath, std::string_view bytes, bool durable) {
   NamingPath(dosPath, [&] {
     std::string host = ToHostPath(dosPath);
     CheckDirectoryAt(HostParentOf(host), dosPath);
-    ReplaceOwnHost(host, bytes);
+    ReplaceOwnHost(host, bytes, durable);
   });
 }
 
