@@ -81,14 +81,17 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
-  std::string found = "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
-  if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found + ")");
+  // The user database is read only for a refusal's text: a booking that passes never needs it.
+  auto found = [&] {
+    return "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
+  };
+  if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found() + ")");
   if (status.st_uid != geteuid()) {
     Refuse(dosPath, "it belongs to " + UserName(status.st_uid) + ", not to " + UserName(geteuid()) +
-                        " (" + found + ")");
+                        " (" + found() + ")");
   }
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    Refuse(dosPath, "other accounts may write it (" + found + ")");
+    Refuse(dosPath, "other accounts may write it (" + found() + ")");
   }
 }
 
