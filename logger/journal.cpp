@@ -137,7 +137,7 @@ void AppendToJournal(std::string_view journalPath, std::string_view line) {
   dos::SharedFile journal =
       dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
                       dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
-  int64_t size = journal.Size();
+  int64_t size = journal.SizeWhenOpened();  // it denies writing
   std::string text =
       size == 0 ? std::string(kJournalHeader) + std::string(line) : std::string(line);
   try {

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "util/dos/paths.h"
 #include "shared/file_names.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
+#include "util/dos/paths.h"
 #include "util/run_error.h"
 
 namespace {
@@ -30,7 +30,10 @@ void RemoveChosenFile(std::string_view tempDir) {
 std::optional<std::string> ReadChosenFile(std::string_view tempDir) {
   std::string text;
   try {
-    text = dos::ReadOwnFile(DosPathOf(tempDir));
+    // Mostly there in a session; absent when korvash runs by hand.
+    std::optional<std::string> read = dos::ReadOwnFileIfPresent(DosPathOf(tempDir));
+    if (!read) return std::nullopt;
+    text = std::move(*read);
   } catch (const RunError&) {
     return std::nullopt;
   }

@@ -113,7 +113,10 @@ void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
   ReplaceOwnHost(host, bytes);
 }
 
-std::string ReadOwnFile(std::string_view dosPath) {
+namespace {
+
+// ReadOwnFile's work; nullopt for a missing file when missingIsEmpty.
+std::optional<std::string> ReadOwn(std::string_view dosPath, bool missingIsEmpty) {
   std::string host = ToHostPath(dosPath);
   CheckDirectoryAt(HostParentOf(host), dosPath);
   // Not blocking on a pipe put in its place: the check below refuses it.
@@ -121,6 +124,7 @@ std::string ReadOwnFile(std::string_view dosPath) {
   if (fd < 0 && errno == ELOOP) Refuse(dosPath, "it is a symbolic link");
   if (fd < 0) {
     int error = errno;
+    if (error == ENOENT && missingIsEmpty) return std::nullopt;
     // Another account's file that this user may not even open: refused as such.
     struct stat status;
     if (error == EACCES && lstat(host.c_str(), &status) == 0) CheckOwnStatus(status, dosPath);
@@ -131,6 +135,16 @@ std::string ReadOwnFile(std::string_view dosPath) {
   if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
   CheckOwnStatus(status, dosPath);
   return ReadAll(fd);
+}
+
+}  // namespace
+
+std::string ReadOwnFile(std::string_view dosPath) {
+  return *ReadOwn(dosPath, false);
+}
+
+std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
+  return ReadOwn(dosPath, true);
 }
 
 }  // namespace dos
