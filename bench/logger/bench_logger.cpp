@@ -5,7 +5,7 @@
 // work through the sharing layer. The session record is put back between runs, outside the timed
 // part, in the same state for every program. Rounds are interleaved; the ratios are medians of
 // the ratios within a round, with the spread of the middle half beside them.
-// Usage: bench_logger [runs] [--callgrind] [--cpu N]
+// Usage: bench_logger [runs] [--callgrind] [--cpu N] [--record-on-disk]
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -49,16 +49,20 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A session record as the launcher left it hours ago: a new file of this user's (0600), written
-// whole and on the disk. Rewriting the old file in place instead would leave it truncated with
-// its new data just sent for writing (ext4 writes out a file truncated and written again when it
-// is closed), and deleting it would then wait for that write: 0.3 ms here, paid by whichever run
-// deleted such a file and by none that met a new one.
-void PutRecord(const std::string& path, const std::string& bytes) {
+// The session record, put back the same way for every program: always a new file of this
+// user's (0600), never the old one rewritten. Deleting a file whose data has blocks on the disk
+// costs the deleting run a wait: ext4 here has no journal and is mounted with discard, so the
+// freed blocks are discarded on the device while unlink waits (0.1-0.3 ms idle, several ms when
+// the disk is busy). A file truncated and written again has its data sent to the disk when it is
+// closed (auto_da_alloc), so rewriting the record in place gave that wait to whichever run
+// deleted it next and none to runs that met a new file. By default the record is new and not
+// yet written out, as the programs meet it when a session is short, and a deletion costs no
+// device time; onDisk writes it out first, as after a session of hours.
+void PutRecord(const std::string& path, const std::string& bytes, bool onDisk) {
   unlink(path.c_str());
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-      fsync(fd) != 0) {
+      (onDisk && fsync(fd) != 0)) {
     perror(path.c_str());
     exit(1);
   }
@@ -145,10 +149,11 @@ std::vector<double> PairedRatios(const std::vector<double>& over,
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
-  bool callgrind = false;
+  bool callgrind = false, recordOnDisk = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--callgrind") callgrind = true;
+    if (word == "--record-on-disk") recordOnDisk = true;
     // All runs on one processor, the benchmark's too: a loaded machine then moves none of them.
     if (word == "--cpu" && i + 1 < argc) {
       cpu_set_t set;
@@ -203,7 +208,8 @@ int main(int argc, char** argv) {
     if (scenario.recordFile.empty()) return;
     if (!scenario.claimFile.empty()) unlink(scenario.claimFile.c_str());
     std::string jobNumber = std::to_string(scenario.lines);
-    PutRecord(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)));
+    PutRecord(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)),
+              recordOnDisk);
   };
   // Interleaved rounds, so that a change of the machine's load falls on all alike, each in its
   // own order: a run that writes the file that the run before it wrote waits for the file
