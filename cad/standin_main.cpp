@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "cad/cad_script.h"
+#include "cad/drawing_files.h"
 #include "shared/file_names.h"
+#include "shared/settings.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_names.h"
@@ -50,7 +52,7 @@ std::string FullPath(const std::string& dosPath) {
 }
 
 std::string DrawingPath(const std::string& name) {
-  return FullPath(name + ".dwg");
+  return DrawingDosPath(name, FirstDrawingExtension());
 }
 
 std::optional<std::string> ReadDosFile(const std::string& dosPath) {

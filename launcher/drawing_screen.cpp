@@ -1,6 +1,7 @@
 #include "launcher/drawing_screen.h"
 
 #include <string>
+#include <vector>
 
 #include "launcher/dialogs.h"
 #include "launcher/dir_list.h"
@@ -13,8 +14,10 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/drawing_setting.h"
 #include "shared/session_record.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/dos_names.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
@@ -26,6 +29,8 @@ constexpr int16_t kListCol = 16;
 constexpr int16_t kKeyRow = 20;
 constexpr int16_t kMessageRow = 21;
 constexpr size_t kDirectoryTextWidth = 25;
+constexpr size_t kSelectsWidth = 31;
+constexpr size_t kNewDrawingWidth = 12;
 
 struct DrawingScreen {
   FileList list;
@@ -49,9 +54,31 @@ void BlankRow(int16_t row) {
   PrintAt(std::string(57, ' '), row, 12, kWhite, kBlack);
 }
 
+const std::vector<std::string>& DrawingExtensions() {
+  return launcherState.settings.drawingExtensions;
+}
+
+// The extension without its dot, in capitals: "DWG".
+std::string Shown(const std::string& extension) {
+  return UpperAscii(extension.substr(1));
+}
+
+// " selects DWG, SCR or <DIR>     " with the site's drawing extensions, in its 31 columns and
+// a blank before "SPACEBAR".
+std::string SelectsText() {
+  std::string kinds;
+  for (const std::string& extension : DrawingExtensions()) kinds += Shown(extension) + ", ";
+  std::string text = " selects " + kinds + "SCR or <DIR>";
+  if (text.size() >= kSelectsWidth) text = " selects " + kinds + "SCR, <DIR>";
+  if (text.size() >= kSelectsWidth) text = " selects drawing, SCR or <DIR>";
+  text.resize(kSelectsWidth, ' ');
+  return text;
+}
+
 void DrawKeyLines() {
-  PrintKeyLine(kKeyRow, 13,
-               {"ENTER", " selects DWG, SCR or <DIR>     ", "SPACEBAR", " for new DWG"});
+  std::string newDrawing = " for new " + Shown(DrawingExtensions().front());
+  newDrawing.resize(kNewDrawingWidth, ' ');
+  PrintKeyLine(kKeyRow, 13, {"ENTER", SelectsText(), "SPACEBAR", newDrawing});
   PrintKeyLine(kMessageRow, 13,
                {"", "Sorting keys:   ", "F2", " None    ", "F3", " Name    ", "F4", " Date    ",
                 "F5", " Size "});
@@ -142,7 +169,8 @@ void Choose(DrawingScreen& screen) {
     return;
   }
   LowerCaseInPlace(name);
-  std::string extension = SSRCH(".dwg", name) ? ".dwg" : SSRCH(".scr", name) ? ".scr" : "";
+  std::string extension = DrawingExtensionOf(name, DrawingExtensions());
+  if (extension.empty() && SSRCH(".scr", name)) extension = ".scr";
   if (extension.empty()) return;
   Field base = EXTRACT(name, ".", 1);
   LaunchChoice choice;
@@ -167,7 +195,7 @@ std::string WithoutExtension(const std::string& fileSpec) {
 int16_t CheckedSpec(const std::string& text, std::string& full) {
   // A blank would split the batch file's line; a wildcard names no drawing.
   if (text.find_first_of(" *?") != std::string::npos) return -1;
-  CheckedFileSpec checked = CHKFSPEC(text, ".dwg");
+  CheckedFileSpec checked = CHKFSPEC(text, DrawingExtensions().front());
   full = checked.full;
   return checked.code;
 }
@@ -192,8 +220,17 @@ int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
   std::string full;
   int16_t code = CheckedSpec(text, full);
   if (code == 0 && !FileExists(full)) code = 3;
-  if (code == 0) choice.prototype = WithoutExtension(full);
-  return code;
+  if (code != 0) return code;
+  // A prototype of another extension than new drawings get keeps it, so that the CAD side
+  // finds the file that was checked.
+  std::string lower = full;
+  LowerCaseInPlace(lower);
+  std::string_view name = std::string_view(lower).substr(lower.rfind('\\') + 1);
+  size_t dot = name.find('.');
+  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot));
+  bool usual = extension == DrawingExtensions().front();
+  choice.prototype = usual ? WithoutExtension(full) : lower;
+  return 0;
 }
 
 int16_t CheckEntry(const std::string& entry, LaunchChoice& choice) {
@@ -257,7 +294,7 @@ void NewDrawing(DrawingScreen& screen) {
   // A file specification that names no drawing (".dwg") starts the CAD program with none.
   if (!choice.name.empty()) {
     choice.mode = LaunchMode::NewDrawing;
-    choice.extension = ".dwg";
+    choice.extension = DrawingExtensions().front();
   }
   Announce("Logging in...");
   BlankRow(kMessageRow);

@@ -54,7 +54,9 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
   texts.batch = Line("@echo off") + BatchLine(start) + BatchLine(settings.loggerProgram + " /stop");
 
   if (choice.mode == LaunchMode::ExistingFile && !userScript) {
-    texts.script = Line("2 " + choice.name);
+    // A drawing of another extension than new drawings get says which file it is.
+    bool usual = choice.extension == settings.drawingExtensions.front();
+    texts.script = Line("2 " + choice.name + (usual ? "" : choice.extension));
   } else if (choice.mode == LaunchMode::NewDrawing) {
     std::string answer = "1 " + choice.newName;
     if (choice.hasPrototype) answer += "=" + choice.prototype;

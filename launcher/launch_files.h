@@ -17,9 +17,11 @@ enum class LaunchMode {
 struct LaunchChoice {
   std::string name;  // without directory and extension, lower case
   LaunchMode mode = LaunchMode::NoDrawing;
-  std::string extension;  // ".dwg" or ".scr" (ExistingFile)
-  std::string prototype;  // full path without extension (NewDrawing with a prototype)
-  std::string newName;    // the bare name, or the full path without extension (NewDrawing)
+  std::string extension;  // a drawing extension (drawing=) or ".scr"
+  // Full path, without its extension when that is the one new drawings get (NewDrawing with a
+  // prototype).
+  std::string prototype;
+  std::string newName;  // the bare name, or the full path without extension (NewDrawing)
   bool hasPrototype = false;
 };
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 
+#include "shared/cad_end.h"
 #include "shared/chosen_file.h"
 #include "util/cp437.h"
 #include "util/dos/paths.h"
@@ -136,11 +137,6 @@ std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelec
   return std::string(dos::HostNameOf(*host));
 }
 
-std::string CadEndNote() {
-  const char* note = getenv(kCadEndVariable);
-  return note == nullptr ? "" : std::string(note).substr(0, kCadEndWidth);
-}
-
 void AppendToJournal(std::string_view journalPath, std::string_view line) {
   // Write access alone: a site may let the workstations write the journal but not read it.
   dos::SharedFile journal =
@@ -167,6 +163,6 @@ void JournalBooking(std::string_view logDir, std::string_view tempDir, const Ses
                      lunch ? "lunch" : "stop",
                      WorkstationName(),
                      DrawingHostName(tempDir, session.fileSelected),
-                     CadEndNote()};
+                     CadEndFromEnvironment()};
   AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
 }

@@ -17,9 +17,6 @@ inline constexpr int kJournalFields = 12;
 inline constexpr std::string_view kOldJournalHeader =
     "stop\tstart\tseconds\tuser\tjob\tsub\tdescription\tdrawing\tcommand\thost\n";
 inline constexpr int kOldJournalFields = 10;
-// How the session runner tells the logger how the CAD program ended.
-inline constexpr const char* kCadEndVariable = "TARVELIN_CAD_END";
-inline constexpr size_t kCadEndWidth = 64;
 // It names people: only the owner and the log directory's group may read it.
 inline constexpr unsigned kJournalMode = 0660;
 
@@ -53,8 +50,6 @@ std::string WorkstationName();
 // The chosen drawing's host file name: from the launcher's chosen file in tempDir, else the
 // session record's drawing as the current directory holds it; empty without one.
 std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected);
-// TARVELIN_CAD_END, cut to kCadEndWidth; empty when unset.
-std::string CadEndNote();
 
 // Appends the line (and the header first into an empty journal) under an open that denies
 // other writers; a write that fails is cut back, so no partial line stays. Throws RunError.

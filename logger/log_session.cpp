@@ -8,6 +8,7 @@
 #include "logger/journal.h"
 #include "logger/summary_console.h"
 #include "shared/banner.h"
+#include "shared/cad_end.h"
 #include "shared/clock_text.h"
 #include "shared/file_names.h"
 #include "shared/job_number.h"
@@ -68,8 +69,8 @@ void Book(const Settings& settings, SessionRecord record, Booking& booking) {
 
 bool Journaled(const Settings& settings, const Booking& booking, bool lunch) {
   try {
-    JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now,
-                   booking.elapsed, lunch);
+    JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now, booking.elapsed,
+                   lunch);
     return true;
   } catch (const RunError&) {
     return false;
@@ -143,6 +144,9 @@ int LogSession(const Settings& settings, bool lunch) {
   bool journaled = !settings.journalOn || !booking.booked || Journaled(settings, booking, lunch);
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
+  // The session runner says how the CAD program ended; a crash is worth a line.
+  std::string note = CadEndNote(CadEndFromEnvironment());
+  if (!note.empty()) PrintSummaryLine(note);
   if (journaled) return 0;
   PrintSummaryLine("Journal not written");
   return 1;

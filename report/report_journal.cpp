@@ -49,6 +49,7 @@ bool ParseSession(std::string_view line, JournalSession& session) {
   session.user = f[3];
   session.job = f[4];
   session.sub = f[5];
+  session.description = f[6];
   // The host's name of the drawing where the line has it, else the name the session had.
   session.drawing = f[10].empty() ? f[7] : f[10];
   return true;

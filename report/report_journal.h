@@ -11,7 +11,7 @@
 struct JournalSession {
   int32_t startDay;  // days since 1970-01-01 of the start's local date
   int32_t seconds;
-  std::string_view user, job, sub, drawing;
+  std::string_view user, job, sub, description, drawing;
 };
 
 struct JournalContents {

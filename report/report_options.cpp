@@ -89,6 +89,11 @@ ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t t
       options.filter.user = value;
     }
   }
+  if (options.filter.fromDay && options.filter.toDay &&
+      *options.filter.fromDay > *options.filter.toDay) {
+    Refuse("--from " + DayText(*options.filter.fromDay) + " is later than --to " +
+           DayText(*options.filter.toDay));
+  }
   if (!options.filter.fromDay && !options.filter.toDay) {
     options.filter.fromDay = WeekStart(today);
     options.filter.toDay = WeekStart(today) + 6;

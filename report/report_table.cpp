@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -13,11 +13,27 @@ constexpr std::string_view kKeyNames[] = {"job", "sub", "user", "day", "week", "
 constexpr std::string_view kKeyHeadings[] = {"Job",  "Sub",   "User",   "Day",
                                              "Week", "Month", "Drawing"};
 
+// A job or sub number: by its value where it is one, before the texts, which go by their bytes.
+struct NumberText {
+  bool isText = true;
+  int64_t value = 0;
+  std::string_view text;
+  auto operator<=>(const NumberText&) const = default;
+};
+
+NumberText NumberTextOf(std::string_view text) {
+  bool digits = !text.empty() && text.size() <= 18 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  int64_t value = 0;
+  for (char c : digits ? text : std::string_view()) value = value * 10 + (c - '0');
+  return {!digits, value, text};
+}
+
 // One key of a group: a number for the dates, texts for the rest, so that grouping copies
 // nothing and dates sort by time.
 struct KeyPart {
   int32_t number = 0;
-  std::string_view text, sub;
+  NumberText text, sub;
   auto operator<=>(const KeyPart&) const = default;
 };
 using GroupKey = std::array<KeyPart, 2>;
@@ -25,11 +41,11 @@ using GroupKey = std::array<KeyPart, 2>;
 KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
   switch (key) {
     case ReportKey::Job:
-      return {0, s.job, {}};
+      return {0, NumberTextOf(s.job), {}};
     case ReportKey::Sub:
-      return {0, s.job, s.sub};
+      return {0, NumberTextOf(s.job), NumberTextOf(s.sub)};
     case ReportKey::User:
-      return {0, s.user, {}};
+      return {0, {true, 0, s.user}, {}};
     case ReportKey::Day:
       return {s.startDay, {}, {}};
     case ReportKey::Week:
@@ -37,7 +53,7 @@ KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
     case ReportKey::Month:
       return {MonthNumber(s.startDay), {}, {}};
     case ReportKey::Drawing:
-      return {0, s.drawing, {}};
+      return {0, {true, 0, s.drawing}, {}};
   }
   return {};
 }
@@ -45,8 +61,8 @@ KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
 std::string KeyText(ReportKey key, const KeyPart& part, bool afterJob) {
   switch (key) {
     case ReportKey::Sub:
-      return afterJob ? std::string(part.sub)
-                      : std::string(part.text) + "." + std::string(part.sub);
+      return afterJob ? std::string(part.sub.text)
+                      : std::string(part.text.text) + "." + std::string(part.sub.text);
     case ReportKey::Day:
       return DayText(part.number);
     case ReportKey::Week:
@@ -54,8 +70,22 @@ std::string KeyText(ReportKey key, const KeyPart& part, bool afterJob) {
     case ReportKey::Month:
       return MonthText(part.number);
     default:
-      return std::string(part.text);
+      return std::string(part.text.text);
   }
+}
+
+bool HasJob(ReportKey key) {
+  return key == ReportKey::Job || key == ReportKey::Sub;
+}
+
+// The key after which the table shows the job's description; the number of keys when none.
+size_t DescriptionAfter(const Report& report) {
+  return static_cast<size_t>(std::find_if(report.keys.begin(), report.keys.end(), HasJob) -
+                             report.keys.begin());
+}
+
+bool HasKey(const Report& report, ReportKey key) {
+  return std::find(report.keys.begin(), report.keys.end(), key) != report.keys.end();
 }
 
 // Display width of UTF-8 text: its characters.
@@ -81,23 +111,61 @@ std::string CsvField(std::string_view value) {
 }  // namespace
 
 std::vector<TableLine> TableLines(const Report& report) {
-  std::vector<TableLine> lines;
-  size_t keyCount = report.keys.size();
-  int64_t group = 0;
-  for (size_t i = 0; i < report.rows.size(); ++i) {
-    const ReportRow& row = report.rows[i];
-    lines.push_back({row.keys, row.seconds, LineKind::Row});
-    group += row.seconds;
-    bool lastOfGroup = i + 1 == report.rows.size() || report.rows[i + 1].keys[0] != row.keys[0];
-    if (keyCount == 2 && lastOfGroup) {
-      lines.push_back({{row.keys[0], "total"}, group, LineKind::GroupTotal});
-      group = 0;
+  size_t keyCount = report.keys.size(), descriptionAfter = DescriptionAfter(report);
+  auto cellsOf = [&](const ReportRow& row, size_t count) {
+    std::vector<std::string> cells;
+    for (size_t k = 0; k < count; ++k) {
+      cells.push_back(report.keys[k] == ReportKey::Week ? WeekLabel(row.weekStart) : row.keys[k]);
+      if (k == descriptionAfter) cells.push_back(count == keyCount ? row.description : "");
     }
+    return cells;
+  };
+  // The groups of the first key (with two keys; else each row alone) and their seconds.
+  std::vector<size_t> groupEnds;
+  std::vector<int64_t> groupSeconds;
+  for (size_t i = 0; i < report.rows.size(); ++i) {
+    if (groupEnds.empty() || keyCount == 1 ||
+        report.rows[i].keys[0] != report.rows[i - 1].keys[0]) {
+      groupEnds.push_back(i);
+      groupSeconds.push_back(0);
+    }
+    groupEnds.back() = i + 1;
+    groupSeconds.back() += report.rows[i].seconds;
   }
-  std::vector<std::string> total(keyCount);
-  total[0] = "Total";
-  lines.push_back({total, report.totalSeconds, LineKind::Total});
+  ShownHours total = RoundedHours(report.totalSeconds);
+  std::vector<ShownHours> groupShown = ShareHours(groupSeconds, total);
+  std::vector<TableLine> lines;
+  size_t begin = 0;
+  for (size_t g = 0; g < groupEnds.size(); ++g) {
+    std::vector<int64_t> rowSeconds;
+    for (size_t i = begin; i < groupEnds[g]; ++i) rowSeconds.push_back(report.rows[i].seconds);
+    std::vector<ShownHours> rowShown = ShareHours(rowSeconds, groupShown[g]);
+    for (size_t i = begin; i < groupEnds[g]; ++i) {
+      const ReportRow& row = report.rows[i];
+      lines.push_back(
+          {cellsOf(row, keyCount), row.seconds, rowShown[i - begin], LineKind::Row, &row});
+    }
+    if (keyCount == 2) {
+      std::vector<std::string> cells = cellsOf(report.rows[begin], 1);
+      cells.push_back("total");
+      if (descriptionAfter == 1) cells.push_back("");
+      lines.push_back({cells, groupSeconds[g], groupShown[g], LineKind::GroupTotal});
+    }
+    begin = groupEnds[g];
+  }
+  std::vector<std::string> cells(TableHeadings(report).size());
+  cells[0] = "Total";
+  lines.push_back({cells, report.totalSeconds, total, LineKind::Total});
   return lines;
+}
+
+std::vector<std::string> TableHeadings(const Report& report) {
+  std::vector<std::string> headings;
+  for (size_t k = 0; k < report.keys.size(); ++k) {
+    headings.emplace_back(KeyHeading(report.keys[k]));
+    if (k == DescriptionAfter(report)) headings.emplace_back("Description");
+  }
+  return headings;
 }
 
 std::optional<ReportKey> KeyNamed(std::string_view name) {
@@ -123,7 +191,11 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
   Report report;
   report.keys = keys;
   std::map<GroupKey, int64_t> groups;
+  // A job's description is the one on its newest line, whatever the period.
+  std::unordered_map<std::string_view, std::string_view> descriptions;
+  bool described = std::any_of(keys.begin(), keys.end(), HasJob);
   for (const JournalSession& session : sessions) {
+    if (described) descriptions[session.job] = session.description;
     if (!Selected(session, filter)) continue;
     GroupKey group;
     for (size_t k = 0; k < keys.size(); ++k) group[k] = KeyPartOf(keys[k], session);
@@ -131,32 +203,62 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
     report.totalSeconds += session.seconds;
   }
   for (const auto& [group, seconds] : groups) {
-    ReportRow row{{}, seconds};
+    ReportRow row{{}, seconds, {}};
     for (size_t k = 0; k < keys.size(); ++k) {
       row.keys.push_back(KeyText(keys[k], group[k], k == 1 && keys[0] == ReportKey::Job));
+      if (keys[k] == ReportKey::Week) row.weekStart = group[k].number;
+      if (HasJob(keys[k]) && row.description.empty()) {
+        row.description = std::string(descriptions[group[k].text.text]);
+      }
     }
     report.rows.push_back(std::move(row));
   }
   return report;
 }
 
-std::string HoursText(int64_t seconds) {
-  int64_t minutes = (seconds + 30) / 60;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes / 60),
-                static_cast<long long>(minutes % 60));
-  return text;
+bool JobNumberBefore(std::string_view a, std::string_view b) {
+  return NumberTextOf(a) < NumberTextOf(b);
+}
+
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct Civil {
+  int year, month, day;
+};
+
+Civil CivilOfDay(int32_t day) {
+  std::string text = DayText(day);  // yyyy-mm-dd
+  return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
+}
+
+}  // namespace
+
+std::string DayMonthText(int32_t day) {
+  Civil date = CivilOfDay(day);
+  return std::to_string(date.day) + " " + kMonths[date.month - 1];
+}
+
+std::string WeekLabel(int32_t monday) {
+  Civil first = CivilOfDay(monday), last = CivilOfDay(monday + 6);
+  std::string label = "W" + WeekText(monday).substr(6) + " " + std::to_string(first.day);
+  if (first.month != last.month) label += std::string(" ") + kMonths[first.month - 1];
+  if (first.year != last.year) label += " " + std::to_string(first.year);
+  return label + "-" + DayMonthText(monday + 6) + " " + std::to_string(last.year);
 }
 
 std::string FormatTable(const Report& report) {
   std::vector<TableLine> lines = TableLines(report);
+  std::vector<std::string> headings = TableHeadings(report);
   std::vector<size_t> widths;
-  for (ReportKey key : report.keys) widths.push_back(Width(KeyHeading(key)));
+  for (const std::string& heading : headings) widths.push_back(Width(heading));
   size_t hoursWidth = 5;
   for (const TableLine& line : lines) {
     for (size_t k = 0; k < widths.size(); ++k)
       widths[k] = std::max(widths[k], Width(line.cells[k]));
-    hoursWidth = std::max(hoursWidth, HoursText(line.seconds).size());
+    hoursWidth = std::max(hoursWidth, MinutesText(line.shown.minutes).size());
   }
   auto format = [&](const std::vector<std::string>& cells, std::string_view hours) {
     std::string text;
@@ -164,8 +266,6 @@ std::string FormatTable(const Report& report) {
     text += std::string(hoursWidth - hours.size(), ' ') + std::string(hours) + "\n";
     return text;
   };
-  std::vector<std::string> headings;
-  for (ReportKey key : report.keys) headings.emplace_back(KeyHeading(key));
   std::string text = format(headings, "Hours");
   size_t ruleWidth = hoursWidth;
   for (size_t width : widths) ruleWidth += width + 2;
@@ -173,20 +273,27 @@ std::string FormatTable(const Report& report) {
   text += rule;
   for (const TableLine& line : lines) {
     if (line.kind == LineKind::Total) text += rule;
-    text += format(line.cells, HoursText(line.seconds));
+    text += format(line.cells, MinutesText(line.shown.minutes));
   }
   return text;
 }
 
 std::string FormatCsv(const Report& report) {
+  bool description = DescriptionAfter(report) < report.keys.size();
+  bool week = HasKey(report, ReportKey::Week);
   std::string text;
   for (ReportKey key : report.keys) text += std::string(KeyHeading(key)) + ",";
-  text += "Hours,Decimal hours\r\n";
-  for (const ReportRow& row : report.rows) {
-    for (const std::string& key : row.keys) text += CsvField(key) + ",";
-    char decimal[32];
-    std::snprintf(decimal, sizeof decimal, "%.2f", static_cast<double>(row.seconds) / 3600.0);
-    text += HoursText(row.seconds) + "," + decimal + "\r\n";
+  text += "Hours,Decimal hours";
+  if (description) text += ",Description";
+  if (week) text += ",Week start";
+  text += "\r\n";
+  for (const TableLine& line : TableLines(report)) {
+    if (line.kind != LineKind::Row) continue;
+    for (const std::string& key : line.row->keys) text += CsvField(key) + ",";
+    text += MinutesText(line.shown.minutes) + "," + DecimalHoursText(line.shown.hundredths);
+    if (description) text += "," + CsvField(line.row->description);
+    if (week) text += "," + DayText(line.row->weekStart);
+    text += "\r\n";
   }
   return text;
 }

@@ -33,8 +33,11 @@ void Say(const char* a, const char* b, const char* c) {
 // In the child: the dispositions and mask that the runner was given, then the program.
 [[noreturn]] void StartProgram(const ForegroundProgram& program, char** argv,
                                const sigset_t& mask) {
-  sigaction(SIGINT, &givenInterrupt, nullptr);
-  sigaction(SIGQUIT, &givenQuit, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, program.ignoreInterrupts ? &ignore : &givenInterrupt, nullptr);
+  sigaction(SIGQUIT, program.ignoreInterrupts ? &ignore : &givenQuit, nullptr);
   sigaction(SIGHUP, &givenHangUp, nullptr);
   sigaction(SIGTERM, &givenTerminate, nullptr);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -46,6 +49,24 @@ void Say(const char* a, const char* b, const char* c) {
   execve(path, argv, environ);
   Say("tarvelin-session: cannot start ", path, (std::string(": ") + strerror(errno)).c_str());
   _exit(126);
+}
+
+// A program that made another process group the terminal's foreground (a job-control shell,
+// a terminal program) leaves the runner in the background, where the logger could not write.
+void TakeTerminalBack() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (!isatty(fd)) continue;
+    pid_t group = getpgrp();
+    if (tcgetpgrp(fd) == group || tcgetpgrp(fd) < 0) return;
+    // From the background the change would stop the runner with SIGTTOU.
+    sigset_t stop, given;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stop, &given);
+    tcsetpgrp(fd, group);
+    sigprocmask(SIG_SETMASK, &given, nullptr);
+    return;
+  }
 }
 
 int Status(int waitStatus) {
@@ -99,6 +120,7 @@ int RunForeground(const ForegroundProgram& program) {
     while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
     }
     runningPid = 0;
+    TakeTerminalBack();
   } else {
     sigprocmask(SIG_SETMASK, &given, nullptr);
     Say("tarvelin-session: cannot start ", program.hostPath.c_str(), ": no process");

@@ -16,7 +16,11 @@ struct ForegroundProgram {
   std::vector<std::string> arguments;  // argv, its first the program's name
   std::string hostDirectory;           // empty: the runner's own
   bool passOnEndSignals = true;
+  // The CAD line: Ctrl-C and Ctrl-\ on the terminal must not end it and lose unsaved work (a
+  // terminal program in raw mode still reads them as keys).
+  bool ignoreInterrupts = false;
 };
 
-// Its exit status, 128 + n after signal n, 126 when it cannot be started.
+// Its exit status, 128 + n after signal n, 126 when it cannot be started. The terminal's
+// foreground process group is the runner's again afterwards, whatever the program made it.
 int RunForeground(const ForegroundProgram& program);

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "shared/cad_end.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
@@ -76,7 +78,10 @@ std::optional<std::string> BatchFileOf(const std::string& launcherHost) {
   std::optional<std::string> program = dos::FromHostPath(launcherHost);
   if (!program) return std::nullopt;
   try {
-    return dos::FullDosPath(LaunchBatchFileFor(*program));
+    std::string batch = dos::FullDosPath(LaunchBatchFileFor(*program));
+    // The CAD adapter reads the launcher's drawing= setting there.
+    setenv("TARVELIN_CONFIG", ConfigFileOf(*program).c_str(), 1);
+    return batch;
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -110,13 +115,13 @@ std::string CurrentHostDirectory() {
   return drive != nullptr ? dos::HostCurrentDir(*drive) : "";
 }
 
-int RunCommand(const BatchCommand& command, bool last) {
+int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
   std::string program = FindProgram(command.words.front());
   if (program.empty()) {
     fprintf(stderr, "Bad command or file name: %s\n", Cp437ToUtf8(command.words.front()).c_str());
     return kNotFound;
   }
-  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last};
+  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine};
   run.arguments.front() = program;
   return RunForeground(run);
 }
@@ -160,10 +165,15 @@ int Session(const std::vector<std::string>& args) {
 
 int RunBatchFile(const BatchFile& batch) {
   int status = 0;
+  // Only this run's CAD line tells the lines after it how it ended.
+  unsetenv(kCadEndVariable);
   for (size_t i = 0; i < batch.commands.size(); ++i) {
     bool last = i + 1 == batch.commands.size();
+    // The CAD line is the first of a file that has the logger's line after it.
+    bool cadLine = i == 0 && !last;
     if (EndSignal() != 0 && !last) continue;
-    status = RunCommand(batch.commands[i], last);
+    status = RunCommand(batch.commands[i], last, cadLine);
+    if (cadLine) setenv(kCadEndVariable, CadEndOfStatus(status).c_str(), 1);
   }
   return status;
 }

@@ -1,6 +1,5 @@
 #include "session/session_setup.h"
 
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,42 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/state_directory.h"
 #include "util/dos/dos_state.h"
 #include "util/run_error.h"
 
 namespace {
 
 constexpr mode_t kPrivate = 0700;
-
-std::string HomeDirectory() {
-  const char* home = getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* user = getpwuid(geteuid());
-  if (user == nullptr || user->pw_dir == nullptr)
-    throw RunError(kErrPathNotFound, "no home directory");
-  return user->pw_dir;
-}
-
-std::string StateHome() {
-  const char* given = getenv("XDG_STATE_HOME");
-  if (given != nullptr && given[0] == '/') return given;
-  return HomeDirectory() + "/.local/state";
-}
-
-void MakePrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), kPrivate) != 0 && errno != EEXIST) {
-    throw RunError(kErrPathFileAccess, "cannot create " + path + ": " + strerror(errno));
-  }
-}
-
-// Each missing directory on the way is created private.
-void MakeDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    MakePrivateDirectory(path.substr(0, slash));
-  }
-  MakePrivateDirectory(path);
-}
 
 }  // namespace
 
@@ -65,8 +35,8 @@ SessionStateFile::~SessionStateFile() {
 }
 
 std::string UserTempDirectory() {
-  std::string directory = StateHome() + "/tarvelin/temp";
-  MakeDirectories(directory);
+  std::string directory = UserStateDirectory() + "/temp";
+  MakePrivateDirectories(directory);
   struct stat st;
   if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
     throw RunError(kErrPathFileAccess, directory + " is not a directory of this user's own");

@@ -19,6 +19,8 @@ inline constexpr std::string_view kJobBackupName = "tarvelin.bak";
 inline constexpr std::string_view kSessionFileName = "TARVELIN.TMP";
 inline constexpr std::string_view kBatchFileName = "loadacad.bat";
 inline constexpr std::string_view kScriptFileName = "loadacad.scr";
+// Beside the CAD adapter (acad.exe): the site's command for the real CAD program.
+inline constexpr std::string_view kCadCommandFileName = "tarvelin-cad-open.cfg";
 // Beside the session record: the logger's claim on it while one booking runs.
 inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 // Beside the launch files: the chosen drawing's host path (shared/chosen_file.h).

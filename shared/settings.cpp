@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shared/config_value.h"
+#include "shared/drawing_setting.h"
 #include "shared/file_names.h"
 #include "shared/sort_mode.h"
 #include "util/dos/dos_fs.h"
@@ -174,6 +175,7 @@ Settings LoadSettingsFor(std::string_view programPath) {
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
   settings.sortMode = SortMode(FindConfigValue(config, "sort"));
+  settings.drawingExtensions = DrawingExtensions(config, file);
   settings.trustedDrives = TrustedDrives(config, file);
   return settings;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/config_value.h"
 #include "util/dos/shared_file.h"
@@ -25,6 +26,7 @@ struct Settings {
   std::string jobFile;
   std::string launchPrefix;
   int16_t sortMode = 0;
+  std::vector<std::string> drawingExtensions = {".dwg"};  // drawing=, the first for new ones
   int16_t minTime = 0;
   bool journalOn = false;  // journal=on: bookings go into the booking journal as well
   // trustdrive=: the lower-case letters of the drives that the site vouches carry file locks to

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "shared/command_line.h"
+#include "shared/drawing_setting.h"
+#include "shared/settings.h"
 #include "shared/sort_mode.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -34,6 +36,17 @@ int ParseMinTime(const std::string& text) {
 void CheckOptions(const SiteInitOptions& options) {
   if (!SortModeNamed(options.sort)) WrongCommandLine("--sort takes none, name, date or size");
   if (!IsLineText(options.shroom)) WrongCommandLine("--shroom holds a control character");
+  if (!options.cadCommand.empty() && !options.cadProgram.empty()) {
+    WrongCommandLine("--cad and --cad-command each name the CAD program: give one");
+  }
+  if (!IsLineText(options.cadCommand)) WrongCommandLine("--cad-command holds a control character");
+  if (!options.drawing.empty()) {
+    try {
+      DrawingExtensions("drawing=" + options.drawing, "--drawing");
+    } catch (const RunError& error) {
+      WrongCommandLine(error.detail);
+    }
+  }
   for (const std::string* directory : {&options.jobDir, &options.logDir, &options.userDir}) {
     std::string drive = LowerCased(directory->substr(0, 3));
     if ((drive != "c:\\" && drive != "f:\\") || !IsLineText(*directory)) {
@@ -57,15 +70,20 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
       {"log", "a directory"},
       {"userid", "a directory"},
       {"cad", "a program"},
+      {"cad-command", "a command"},
+      {"drawing", "extensions"},
       kHelpOption,
   };
   CommandLine line = ParseCommandLine(words, kSpecs);
   SiteInitOptions options;
   std::string security = "on", minTime = "0";
   const std::pair<std::string_view, std::string*> values[] = {
-      {"security", &security},  {"admin", &options.administrator}, {"sort", &options.sort},
-      {"mintime", &minTime},    {"shroom", &options.shroom},       {"job", &options.jobDir},
-      {"log", &options.logDir}, {"userid", &options.userDir},      {"cad", &options.cadProgram},
+      {"security", &security},       {"admin", &options.administrator},
+      {"sort", &options.sort},       {"mintime", &minTime},
+      {"shroom", &options.shroom},   {"job", &options.jobDir},
+      {"log", &options.logDir},      {"userid", &options.userDir},
+      {"cad", &options.cadProgram},  {"cad-command", &options.cadCommand},
+      {"drawing", &options.drawing},
   };
   for (const GivenOption& given : line.options) {
     options.force |= given.name == "force";

@@ -14,8 +14,12 @@ struct SiteInitOptions {
   std::string logDir = "f:\\logs";
   std::string userDir = "f:\\users";
   std::string cadProgram;  // host file of the site's own CAD program; empty: the stand-in
-  bool force = false;      // lay out a site again where one stands (its data is kept)
-  bool help = false;       // --help: the usage, nothing else
+  // A real CAD program's command ("librecad %f"): the adapter tarvelin-cad-open becomes
+  // acad.exe with this command beside it.
+  std::string cadCommand;
+  std::string drawing;  // the drawing= value; empty: no such line
+  bool force = false;   // lay out a site again where one stands (its data is kept)
+  bool help = false;    // --help: the usage, nothing else
 };
 
 // The options of "init" (the words after it); a wrong command line throws

@@ -47,7 +47,8 @@ int Site(const std::vector<std::string>& words) {
     // init takes options of its own.
     SiteInitOptions options = ParseSiteInit(rest);
     if (options.help) return Help();
-    InitSite(options, dos::HostParentOf(dos::ProgramHostPath()));
+    // The real programs, even when this one was started through a site's wrapper.
+    InitSite(options, dos::HostParentOf(dos::ExecutableHostPath()));
     return 0;
   }
   if (command != "create-user-file" && command != "admin-password") ShowUsage();

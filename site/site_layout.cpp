@@ -8,6 +8,7 @@
 #include "shared/file_names.h"
 #include "site/site_config.h"
 #include "site/site_message.h"
+#include "site/site_scripts.h"
 #include "site/site_users.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/paths.h"
@@ -22,12 +23,25 @@ namespace {
 constexpr const char* kSessionPrograms[] = {"tarvelin", "korvash", "tarvelin-session"};
 constexpr const char* kOtherPrograms[] = {"tarvelin-site", "tarvelin-report"};
 constexpr const char* kCadStandIn = "tarvelin-cad";
+constexpr const char* kCadAdapter = "tarvelin-cad-open";
 constexpr const char* kProgramDir = "c/tarvelin";
 constexpr const char* kCadDir = "c/acad";
 
-// The programs of the site: a hard link where the file system allows it, else a copy.
-void PlaceProgram(const fs::path& from, const fs::path& to) {
+// An installed package reaches its configuration in /etc through a link beside its programs; a
+// build tree has none. Sites laid out from a package follow its upgrades.
+bool IsInstalledPackage(const fs::path& programDir) {
+  return fs::is_symlink(programDir / kConfigFileName);
+}
+
+// The programs of the site: a wrapper for an installed program, else a hard link where the file
+// system allows it, else a copy.
+void PlaceProgram(const fs::path& from, const fs::path& to, bool wrap) {
   fs::remove(to);
+  if (wrap) {
+    dos::SafeReplaceHost(to.string(), WrapperText(from, to.parent_path()));
+    fs::permissions(to, fs::perms(0755));
+    return;
+  }
   if (link(from.c_str(), to.c_str()) == 0) return;
   fs::copy_file(from, to);
   fs::permissions(to, fs::status(from).permissions());
@@ -51,11 +65,15 @@ fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir
                      std::string(name) + " is not beside this program in " + programDir.string());
     }
   }
-  fs::path cad =
-      options.cadProgram.empty() ? programDir / kCadStandIn : fs::path(options.cadProgram);
+  fs::path cad = !options.cadProgram.empty()   ? fs::path(options.cadProgram)
+                 : !options.cadCommand.empty() ? programDir / kCadAdapter
+                                               : programDir / kCadStandIn;
   if (!fs::is_regular_file(cad) || access(cad.c_str(), X_OK) != 0) {
     throw RunError(kErrRefused,
-                   "no CAD program to run: " + cad.string() + " is no executable file");
+                   "no CAD program to run: " + cad.string() + " is no executable file" +
+                       (options.cadProgram.empty() ? " (the stand-in comes with the package "
+                                                     "tarvelin-demo; --cad names another)"
+                                                   : ""));
   }
   return cad;
 }
@@ -77,17 +95,26 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   MakeSiteDirectory(options.logDir);
   if (options.securityOn) MakeSiteDirectory(options.userDir);
 
+  bool wrap = IsInstalledPackage(programDir);
   for (const char* name : kSessionPrograms) {
-    PlaceProgram(programDir / name, root / kProgramDir / name);
+    PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
   }
   for (const char* name : kOtherPrograms) {
     if (fs::exists(programDir / name)) {
-      PlaceProgram(programDir / name, root / kProgramDir / name);
+      PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
     } else {
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
-  PlaceProgram(cad, root / kCadDir / kCadProgramName);
+  // The package's own CAD program is followed like the others; a site's own is its own copy.
+  PlaceProgram(cad, root / kCadDir / kCadProgramName, wrap && cad.parent_path() == programDir);
+  // The adapter reads its command beside itself, byte for byte.
+  fs::path command = root / kCadDir / std::string(kCadCommandFileName);
+  if (!options.cadCommand.empty()) {
+    dos::SafeReplaceHost(command.string(), options.cadCommand + "\n");
+  } else {
+    fs::remove(command);
+  }
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / kJobFileName;

@@ -1,7 +1,8 @@
 #pragma once
 // The site's directories and programs: the drives C and F under the site's directory, the
-// programs and their configuration in C:\TARVELIN, the CAD program as C:\ACAD\acad.exe, and
-// the first user file.
+// programs (wrappers of the installed ones when the site tool runs from the installed package,
+// else copies) and their configuration in C:\TARVELIN, the CAD program as C:\ACAD\acad.exe,
+// and the first user file.
 #include <filesystem>
 #include <string>
 

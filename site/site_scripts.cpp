@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +16,13 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 }  // namespace
+
+std::string WrapperText(const fs::path& program, const fs::path& siteDir) {
+  return "#!/bin/sh\n# Starts the installed " + program.filename().string() +
+         " as this site's own program.\n" + dos::kProgramDirVariable + "=" +
+         ShellQuoted(siteDir.string()) + "\nexport " + dos::kProgramDirVariable + "\nexec " +
+         ShellQuoted(program.string()) + " \"$@\"\n";
+}
 
 std::string SessionCommand(const std::string& drives, const std::string& programDir) {
   return "TARVELIN_DRIVES=" + ShellQuoted(drives) + " " +

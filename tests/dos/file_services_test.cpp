@@ -4,17 +4,20 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <set>
 
 #include "temp_drive.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/host_error.h"
+#include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
@@ -327,6 +330,37 @@ TEST_F(FileSpecTest, ProgramPathIsTheDosPathOfTheRunningProgram) {
   EXPECT_EQ(ProgramPathAsNamed(), "P:\\" + named);
   UseDrives("C=" + Host("c"));
   EXPECT_EQ(ProgramPath(), "");
+}
+
+// A site's wrapper names its program directory; the program then reports itself there, under
+// its own file's name. A relative or empty value is no place and changes nothing.
+TEST_F(FileSpecTest, ProgramPathTakesTheDirectoryThatTheWrapperNames) {
+  char exe[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(length, 0);
+  std::string path(exe, static_cast<size_t>(length));
+  std::string named = path.substr(path.rfind('/') + 1), name = named;
+  std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+  std::filesystem::create_directories(Host("c/Site/Tarvelin"));
+  UseDrives("C=" + Host("c"));
+  struct Case {
+    std::string value;
+    std::string programPath;
+  };
+  const Case cases[] = {
+      {Host("c/Site/Tarvelin"), "C:\\SITE\\TARVELIN\\" + name},
+      {Host("c/Site/Tarvelin") + "//", "C:\\SITE\\TARVELIN\\" + name},
+      {"c/Site/Tarvelin", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    setenv("TARVELIN_PROGRAM_DIR", c.value.c_str(), 1);
+    EXPECT_EQ(ProgramPath(), c.programPath) << c.value;
+  }
+  setenv("TARVELIN_PROGRAM_DIR", Host("c/Site/Tarvelin").c_str(), 1);
+  EXPECT_EQ(ProgramPathAsNamed(), "C:\\Site\\Tarvelin\\" + named);
+  EXPECT_EQ(dos::ExecutableHostPath(), path);
+  unsetenv("TARVELIN_PROGRAM_DIR");
 }
 
 }  // namespace

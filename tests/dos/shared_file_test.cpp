@@ -64,6 +64,22 @@ TEST_F(SharedFileTest, DispositionsOpenCreateOrEmptyTheFile) {
                                             Disposition::CreateOrTruncate);
   EXPECT_EQ(emptied.Size(), 0);
   EXPECT_EQ(emptied.SizeWhenOpened(), 0);
+  emptied.Close();
+
+  // A new file only where nothing is: an existing one is never opened, let alone emptied.
+  WriteFile(Host("c/Jobs/A1/KEPT.DXF"), "drawing");
+  EXPECT_EQ(FailureCode([] {
+              dos::OpenShared("kept.dxf", Access::Write, Sharing::DenyReadWrite,
+                              Disposition::CreateNew);
+            }),
+            kErrFileExists);
+  EXPECT_EQ(Content("c/Jobs/A1/KEPT.DXF"), "drawing");
+  dos::SharedFile fresh =
+      dos::OpenShared("FRESH.DXF", Access::Write, Sharing::DenyReadWrite, Disposition::CreateNew);
+  EXPECT_TRUE(fresh.Created());
+  fresh.WriteAt(0, "begun");
+  fresh.Close();
+  EXPECT_EQ(Content("c/Jobs/A1/FRESH.DXF"), "begun");
 }
 
 // ReadAll starts from the size at the open and reads on: what was added since is read too.
@@ -158,6 +174,7 @@ TEST_F(SharedFileTest, AnOpenNeverGoesThroughALinkInTheLastName) {
       {Disposition::OpenOrCreate, Access::ReadWrite, kErrPathFileAccess},
       {Disposition::OpenOrCreate, Access::Write, kErrPathFileAccess},
       {Disposition::CreateOrTruncate, Access::Write, 0},
+      {Disposition::CreateNew, Access::Write, kErrFileExists},
   };
   for (const std::string& target : {outside, missing}) {
     for (const auto& c : cases) {

@@ -94,14 +94,14 @@ class SharingTest : public TempDrive {
       try {
         dos::SharedFile file = dos::OpenShared("share.dat", mode.access, mode.sharing);
         answer = 'R';
-        (void)write(ready[1], &answer, 1);
+        if (write(ready[1], &answer, 1) != 1) _exit(1);
         if (holdFor.count() > 0) {
           Pause(holdFor);
         } else {
-          (void)read(release[0], &answer, 1);
+          if (read(release[0], &answer, 1) != 1) _exit(1);
         }
       } catch (...) {
-        (void)write(ready[1], &answer, 1);
+        if (write(ready[1], &answer, 1) != 1) _exit(1);
       }
       _exit(0);
     }

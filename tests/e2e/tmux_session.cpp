@@ -174,7 +174,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
                        "/status.tmp " + dir + "/status; exec sleep 600";
   std::vector<std::string> argv = {"env", "TERM=" + options.term, "LC_ALL=" + options.locale};
   argv.insert(argv.end(), options.environment.begin(), options.environment.end());
-  argv.insert(argv.end(), {"sh", "-c", script});
+  argv.insert(argv.end(), {options.shell, "-c", script});
   std::vector<std::string> tmux = {"new-session", "-d",
                                    "-s",          target_,
                                    "-x",          std::to_string(options.columns),

@@ -39,6 +39,9 @@ class TmuxSession {
     std::string term = "xterm-256color";
     std::string locale = "C.UTF-8";
     std::vector<std::string> environment;  // NAME=value, for the program
+    // The shell around the program. A terminal's Ctrl-C reaches it too: sh ends at once, which
+    // hangs the terminal up; bash, as a login shell does, waits for the program's end instead.
+    std::string shell = "sh";
   };
 
   // Starts the program (argv) in a new detached session. The program runs under a small shell

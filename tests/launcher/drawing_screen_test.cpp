@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "launcher/launcher_state.h"
-#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"
@@ -314,6 +314,60 @@ TEST_F(DrawingChoiceTest, EachWayOfChoosing) {
     EXPECT_EQ(Batch(), "@echo off\r\n" + c.line2 + "\r\nC:\\TARVELIN\\KORVASH.EXE /stop\r\n")
         << c.typed;
     EXPECT_EQ(Script(), c.script) << c.typed;
+  }
+}
+
+// drawing=dxf,dwg: Enter opens both kinds, new drawings and prototypes are DXF, and the key
+// line names the kinds.
+TEST_F(DrawingChoiceTest, TheSitesDrawingExtensions) {
+  MakeFile("c/jobs/j1/SITE.DXF", 10, LocalTime(2001, 1, 1, 0, 0, 0));
+  MakeFile("c/jobs/j1/proto/proto.dxf", 9, LocalTime(1991, 1, 1, 0, 0, 0));
+  launcherState.settings.drawingExtensions = {".dxf", ".dwg"};
+  struct Case {
+    std::vector<std::string> keys;
+    std::string typed;
+    std::string fileSelected;
+    std::string script;
+  };
+  const Case cases[] = {
+      // Sorted by name: .., proto, base, HOUSE, notes, plan, plot, SITE.
+      {{KeyEnd, KeyEnter}, "", "site.dxf", "2 site\r\n"},
+      {{KeyDown, KeyDown, KeyDown, KeyEnter}, "", "house.dwg", "2 house.dwg\r\n"},
+      {{KeySpace}, "flat\r", "flat.dxf", "1 flat\r\n"},
+      {{KeySpace}, "flat=proto\\proto\r", "flat.dxf", "1 flat=c:\\jobs\\j1\\proto\\proto\r\n"},
+      {{KeySpace},
+       "flat=proto\\proto.dwg\r",
+       "flat.dxf",
+       "1 flat=c:\\jobs\\j1\\proto\\proto.dwg\r\n"},
+  };
+  for (const Case& c : cases) {
+    terminal.frames.clear();
+    terminal.keys.assign(c.keys.begin(), c.keys.end());
+    Type(c.typed);
+    ASSERT_EQ(Choose(), 0) << c.typed;
+    EXPECT_NE(Record().find("\r\nFile Selected=" + c.fileSelected + "\r\n"), std::string::npos)
+        << c.typed << Record();
+    EXPECT_EQ(Script(), c.script) << c.typed;
+  }
+}
+
+TEST_F(DrawingScreenTest, TheKeyLineNamesTheSitesDrawings) {
+  struct Case {
+    std::vector<std::string> extensions;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{".dwg"}, "ENTER selects DWG, SCR or <DIR>     SPACEBAR for new DWG"},
+      {{".dxf"}, "ENTER selects DXF, SCR or <DIR>     SPACEBAR for new DXF"},
+      {{".dxf", ".dwg"}, "ENTER selects DXF, DWG, SCR, <DIR>  SPACEBAR for new DXF"},
+      {{".a", ".bb", ".ccc"}, "ENTER selects drawing, SCR or <DIR> SPACEBAR for new A  "},
+  };
+  for (const Case& c : cases) {
+    launcherState.settings.drawingExtensions = c.extensions;
+    terminal.frames.clear();
+    Keys({KeyEsc});
+    DrawingSelectionScreen();
+    EXPECT_TRUE(LastFrameWith(20, 13, c.line)) << c.line;
   }
 }
 

@@ -8,10 +8,10 @@
 
 #include "launcher/job_file.h"
 #include "launcher/launcher_state.h"
-#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,8 +18,10 @@
 
 namespace {
 
-Settings SiteSettings(std::string tempDir = "c:\\tmp\\", std::string launchPrefix = "") {
+Settings SiteSettings(std::string tempDir = "c:\\tmp\\", std::string launchPrefix = "",
+                      std::vector<std::string> drawingExtensions = {".dwg"}) {
   Settings settings;
+  settings.drawingExtensions = std::move(drawingExtensions);
   settings.tempDir = std::move(tempDir);
   settings.acadProgram = "c:\\acad\\acad.exe";
   settings.loggerProgram = "C:\\TOOLS\\KORVASH.EXE";
@@ -31,9 +34,14 @@ LaunchChoice Existing(std::string name, std::string extension) {
 }
 
 LaunchChoice New(std::string name, std::string newName, bool hasPrototype,
-                 std::string prototype = "") {
-  return {std::move(name),      LaunchMode::NewDrawing, ".dwg",
+                 std::string prototype = "", std::string extension = ".dwg") {
+  return {std::move(name),      LaunchMode::NewDrawing, std::move(extension),
           std::move(prototype), std::move(newName),     hasPrototype};
+}
+
+// drawing=dxf,dwg: DXF drawings are the site's own, DWG ones are still opened.
+Settings DxfSite() {
+  return SiteSettings("c:\\tmp\\", "", {".dxf", ".dwg"});
 }
 
 std::string Batch(const std::string& line2) {
@@ -69,6 +77,16 @@ TEST(FormLaunchFiles, EachMode) {
       {"through the shroom program", SiteSettings("c:\\tmp\\", "shroom -q "),
        Existing("house", ".dwg"), "shroom -q c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr",
        "2 house\r\n"},
+      // The script line names an extension only when it is not the one new drawings get.
+      {"site's own drawing", DxfSite(), Existing("house", ".dxf"),
+       "c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr", "2 house\r\n"},
+      {"drawing of the other extension", DxfSite(), Existing("house", ".dwg"),
+       "c:\\acad\\acad.exe house c:\\tmp\\loadacad.scr", "2 house.dwg\r\n"},
+      {"script on that site", DxfSite(), Existing("plot", ".scr"),
+       "c:\\acad\\acad.exe plot plot.scr", ""},
+      {"new drawing from a prototype of the other extension", DxfSite(),
+       New("flat", "flat", true, "f:\\protos\\proto.dwg", ".dxf"),
+       "c:\\acad\\acad.exe flat c:\\tmp\\loadacad.scr", "1 flat=f:\\protos\\proto.dwg\r\n"},
   };
   for (const Case& c : cases) {
     LaunchFileTexts texts = FormLaunchFiles(c.settings, c.choice);
@@ -154,9 +172,9 @@ TEST_F(WriteLaunchFilesTest, LinksPlantedInTheTemporaryDirectoryAreReplacedNotWr
   MakeDir("c/theirs");
   WriteHostFile(Host("c/theirs/record"), "their record");
   WriteHostFile(Host("c/theirs/batch"), "their batch");
-  symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str());
-  symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str());
-  symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str());
+  ASSERT_EQ(symlink(Host("c/theirs/record").c_str(), Temp("TARVELIN.TMP").c_str()), 0);
+  ASSERT_EQ(symlink(Host("c/theirs/batch").c_str(), Temp("loadacad.bat").c_str()), 0);
+  ASSERT_EQ(symlink(Host("c/theirs/script").c_str(), Temp("loadacad.scr").c_str()), 0);
 
   WriteSessionRecord(settings.tempDir,
                      {std::string(20, 'u'), std::string(33, 'd'), "123  ", "2  ", "house", ".dwg"});

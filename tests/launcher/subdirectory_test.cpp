@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/headless_terminal.h"
 #include "screen/screen_state.h"
 #include "tests/launcher/job_site.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_site.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logger/journal.h"
+#include "shared/cad_end.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
 #include "util/time_text.h"
@@ -98,7 +99,8 @@ TEST(KorvashJournal, TheChosenFilesHostNameAndTheCadEndAfterAnOldHeader) {
   ASSERT_EQ(chmod(site.Host("c/temp/loadacad.pth").c_str(), 0600), 0);
   std::vector<std::string> argv =
       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock);
-  argv.insert(argv.begin() + 1, std::string(kCadEndVariable) + "=signal\t9");
+  // As the session runner says it; only its own forms are taken (shared/cad_end.h).
+  argv.insert(argv.begin() + 1, std::string(kCadEndVariable) + "=signal 9");
   RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadHostFile(JournalOf(site)),

@@ -250,4 +250,32 @@ TEST(Korvash, ProgramOnNoDrive) {
   EXPECT_NE(run.output.find("TARVELIN_DRIVES"), std::string::npos) << run.output;
 }
 
+TEST(Korvash, HowTheCadProgramEndedIsNotedAfterTheSummary) {
+  struct Case {
+    const char* cadEnd;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"signal 11",
+       "The CAD program was ended by signal 11 (SIGSEGV): unsaved work may be lost.\n"},
+      {"status 3", "The CAD program ended with status 3.\n"},
+      // Anything else in the variable is no note of the runner's.
+      {"signal 011", ""},
+      {"killed", ""},
+      {"status 3; rm -rf /", ""},
+  };
+  for (const Case& c : cases) {
+    KorvashSite site;
+    site.Session("09:15:00");
+    std::vector<std::string> env = RunEnvironment(site.Drives());
+    env.push_back(std::string("TARVELIN_CAD_END=") + c.cadEnd);
+    RunResult run =
+        RunProcess(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock), env);
+    EXPECT_EQ(run.status, 0) << c.cadEnd << run.errors;
+    EXPECT_EQ(run.output, Summary("02:25:30") + c.note) << c.cadEnd;
+    EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00002:25:30")) << "booked all the same";
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/logger/korvash_site.h"
 #include "tests/report/journal_fixture.h"
@@ -53,15 +54,81 @@ std::vector<Bar> Bars(const std::string& dom, const std::string& chart, const ch
   return bars;
 }
 
+// Minutes for a short period, hours beyond; at most five ticks.
 TEST(ReportHtml, ScaleSteps) {
-  const std::tuple<double, int64_t, int64_t> cases[] = {
-      {0, 1, 1},   {0.4, 1, 1},   {4, 4, 1},    {5, 5, 1},         {5.5, 6, 2},
-      {10, 10, 2}, {10.1, 15, 5}, {37, 40, 10}, {1234, 1500, 500},
+  const std::tuple<int64_t, int64_t, int64_t> cases[] = {
+      {0, 3600, 3600},
+      {59, 60, 60},
+      {300, 300, 60},
+      {301, 360, 120},
+      {1440, 1500, 300},
+      {2700, 3000, 600},
+      {3600, 3600, 900},
+      {5400, 5400, 1800},
+      {9001, 10800, 3600},
+      {4 * 3600, 4 * 3600, 3600},
+      {19800, 21600, 7200},
+      {37 * 3600, 40 * 3600, 36000},
+      {1234 * 3600, 1500 * 3600, 500 * 3600},
   };
-  for (const auto& [hours, top, step] : cases) {
-    HoursScale scale = ScaleFor(hours);
-    EXPECT_EQ(scale.top, top) << hours;
-    EXPECT_EQ(scale.step, step) << hours;
+  for (const auto& [seconds, top, step] : cases) {
+    HoursScale scale = ScaleFor(seconds);
+    EXPECT_EQ(scale.top, top) << seconds;
+    EXPECT_EQ(scale.step, step) << seconds;
+  }
+}
+
+// The texts on the segments, in document order: each one's seconds and what it says.
+std::vector<std::pair<std::string, std::string>> SegmentHours(const std::string& page) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (size_t at = page.find("<text x=\""); at != std::string::npos;
+       at = page.find("<text x=\"", at + 1)) {
+    std::string_view tag = std::string_view(page).substr(at, page.find('>', at) - at);
+    std::string seconds = Attribute(tag, "data-seconds");
+    if (seconds.empty()) continue;
+    size_t begin = page.find('>', at) + 1;
+    texts.emplace_back(seconds, page.substr(begin, page.find('<', begin) - begin));
+  }
+  return texts;
+}
+
+// Each segment tall enough holds its hours, which add up to the week's above the bar; the axis
+// of a short period counts minutes; the legend gives each job's description; text is 14 px or
+// more everywhere.
+TEST(ReportHtml, HoursOnTheSegmentsAnAxisThatFitsAndDescriptions) {
+  JournalContents journal = ParseJournal(
+      WithHeader(
+          JournalFixtureLine("2026-03-02T08:00", 360, "Ann", "123", "1", "a.dwg",
+                             "House extension, Main Street") +
+          JournalFixtureLine("2026-03-03T08:00", 5, "Bo", "45", "1", "b.dwg", "Library") +
+          JournalFixtureLine("2026-03-10T08:00", 120, "Ann", "45", "2", "b.dwg", "Library roof")),
+      "J");
+  ReportFilter all;
+  std::string page =
+      FormatHtml(BuildReport(journal.sessions, all, {ReportKey::Job}), journal.sessions, all, "");
+  // Job 45's 5 minutes are too thin to hold a text.
+  EXPECT_EQ(SegmentHours(page), (std::vector<std::pair<std::string, std::string>>{
+                                    {"21600", "6:00"}, {"7200", "2:00"}}));
+  EXPECT_NE(page.find(">6:05</text>"), std::string::npos);  // week 10's total
+  EXPECT_NE(page.find("</span>Job 45 Library roof</li>"), std::string::npos);
+  EXPECT_NE(page.find("</span>Job 123 House extension, Main Street</li>"), std::string::npos);
+  EXPECT_NE(page.find("<td>45</td><td>Library roof</td>"), std::string::npos);
+  EXPECT_NE(page.find("<tspan x=\"213.00\" dy=\"17\">2 Mar</tspan>"), std::string::npos) << page;
+
+  JournalContents brief =
+      ParseJournal(WithHeader(JournalFixtureLine("2026-03-02T08:00", 25, "Ann", "123", "1")), "J");
+  std::string shortPage =
+      FormatHtml(BuildReport(brief.sessions, all, {ReportKey::Job}), brief.sessions, all, "");
+  for (const char* tick : {">0 min<", ">10 min<", ">25 min<"}) {
+    EXPECT_NE(shortPage.find(tick), std::string::npos) << tick;
+  }
+  EXPECT_EQ(shortPage.find(" h</text>"), std::string::npos);
+
+  for (size_t at = page.find("font"); at != std::string::npos; at = page.find("font", at + 1)) {
+    size_t px = page.find("px", at);
+    size_t digits = page.find_first_of("0123456789", at);
+    if (page.compare(at, 10, "font-size:") != 0 && page.compare(at, 5, "font:") != 0) continue;
+    EXPECT_GE(std::atoi(page.c_str() + digits), 14) << page.substr(at, px - at + 2);
   }
 }
 
@@ -93,7 +160,7 @@ TEST(ReportHtml, AWeekWithoutBookingsIsAGap) {
   std::string page =
       FormatHtml(BuildReport(journal.sessions, all, {ReportKey::Job}), journal.sessions, all, "");
   EXPECT_EQ(Bars(page, "weeks", "data-week", "height").size(), 2u);
-  for (const char* week : {">2026-W10<", ">2026-W11<", ">2026-W12<"}) {
+  for (const char* week : {">W10<", ">W11<", ">W12<"}) {
     EXPECT_NE(page.find(week), std::string::npos) << week;
   }
 }
@@ -109,15 +176,16 @@ TEST(ReportHtml, SmallJobsShareOneGreySegment) {
   Report table = BuildReport(journal.sessions, all, {ReportKey::Job});
   std::string page = FormatHtml(table, journal.sessions, all, "all");
   std::vector<Bar> weeks = Bars(page, "weeks", "data-job", "data-seconds");
-  // Jobs 4 to 14 have colours of their own; 1, 2 and 3 share the grey one (6 h in week 10).
+  // Jobs 4 to 14 have colours of their own, in order; 1, 2 and 3 share the grey one (6 h in
+  // week 10).
   ASSERT_EQ(weeks.size(), 13u);
-  EXPECT_EQ(weeks[10].key, "9");
+  EXPECT_EQ(weeks[10].key, "14");
   EXPECT_EQ(weeks[11].key, "other jobs");
   EXPECT_EQ(weeks[11].size, 6 * 3600);
   EXPECT_EQ(weeks[12].key, "other jobs");  // job 1 in week 11
   EXPECT_EQ(weeks[12].size, 3600);
-  EXPECT_NE(page.find(">Other jobs</text>"), std::string::npos);
-  EXPECT_NE(page.find(">2026-W11</text>"), std::string::npos);
+  EXPECT_NE(page.find("</span>Other jobs</li>"), std::string::npos);
+  EXPECT_NE(page.find(">W11</tspan>"), std::string::npos);
   EXPECT_LT(page.find("<svg id=\"weeks\""), page.find("<table>"));  // the charts come first
 }
 
@@ -156,8 +224,9 @@ TEST(ReportHtmlBrowser, ChromiumDrawsTheCharts) {
   EXPECT_EQ(dom.errors.find(":CONSOLE"), std::string::npos) << dom.errors;
   std::vector<Bar> weeks = Bars(dom.output, "weeks", "data-job", "height");
   ASSERT_EQ(weeks.size(), 3u);
+  // Within a week the jobs stack in their order: 45 before 123.
   const std::pair<const char*, double> expectedWeeks[] = {
-      {"123", kWeekPlotHeight * 0.6}, {"45", kWeekPlotHeight * 0.4}, {"45", kWeekPlotHeight * 0.2}};
+      {"45", kWeekPlotHeight * 0.4}, {"123", kWeekPlotHeight * 0.6}, {"45", kWeekPlotHeight * 0.2}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(weeks[i].key, expectedWeeks[i].first);
     EXPECT_NEAR(weeks[i].size, expectedWeeks[i].second, 0.01);
@@ -168,12 +237,21 @@ TEST(ReportHtmlBrowser, ChromiumDrawsTheCharts) {
   EXPECT_EQ(users[1].key, "John &lt;b&gt;");
   EXPECT_NEAR(users[0].size, 2 * users[1].size, 0.01);
 
-  std::string shot = dir.path() + "/report.png";
-  RunResult screenshot = RunProcess(
-      Chromium(dir.path() + "/profile", {"--screenshot=" + shot, "--window-size=900,1200", url}),
-      env);
-  ASSERT_EQ(screenshot.status, 0) << screenshot.errors;
-  EXPECT_EQ(ReadHostFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // As wide as A4's text at 96 dpi, and as a phone; REPORT_SCREENSHOTS keeps the pictures there.
+  const char* keep = std::getenv("REPORT_SCREENSHOTS");
+  for (const char* size : {"794,1123", "390,844"}) {
+    std::string shot = dir.path() + "/report-" + size + ".png";
+    RunResult screenshot =
+        RunProcess(Chromium(dir.path() + "/profile",
+                            {"--screenshot=" + shot, std::string("--window-size=") + size, url}),
+                   env);
+    ASSERT_EQ(screenshot.status, 0) << screenshot.errors;
+    EXPECT_EQ(ReadHostFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    if (keep != nullptr) {
+      std::filesystem::copy_file(shot, std::string(keep) + "/report-" + size + ".png",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
 
   std::string pdf = dir.path() + "/report.pdf";
   RunResult printed = RunProcess(

@@ -32,12 +32,12 @@ TEST_F(ReportRun, ConfiguredJournalWithAnUnreadableLine) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output,
             "Hours 2026-03-02 to 2026-03-08\n\n"
-            "Job    Sub    Hours\n"
-            "-------------------\n"
-            "123    2       2:00\n"
-            "123    total   2:00\n"
-            "-------------------\n"
-            "Total          2:00\n");
+            "Job    Description  Sub    Hours\n"
+            "--------------------------------\n"
+            "123    House        2       2:00\n"
+            "123                 total   2:00\n"
+            "--------------------------------\n"
+            "Total                       2:00\n");
   EXPECT_EQ(run.errors,
             "tarvelin-report: f:\\logs\\tarvelin.jnl: line 3 cannot be read; skipped\n");
 }
@@ -69,6 +69,12 @@ TEST_F(ReportRun, OutputsAndFailures) {
   RunResult wrong = Report({"--by", "colour"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_NE(wrong.errors.find("unknown key for --by: colour"), std::string::npos);
+  RunResult backwards = Report({"--from", "2026-03-09", "--to", "2026-03-02"});
+  EXPECT_EQ(backwards.status, 2);
+  EXPECT_EQ(backwards.output, "");
+  EXPECT_NE(backwards.errors.find("--from 2026-03-09 is later than --to 2026-03-02"),
+            std::string::npos)
+      << backwards.errors;
 
   std::filesystem::remove(site_.Host("f/logs/tarvelin.jnl"));
   RunResult missing = Report({});

@@ -16,13 +16,14 @@ int32_t Day(std::string_view text) {
 }
 
 // Week 10 of 2026 (Monday 2 March to Sunday 8 March) and around it.
-const std::string kOffice =
-    WithHeader(JournalFixtureLine("2026-03-02T09:00", 150, "Ann Lee", "123", "2") +
-               JournalFixtureLine("2026-03-02T13:00", 45, "John Smith", "123", "2") +
-               JournalFixtureLine("2026-03-03T08:00", 60, "Ann Lee", "123", "3", "roof.dwg") +
-               JournalFixtureLine("2026-03-08T23:30", 90, "John Smith", "45", "1") +  // into Monday
-               JournalFixtureLine("2026-03-09T08:00", 480, "Ann Lee", "45", "1") +
-               JournalFixtureLine("2026-03-01T10:00", 30, "Ann Lee", "45", "1"));
+const std::string kOffice = WithHeader(
+    JournalFixtureLine("2026-03-02T09:00", 150, "Ann Lee", "123", "2") +
+    JournalFixtureLine("2026-03-02T13:00", 45, "John Smith", "123", "2") +
+    JournalFixtureLine("2026-03-03T08:00", 60, "Ann Lee", "123", "3", "roof.dwg") +
+    JournalFixtureLine("2026-03-08T23:30", 90, "John Smith", "45", "1", "house.dwg",
+                       "Library") +  // into Monday
+    JournalFixtureLine("2026-03-09T08:00", 480, "Ann Lee", "45", "1", "house.dwg", "Library roof") +
+    JournalFixtureLine("2026-03-01T10:00", 30, "Ann Lee", "45", "1", "house.dwg", "Library roof"));
 
 TEST(ReportJournal, SkipsUnreadableLinesNamingThem) {
   std::string good = JournalFixtureLine("2026-03-02T09:00", 60, "Ann", "123", "2");
@@ -108,16 +109,17 @@ struct TableCase {
 
 TEST(ReportTable, TablesOfTheOfficeJournal) {
   const TableCase cases[] = {
-      {{},  // the current week by job and sub number; a session counts where it started
-       "Job    Sub    Hours\n"
-       "-------------------\n"
-       "123    2       3:15\n"
-       "123    3       1:00\n"
-       "123    total   4:15\n"
-       "45     1       1:30\n"
-       "45     total   1:30\n"
-       "-------------------\n"
-       "Total          5:45\n"},
+      {{},  // the current week by job and sub number; a session counts where it started; job
+            // numbers sort as numbers; a job's description is its newest line's
+       "Job    Description   Sub    Hours\n"
+       "---------------------------------\n"
+       "45     Library roof  1       1:30\n"
+       "45                   total   1:30\n"
+       "123    House         2       3:15\n"
+       "123    House         3       1:00\n"
+       "123                  total   4:15\n"
+       "---------------------------------\n"
+       "Total                        5:45\n"},
       {{"--by", "user"},
        "User        Hours\n"
        "-----------------\n"
@@ -126,25 +128,25 @@ TEST(ReportTable, TablesOfTheOfficeJournal) {
        "-----------------\n"
        "Total        5:45\n"},
       {{"--by=sub", "--from", "2026-03-01", "--to", "2026-03-09"},
-       "Sub    Hours\n"
-       "------------\n"
-       "123.2   3:15\n"
-       "123.3   1:00\n"
-       "45.1   10:00\n"
-       "------------\n"
-       "Total  14:15\n"},
+       "Sub    Description   Hours\n"
+       "--------------------------\n"
+       "45.1   Library roof  10:00\n"
+       "123.2  House          3:15\n"
+       "123.3  House          1:00\n"
+       "--------------------------\n"
+       "Total                14:15\n"},
       {{"--by", "week,job", "--from", "2026-03-01"},
-       "Week      Job    Hours\n"
-       "----------------------\n"
-       "2026-W09  45      0:30\n"
-       "2026-W09  total   0:30\n"
-       "2026-W10  123     4:15\n"
-       "2026-W10  45      1:30\n"
-       "2026-W10  total   5:45\n"
-       "2026-W11  45      8:00\n"
-       "2026-W11  total   8:00\n"
-       "----------------------\n"
-       "Total            14:15\n"},
+       "Week                   Job    Description   Hours\n"
+       "-------------------------------------------------\n"
+       "W09 23 Feb-1 Mar 2026  45     Library roof   0:30\n"
+       "W09 23 Feb-1 Mar 2026  total                 0:30\n"
+       "W10 2-8 Mar 2026       45     Library roof   1:30\n"
+       "W10 2-8 Mar 2026       123    House          4:15\n"
+       "W10 2-8 Mar 2026       total                 5:45\n"
+       "W11 9-15 Mar 2026      45     Library roof   8:00\n"
+       "W11 9-15 Mar 2026      total                 8:00\n"
+       "-------------------------------------------------\n"
+       "Total                                       14:15\n"},
       {{"--by", "day", "--job", "45", "--to", "2026-03-08"},
        "Day         Hours\n"
        "-----------------\n"
@@ -161,10 +163,10 @@ TEST(ReportTable, TablesOfTheOfficeJournal) {
        "-------------------------\n"
        "Total               12:00\n"},
       {{"--job", "999"},
-       "Job    Sub  Hours\n"
-       "-----------------\n"
-       "-----------------\n"
-       "Total        0:00\n"},
+       "Job    Description  Sub  Hours\n"
+       "------------------------------\n"
+       "------------------------------\n"
+       "Total                     0:00\n"},
   };
   JournalContents journal = ParseJournal(kOffice, "J");
   ASSERT_TRUE(journal.warnings.empty());
@@ -204,6 +206,128 @@ TEST(ReportCsv, QuotesAsSpreadsheetsRead) {
             "\"say \"\"x\"\".dwg\",Ann,0:20,0.33\r\n");
 }
 
+// Weeks carry their dates in tables; the CSV keeps the ISO week and adds its first day, and the
+// job's description, as new last columns.
+TEST(ReportTable, WeekLabelsAndTheCsvsNewColumns) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"2026-10-26", "W44 26 Oct-1 Nov 2026"},
+      {"2026-03-02", "W10 2-8 Mar 2026"},
+      {"2025-12-29", "W01 29 Dec 2025-4 Jan 2026"},
+      {"2026-12-28", "W53 28 Dec 2026-3 Jan 2027"},
+  };
+  for (const auto& [monday, label] : labels) EXPECT_EQ(WeekLabel(Day(monday)), label) << monday;
+
+  JournalContents journal = ParseJournal(kOffice, "J");
+  ReportFilter all;
+  EXPECT_EQ(FormatCsv(BuildReport(journal.sessions, all, {ReportKey::Week, ReportKey::Job})),
+            "Week,Job,Hours,Decimal hours,Description,Week start\r\n"
+            "2026-W09,45,0:30,0.50,Library roof,2026-02-23\r\n"
+            "2026-W10,45,1:30,1.50,Library roof,2026-03-02\r\n"
+            "2026-W10,123,4:15,4.25,House,2026-03-02\r\n"
+            "2026-W11,45,8:00,8.00,Library roof,2026-03-09\r\n");
+}
+
+// Job numbers that are numbers sort by value (one value by its text: 0123 before 123), before
+// the others, which sort as text; sub numbers likewise within their job.
+TEST(ReportTable, JobNumbersSortAsNumbersThenAsText) {
+  std::string lines;
+  for (const char* job : {"9001", "88", "A7", "123", "77", "501", "124", "0123", "B"}) {
+    lines += JournalFixtureLine("2026-03-02T09:00", 60, "Ann", job, "10");
+    lines += JournalFixtureLine("2026-03-02T09:00", 60, "Ann", job, "9");
+  }
+  JournalContents journal = ParseJournal(lines, "J");
+  Report report = BuildReport(journal.sessions, ReportFilter{}, {ReportKey::Sub});
+  std::vector<std::string> order;
+  for (const ReportRow& row : report.rows) order.push_back(row.keys[0]);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"77.9", "77.10", "88.9", "88.10", "0123.9", "0123.10",
+                                      "123.9", "123.10", "124.9", "124.10", "501.9", "501.10",
+                                      "9001.9", "9001.10", "A7.9", "A7.10", "B.9", "B.10"}));
+}
+
+// Every figure comes from whole seconds: the total rounds half up, and each level's rows get
+// their shares by the largest remainders, so that they sum to the line above them, in h:mm and
+// in decimal hours alike.
+TEST(ReportTable, RowsAddUpToTheirTotals) {
+  JournalContents halves =
+      ParseJournal(JournalFixtureLine("2026-03-02T09:00", 0, "Ann", "1", "1") +
+                       JournalFixtureLine("2026-03-02T10:00", 0, "Bo", "1", "1"),
+                   "J");
+  for (JournalSession& session : halves.sessions) session.seconds = 90;
+  Report byUser = BuildReport(halves.sessions, ReportFilter{}, {ReportKey::User});
+  EXPECT_EQ(FormatTable(byUser),
+            "User   Hours\n"
+            "------------\n"
+            "Ann     0:02\n"
+            "Bo      0:01\n"
+            "------------\n"
+            "Total   0:03\n");
+  EXPECT_EQ(FormatCsv(byUser), "User,Hours,Decimal hours\r\nAnn,0:02,0.03\r\nBo,0:01,0.02\r\n");
+
+  halves.sessions.resize(1);
+  halves.sessions[0].seconds = 10530;
+  EXPECT_EQ(FormatCsv(BuildReport(halves.sessions, ReportFilter{}, {ReportKey::User})),
+            "User,Hours,Decimal hours\r\nAnn,2:56,2.93\r\n");
+
+  const std::pair<std::vector<int64_t>, std::vector<int64_t>> shares[] = {
+      {{90, 90, 90}, {2, 2, 1}},         // 4.5 minutes: 5, the first two remainders win
+      {{29, 29, 29, 29}, {1, 1, 0, 0}},  // each rounds to 0, together to 2
+      {{3600, 0}, {60, 0}},
+      {{}, {}},
+  };
+  for (const auto& [seconds, minutes] : shares) {
+    int64_t total = 0;
+    for (int64_t part : seconds) total += part;
+    std::vector<int64_t> got;
+    for (ShownHours shown : ShareHours(seconds, RoundedHours(total))) got.push_back(shown.minutes);
+    EXPECT_EQ(got, minutes) << ::testing::PrintToString(seconds);
+  }
+
+  // Six people, eight weeks, sessions of odd lengths: at every level the rows sum to the line
+  // above them.
+  std::vector<JournalSession> sessions;
+  uint32_t seed = 12345;
+  const char* users[] = {"Ann", "Bo", "Cy", "Di", "Ed", "Flo"};
+  const char* jobs[] = {"9", "77", "123", "501", "9001"};
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    sessions.push_back({Day("2026-09-07") + static_cast<int32_t>(seed % 56),
+                        static_cast<int32_t>(seed / 56 % 20000), users[seed / 7 % 6],
+                        jobs[seed / 11 % 5], "1", "Job", "a.dwg"});
+  }
+  const std::vector<ReportKey> keyings[] = {{ReportKey::User},
+                                            {ReportKey::Week, ReportKey::Job},
+                                            {ReportKey::Job, ReportKey::User},
+                                            {ReportKey::Day}};
+  for (const std::vector<ReportKey>& keys : keyings) {
+    std::vector<TableLine> lines = TableLines(BuildReport(sessions, ReportFilter{}, keys));
+    ShownHours group, all;
+    for (const TableLine& line : lines) {
+      if (line.kind == LineKind::Row) {
+        group.minutes += line.shown.minutes;
+        group.hundredths += line.shown.hundredths;
+        continue;
+      }
+      if (line.kind == LineKind::GroupTotal || keys.size() == 1) {
+        if (keys.size() == 2) {
+          EXPECT_EQ(group.minutes, line.shown.minutes);
+          EXPECT_EQ(group.hundredths, line.shown.hundredths);
+          group = line.shown;
+        }
+        all.minutes += group.minutes;
+        all.hundredths += group.hundredths;
+        group = {};
+      }
+      if (line.kind == LineKind::Total) {
+        EXPECT_EQ(all.minutes, line.shown.minutes) << keys.size();
+        EXPECT_EQ(all.hundredths, line.shown.hundredths) << keys.size();
+        EXPECT_EQ(line.shown.minutes, (line.seconds + 30) / 60);
+        EXPECT_EQ(line.shown.hundredths, (line.seconds + 18) / 36);
+      }
+    }
+  }
+}
+
 TEST(ReportOptions, DefaultsAndErrors) {
   ReportOptions defaults = ParseReportOptions({}, Day("2026-03-08"));  // a Sunday
   EXPECT_EQ(PeriodText(defaults.filter), "2026-03-02 to 2026-03-08");
@@ -225,6 +349,7 @@ TEST(ReportOptions, DefaultsAndErrors) {
       {"--chec"},
       {"--csv=yes"},
       {"--htm", "p.html"},
+      {"--from", "2026-03-09", "--to", "2026-03-08"},
   };
   for (const std::vector<std::string>& args : wrong) {
     try {

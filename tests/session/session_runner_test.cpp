@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/session/session_site.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -145,9 +147,10 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
     Records ran;
   };
   const Case cases[] = {
-      // Ctrl-C reaches every process of the terminal's group: it ends the CAD program only.
-      {"Ctrl-C in the CAD program", "acad.exe", SIGINT, true, {"acad.exe", "between", "korvash"}},
-      {"SIGQUIT in the CAD program", "acad.exe", SIGQUIT, true, {"acad.exe", "between", "korvash"}},
+      // Ctrl-C reaches every process of the terminal's group: it ends a line after the CAD
+      // line, never the runner.
+      {"Ctrl-C in a later line", "between", SIGINT, true, {"acad.exe", "between", "korvash"}},
+      {"SIGQUIT in a later line", "between", SIGQUIT, true, {"acad.exe", "between", "korvash"}},
       // The runner passes SIGTERM or SIGHUP on, and then runs only the logger's line.
       {"SIGTERM to the runner", "acad.exe", SIGTERM, false, {"acad.exe", "korvash"}},
       {"SIGHUP to the runner", "acad.exe", SIGHUP, false, {"acad.exe", "korvash"}},
@@ -172,6 +175,84 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
     EXPECT_EQ(ran, c.ran) << c.what;
     EXPECT_EQ(result.status, 0) << c.what << ": the logger's status";
   }
+}
+
+// What the CAD line and the lines after it are given: the CAD line runs with SIGINT and SIGQUIT
+// ignored, the others with the runner's own dispositions; the lines after it learn how it ended.
+TEST_F(SessionRunner, TheCadLineIgnoresInterruptsAndTheLinesAfterItLearnHowItEnded) {
+  // Notes whether SIGINT (bit 2) and SIGQUIT (bit 3) are ignored, and TARVELIN_CAD_END.
+  const std::string kNoting =
+      "#!/bin/sh\n"
+      "ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)\n"
+      "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" $((0x$ignored & 6)) "
+      "\"${TARVELIN_CAD_END-unset}\" >> \"$RECORD\"\n";
+  struct Case {
+    const char* what;
+    const char* cadEnds;  // the end of the CAD program's script
+    const char* cadEnd;
+  };
+  const Case cases[] = {
+      {"a normal end", "exit 0\n", ""},
+      {"a status", "exit 3\n", "status 3"},
+      {"a crash", "kill -SEGV $$\n", "signal 11"},
+      {"a crash as a shell reports it", "exit 139\n", "signal 11"},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    for (const char* program : {"c/acad/acad.exe", "c/acad/between", "c/tarvelin/korvash"}) {
+      std::string path = fresh.Host(program);
+      WriteHostFile(path, kNoting + (program == std::string("c/acad/acad.exe") ? c.cadEnds : ""));
+      chmod(path.c_str(), 0755);
+    }
+    fresh.LauncherWrites(kBatchWithMiddleLine);
+    fresh.Set("TARVELIN_CAD_END=signal 9");  // the caller's, which no line may take for its own
+    RunnerResult result = fresh.Run();
+    Records records = fresh.Records();
+    ASSERT_EQ(records.size(), 4u) << c.what;
+    EXPECT_EQ(records[1], "acad.exe|6|unset") << c.what;
+    EXPECT_EQ(records[2], "between|0|" + std::string(c.cadEnd)) << c.what;
+    EXPECT_EQ(records[3], "korvash|0|" + std::string(c.cadEnd)) << c.what;
+    EXPECT_EQ(result.status, 0) << c.what;
+  }
+}
+
+TEST_F(SessionRunner, CtrlCWhileTheCadProgramRunsDoesNotEndIt) {
+  // It notes its start, waits, and notes that it lived on to its own end.
+  WriteHostFile(site.Host("c/acad/acad.exe"),
+                "#!/bin/sh\n"
+                "echo 'acad.exe|started' >> \"$RECORD\"\n"
+                "sleep 1\n"
+                "echo 'acad.exe|ended' >> \"$RECORD\"\n");
+  chmod(site.Host("c/acad/acad.exe").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run("acad.exe|started", SIGINT, true);
+  EXPECT_EQ(ProgramRecords(),
+            (Records{"acad.exe|started", "acad.exe|ended", "korvash|" + Job() + "|/stop"}));
+  EXPECT_EQ(result.status, 0);
+}
+
+// On a terminal: a CAD program that made its own process group the terminal's foreground is
+// followed by the logger in the foreground again.
+TEST_F(SessionRunner, TheTerminalIsTheRunnersAgainAfterTheCadProgram) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::copy_file(TERMINAL_GRABBER, site.Host("c/acad/acad.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  // The logger notes its process group and the terminal's foreground group.
+  WriteHostFile(site.Host("c/tarvelin/korvash"),
+                "#!/bin/sh\n"
+                "set -- $(cat /proc/$$/stat)\n"
+                "echo \"korvash|$5|$8\" >> \"$RECORD\"\n");
+  chmod(site.Host("c/tarvelin/korvash").c_str(), 0755);
+  site.LauncherWrites(kBatch);
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  TmuxSession session({site.Host("c/tarvelin/tarvelin-session")}, options);
+  ASSERT_EQ(session.WaitForExit(), 0);
+  Records records = ProgramRecords();
+  ASSERT_EQ(records.size(), 1u);
+  std::string groups = records[0].substr(records[0].find('|') + 1);
+  EXPECT_EQ(groups.substr(0, groups.find('|')), groups.substr(groups.find('|') + 1))
+      << "the logger's group is the foreground: " << records[0];
 }
 
 TEST_F(SessionRunner, CtrlCBetweenTheCadProgramAndTheLoggerStillBooks) {

@@ -62,7 +62,7 @@ void SessionSite::AddRecorder(const std::string& relative, const std::string& la
   MakeProgram(Host(relative), text);
 }
 
-RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGroup) const {
+std::vector<std::string> SessionSite::Environment() const {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
@@ -84,6 +84,11 @@ RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGro
   }
   std::vector<std::string> entries;
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+RunnerResult SessionSite::Run(const std::string& waitFor, int signal, bool toGroup) const {
+  std::vector<std::string> entries = Environment();
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);

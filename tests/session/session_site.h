@@ -26,6 +26,8 @@ class SessionSite {
   // wait HOLD_SECONDS (default 30) before it ends.
   void AddRecorder(const std::string& relative, const std::string& label = "") const;
   void Set(const std::string& nameValue) { environment_.push_back(nameValue); }
+  // The environment of a run, NAME=value; it writes the launcher's batch file to hand over.
+  std::vector<std::string> Environment() const;
 
   // Runs tarvelin-session on a pseudo-terminal in a process group of its own, waiting at most 30
   // seconds. Once a

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shared/settings.h"
 #include "tests/support/temp_site.h"
@@ -96,6 +97,39 @@ TEST_F(SettingsTest, SecuritySortAndShroomValues) {
     EXPECT_EQ(settings.securityOn, c.securityOn) << c.lines;
     EXPECT_EQ(settings.sortMode, c.sortMode) << c.lines;
     EXPECT_EQ(settings.launchPrefix, c.launchPrefix) << c.lines;
+  }
+}
+
+TEST_F(SettingsTest, DrawingExtensions) {
+  using Extensions = std::vector<std::string>;
+  struct Case {
+    std::string line;
+    Extensions extensions;  // empty: the setting is refused
+  };
+  const Case cases[] = {
+      {"", {".dwg"}},
+      {"drawing=dxf\r\n", {".dxf"}},
+      {"DRAWING=DXF,DWG\r\n", {".dxf", ".dwg"}},
+      {"drawing=dxf\\\r\n", {".dxf"}},
+      {"drawing=\r\n", {}},
+      {"drawing=dxf,\r\n", {}},
+      {"drawing=.dxf\r\n", {}},
+      {"drawing=dxf,dxf\r\n", {}},
+      {"drawing=scr\r\n", {}},
+      {"drawing=drawing\r\n", {}},
+      {"drawing=dx f\r\n", {}},
+      {"drawing=a,b,c,d,e\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    Config(kLauncherBase + c.line);
+    if (c.extensions.empty()) {
+      EXPECT_EQ(MessageOf([] { LoadSettingsFor(kProgram); }),
+                "Invalid drawing= setting within C:\\TOOLS\\tarvelin.cfg: up to 4 extensions of 1 "
+                "to 3 letters, separated by commas")
+          << c.line;
+    } else {
+      EXPECT_EQ(LoadSettingsFor(kProgram).drawingExtensions, c.extensions) << c.line;
+    }
   }
 }
 

@@ -89,6 +89,10 @@ TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
       {"dir", "--colour", "red"},
       {"dir", "--sec", "off"},
       {"dir", "--force=yes"},
+      {"dir", "--drawing", "dxf,scr"},
+      {"dir", "--drawing", "d w g"},
+      {"dir", "--cad-command", "librecad %f\nrm -rf ~"},
+      {"dir", "--cad", "/bin/cad", "--cad-command", "librecad %f"},
   };
   for (const std::vector<std::string>& words : wrong) {
     try {
@@ -179,6 +183,70 @@ TEST_F(SiteInit, TheSitesOwnCadProgramAndMissingPrograms) {
   ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--cad", cad});
   ASSERT_EQ(made.status, 0) << made.errors;
   EXPECT_EQ(ReadHostFile(Site("c/acad/acad.exe")), "#!/bin/sh\nexit 0\n");
+}
+
+// Laid out from an installed package (its tarvelin.cfg a link to /etc), the site holds wrappers
+// that start the installed programs with the site's directory named: an upgrade that replaces
+// the installed files reaches the site, and each program finds the site's tarvelin.cfg.
+TEST_F(SiteInit, ASiteOfTheInstalledPackageRunsWhatIsInstalledNow) {
+  fs::path built = fs::path(TARVELIN_SITE).parent_path(), installed = scratch.path() + "/lib";
+  fs::create_directories(installed);
+  for (const char* name : {"tarvelin", "korvash", "tarvelin-session", "tarvelin-site",
+                           "tarvelin-report", "tarvelin-cad"}) {
+    fs::copy_file(built / name, installed / name);
+  }
+  fs::create_symlink("/etc/tarvelin/tarvelin.cfg", installed / "tarvelin.cfg");
+  ToolRun made =
+      RunProgram(scratch, {installed / "tarvelin-site", "init", Site(), "--security", "off"}, "");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("acadexe=c:\\acad\\"),
+            std::string::npos);
+
+  // The upgrade: every installed program replaced by a newer one.
+  struct Program {
+    std::string site, installed, directory;
+  };
+  const Program programs[] = {
+      {"c/tarvelin/korvash", "korvash", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin", "tarvelin", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-session", "tarvelin-session", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-site", "tarvelin-site", Site("c/tarvelin")},
+      {"c/tarvelin/tarvelin-report", "tarvelin-report", Site("c/tarvelin")},
+      {"c/acad/acad.exe", "tarvelin-cad", Site("c/acad")},
+  };
+  for (const Program& program : programs) {
+    fs::path file = installed / program.installed;
+    fs::remove(file);
+    WriteHostFile(file, "#!/bin/sh\necho \"newer $0 in $TARVELIN_PROGRAM_DIR: $*\"\n");
+    fs::permissions(file, fs::perms(0755));
+  }
+  for (const Program& program : programs) {
+    ToolRun run = RunProgram(scratch, {Site(program.site), "a b", "c"}, "");
+    EXPECT_EQ(run.status, 0) << program.site;
+    EXPECT_EQ(run.output, "newer " + (installed / program.installed).string() + " in " +
+                              program.directory + ": a b c\n")
+        << program.site;
+  }
+}
+
+TEST_F(SiteInit, ARealCadProgramThroughTheAdapter) {
+  SiteInitOptions options = ParseSiteInit(
+      {Site(), "--security", "off", "--cad-command", "librecad %f", "--drawing", "DXF,dwg"});
+  EXPECT_TRUE(SiteConfigText(options).ends_with("mintime=0\r\ndrawing=dxf,dwg\r\n"));
+
+  ToolRun made = RunTool(scratch, {"init", Site(), "--security", "off", "--cad-command",
+                                   "LibreCAD %f", "--drawing", "dxf"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(ReadHostFile(Site("c/acad/acad.exe")),
+            ReadHostFile(fs::path(TARVELIN_SITE).parent_path() / "tarvelin-cad-open"));
+  EXPECT_EQ(ReadHostFile(Site("c/acad/tarvelin-cad-open.cfg")), "LibreCAD %f\n")
+      << "the command as given";
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("\r\ndrawing=dxf\r\n"),
+            std::string::npos);
+  // Laid out again with the stand-in, the adapter's command goes.
+  ToolRun again = RunTool(scratch, {"init", Site(), "--security", "off", "--force"});
+  ASSERT_EQ(again.status, 0) << again.errors;
+  EXPECT_FALSE(fs::exists(Site("c/acad/tarvelin-cad-open.cfg")));
 }
 
 // The printed command starts a session: the session runner, then the launcher on the new site

@@ -78,7 +78,7 @@ void TempSite::SetUp() {
 }
 
 void TempSite::TearDown() {
-  (void)chdir("/");
+  [[maybe_unused]] int left = chdir("/");
   site_.reset();
   unsetenv("TARVELIN_DRIVES");
   unsetenv("TARVELIN_DOS_STATE");

@@ -50,7 +50,7 @@ bool SelectDrive(char letter) {
   if (drive == nullptr) return false;
   State().current = drive->letter;
   // A drive whose directory cannot be entered is still selected, as DOS selects it.
-  (void)chdir(HostCurrentDir(*drive).c_str());
+  [[maybe_unused]] int entered = chdir(HostCurrentDir(*drive).c_str());
   SaveState();
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,10 +264,20 @@ std::string HostParentOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-std::string ProgramHostPath() {
+std::string ExecutableHostPath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path);
   return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+std::string ProgramHostPath() {
+  std::string executable = ExecutableHostPath();
+  const char* place = getenv(kProgramDirVariable);
+  if (executable.empty() || place == nullptr || place[0] != '/') return executable;
+  std::string directory = place;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  if (directory != "/") directory += '/';
+  return directory + std::string(HostNameOf(executable));
 }
 
 }  // namespace dos

@@ -49,7 +49,13 @@ inline std::string HostCurrentDir(const Drive& drive) {
 std::string HostParentOf(const std::string& hostPath);
 // The last name of a host path: all of it when it has no "/".
 std::string_view HostNameOf(std::string_view hostPath);
-// Host path of the running program's own file; empty if it cannot be read.
+// A site's wrapper names the site's program directory in this variable: the installed program
+// it starts then takes that directory for its own, and finds the site's tarvelin.cfg there.
+inline constexpr const char* kProgramDirVariable = "TARVELIN_PROGRAM_DIR";
+// Host path of the running program's own file; empty if it cannot be read. With
+// TARVELIN_PROGRAM_DIR set to an absolute directory, the program's name in that directory.
 std::string ProgramHostPath();
+// Host path of the running program's real file, whatever TARVELIN_PROGRAM_DIR says.
+std::string ExecutableHostPath();
 
 }  // namespace dos

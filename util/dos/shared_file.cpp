@@ -171,6 +171,13 @@ bool IsLink(const std::string& host) {
 int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned creationMode,
            bool& created) {
   int fd = -1;
+  if (disposition == Disposition::CreateNew) {
+    // O_EXCL never follows a link in the name's place, nor opens what stands there.
+    fd = open(host.c_str(), flags | O_CREAT | O_EXCL, creationMode);
+    if (fd < 0 && errno == EEXIST) throw RunError(kErrFileExists);
+    created = fd >= 0;
+    return fd;
+  }
   for (int tries = 0; tries < 3; ++tries) {
     fd = open(host.c_str(), flags);
     if (fd >= 0 || errno != ENOENT || disposition == Disposition::OpenExisting) return fd;
@@ -236,7 +243,11 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
     std::optional<std::string> asGiven = HostPathAsGiven(dosPath);
     std::string host = asGiven.value_or("");
     HostFd opened{-1, true, false, false};
-    if (asGiven) opened = OpenAsGiven(host, access, lastLink);
+    // A file made anew is never an existing one found under its name.
+    errno = ENOENT;
+    if (asGiven && disposition != Disposition::CreateNew) {
+      opened = OpenAsGiven(host, access, lastLink);
+    }
     if (opened.fd < 0) {
       host = ToHostPath(dosPath, asGiven && errno == ENOENT);
       opened = OpenHost(host, access, disposition, lastLink, creationMode);

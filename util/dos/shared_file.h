@@ -17,6 +17,7 @@ enum class Disposition {
   OpenExisting,      // 53 when missing
   CreateOrTruncate,  // emptied only once the sharing check has passed
   OpenOrCreate,
+  CreateNew,  // 58 when anything (a link too) stands in the name's place
 };
 // A symbolic link as the last name of the path. Anyone who may write a shared directory can
 // plant one, so by default an open never goes through it: OpenExisting and OpenOrCreate refuse

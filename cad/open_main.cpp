@@ -1,0 +1,140 @@
+// tarvelin-cad-open: the adapter that a site installs as its acad.exe to run a real CAD
+// program. It reads the launcher's batch line and script, maps the DOS names to the host files,
+// makes a new drawing from its prototype, and then becomes the site's CAD program (the command
+// of tarvelin-cad-open.cfg beside it), started without a shell, with its output in a log of the
+// user's own instead of on the terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/drawing_files.h"
+#include "cad/open_command.h"
+#include "shared/file_names.h"
+#include "shared/settings.h"
+#include "shared/state_directory.h"
+#include "shared/text_file.h"
+#include "util/cp437.h"
+#include "util/dos/dos_fs.h"
+#include "util/dos/paths.h"
+#include "util/run_error.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr int kRefused = 2;
+constexpr int kCannotStart = 126;
+constexpr int kNotFound = 127;
+constexpr int kReadingSeconds = 60;
+constexpr const char* kLogName = "cad-open.log";
+
+void Say(int fd, const std::string& text) {
+  std::string line = "tarvelin-cad-open: " + Cp437ToUtf8(text) + "\n";
+  (void)!write(fd, line.data(), line.size());
+}
+
+// A refusal stays on the terminal until the user has read it: the logger clears the screen.
+int Refuse(const std::string& text) {
+  Say(STDERR_FILENO, text);
+  if (isatty(STDIN_FILENO)) {
+    Say(STDERR_FILENO, "Press Enter to go on.");
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kReadingSeconds * 1000) > 0) tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  return kRefused;
+}
+
+std::string CommandFile() {
+  std::string self = dos::ProgramHostPath();
+  return self.substr(0, self.rfind('/') + 1) + std::string(kCadCommandFileName);
+}
+
+CadCommand ReadCommand(const std::string& hostFile) {
+  std::optional<std::string> dosFile = dos::FromHostPathAsNamed(hostFile);
+  if (!dosFile) throw CommandRefused("it lies on no drive of TARVELIN_DRIVES");
+  try {
+    // Read byte for byte: the command keeps its case and its backslashes.
+    return ParseCadCommand(ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow));
+  } catch (const RunError& failure) {
+    if (failure.code == kErrFileNotFound) throw CommandRefused("it is not there");
+    throw CommandRefused("it cannot be read (error " + std::to_string(failure.code) + ")");
+  }
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// The CAD program's output goes into the log, written anew for each session; the log's own
+// failure leaves it on the terminal rather than losing the session.
+void SendOutputToLog(const std::string& note, const std::vector<std::string>& arguments) {
+  std::string log;
+  try {
+    std::string directory = UserStateDirectory();
+    MakePrivateDirectories(directory);
+    log = directory + "/" + kLogName;
+  } catch (const RunError& failure) {
+    Say(STDERR_FILENO, "no log of the CAD program: " + failure.detail);
+    return;
+  }
+  int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Say(STDERR_FILENO, "no log of the CAD program: " + log + ": " + strerror(errno));
+    return;
+  }
+  fchmod(fd, 0600);
+  Say(fd, note);
+  Say(fd, "running " + Joined(arguments));
+  dup2(fd, STDOUT_FILENO);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
+}
+
+// terminal: the standard error that the adapter was given, for a program that cannot start.
+[[noreturn]] void Become(const std::vector<std::string>& arguments, int terminal) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  int error = errno;
+  std::string text = "cannot start " + arguments[0] + ": " + strerror(error);
+  Say(STDERR_FILENO, text);
+  if (terminal >= 0) dup2(terminal, STDERR_FILENO);
+  Refuse(text);
+  _exit(error == ENOENT ? kNotFound : kCannotStart);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string commandFile = CommandFile();
+  try {
+    CadCommand command = ReadCommand(commandFile);
+    CadFiles files = PrepareCadFiles(arguments, FirstDrawingExtension());
+    if (!files.script.empty() && !command.takesScript) {
+      return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
+                    " cannot be handed to the CAD program");
+    }
+    std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
+    int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    SendOutputToLog(files.note, program);
+    Become(program, terminal);
+  } catch (const CommandRefused& refusal) {
+    return Refuse("the CAD command of " + commandFile + ": " + refusal.what());
+  } catch (const CadRefusal& refusal) {
+    return Refuse(refusal.what());
+  } catch (const RunError& failure) {
+    return Refuse(failure.detail.empty() ? "failure " + std::to_string(failure.code)
+                                         : failure.detail);
+  }
+}

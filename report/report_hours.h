@@ -1,0 +1,22 @@
+#pragma once
+// Hours as the reports show them: every figure from whole seconds, never through binary
+// floating point, and parts that always add up to their whole.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Hours as shown, in whole minutes (h:mm) and in hundredths (decimal hours).
+struct ShownHours {
+  int64_t minutes = 0, hundredths = 0;
+};
+// The grand total rounded half up from whole seconds.
+ShownHours RoundedHours(int64_t seconds);
+// The shown hours of the parts of a whole already shown as whole: each part its whole units,
+// and the units left over go to the parts with the largest remainders (the earlier on a tie),
+// so that the parts always sum to the whole.
+std::vector<ShownHours> ShareHours(const std::vector<int64_t>& seconds, ShownHours whole);
+
+// Seconds as h:mm, rounded half up to the minute.
+std::string HoursText(int64_t seconds);
+std::string MinutesText(int64_t minutes);          // h:mm
+std::string DecimalHoursText(int64_t hundredths);  // 2.93

@@ -1,0 +1,45 @@
+#include "shared/state_directory.h"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/run_error.h"
+
+namespace {
+
+std::string HomeDirectory() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* user = getpwuid(geteuid());
+  if (user == nullptr || user->pw_dir == nullptr) {
+    throw RunError(kErrPathNotFound, "no home directory");
+  }
+  return user->pw_dir;
+}
+
+void MakePrivateDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw RunError(kErrPathFileAccess, "cannot create " + path + ": " + strerror(errno));
+  }
+}
+
+}  // namespace
+
+std::string UserStateDirectory() {
+  const char* given = getenv("XDG_STATE_HOME");
+  if (given != nullptr && given[0] == '/') return std::string(given) + "/tarvelin";
+  return HomeDirectory() + "/.local/state/tarvelin";
+}
+
+void MakePrivateDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    MakePrivateDirectory(path.substr(0, slash));
+  }
+  MakePrivateDirectory(path);
+}
