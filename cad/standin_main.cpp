@@ -168,7 +168,9 @@ int main(int argc, char** argv) {
     if (argc >= 2) Show("Drawing: " + std::string(argv[1]));
     if (argc >= 3) FollowScript(argv[2]);
   } catch (const RunError& failure) {
-    Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) : failure.detail);
+    Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) +
+                                      (failure.path.empty() ? "" : " (" + failure.path + ")")
+                                : failure.detail);
   }
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."

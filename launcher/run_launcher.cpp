@@ -18,6 +18,7 @@
 #include "screen/windows.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
+#include "shared/pending_store.h"
 #include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/terminal_check.h"
@@ -101,6 +102,7 @@ void MainSequence() {
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();
+  ShowPendingNote(ListPendingFiles(launcherState.settings.tempDir).size());
   EstablishUser();
   JobSelectionScreen();
 }

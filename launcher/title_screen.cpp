@@ -19,3 +19,14 @@ void ShowTitleScreen() {
   const std::string notice = " Time recording for AutoCAD draughting staff";
   PrintText(notice + std::string(57 - notice.size(), ' ') + "\xC6");
 }
+
+void ShowPendingNote(size_t waiting) {
+  if (waiting == 0) return;
+  std::string note = "\xB5 " + std::to_string(waiting) +
+                     (waiting == 1 ? " booking waits" : " bookings wait") +
+                     " from an earlier session: korvash /pending lists " +
+                     (waiting == 1 ? "it" : "them") + " \xC6";
+  LocateCursor(25, 3);
+  SetCursorShown(false);
+  PrintText(note);
+}

@@ -145,14 +145,15 @@ void AppendUser(const Settings& settings, std::string_view name, std::string_vie
 
 bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
                     const std::function<bool(std::vector<std::string>& lines)>& edit) {
-  dos::SharedFile hold = dos::OpenShared(settings.userFile, dos::Access::ReadWrite,
-                                         dos::Sharing::DenyReadWrite, disposition);
+  dos::SharedFile hold =
+      dos::OpenShared(settings.userFile, dos::Access::ReadWrite, dos::Sharing::DenyReadWrite,
+                      disposition, dos::LastLink::Refuse, kUserFileMode);
   std::string text = hold.ReadAll();
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);
   if (!edit(lines)) return false;
   dos::SafeReplace(settings.userFile, FileText(lines),
-                   settings.userDir + std::string(kUserTempName));
+                   settings.userDir + std::string(kUserTempName), kUserFileMode);
   hold.Close();
   return true;
 }

@@ -16,6 +16,8 @@
 inline constexpr int16_t kUserFieldWidth = 20;
 inline constexpr int16_t kUserLineBytes = 42;
 inline constexpr std::string_view kPasswordMask = "####################";
+// Names and passwords: never readable or writable by others, whatever the directory allows.
+inline constexpr unsigned kUserFileMode = 0660;
 
 // XOR with the key and 80h, byte by byte; its own inverse. An empty text or key stays as it is.
 void ScrambleText(std::string& text, std::string_view key);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -165,4 +166,36 @@ void JournalBooking(std::string_view logDir, std::string_view tempDir, const Ses
                      DrawingHostName(tempDir, session.fileSelected),
                      CadEndFromEnvironment()};
   AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
+}
+
+void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
+                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
+                           bool lunch) {
+  // The drawing's host name and the CAD program's end were the ended session's, not known now.
+  JournalEntry entry{stopDate,
+                     std::string(now),
+                     TimeToSeconds(elapsed),
+                     session,
+                     lunch ? "lunch" : "stop",
+                     WorkstationName(),
+                     "",
+                     ""};
+  AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
+}
+
+std::string DateText(CivilDate date) {
+  char text[16];
+  snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::optional<CivilDate> ParseDateText(std::string_view text) {
+  CivilDate date{};
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  std::string copy(text);
+  if (sscanf(copy.c_str(), "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3) {
+    return std::nullopt;
+  }
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
+  return date;
 }

@@ -3,6 +3,7 @@
 // per booking, with a header line when the file is created. The job logs keep totals only;
 // the journal says who booked when, for the reports.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,3 +61,10 @@ void AppendToJournal(std::string_view journalPath, std::string_view line);
 // name from the chosen file of tempDir. Throws RunError.
 void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
                     std::string_view now, std::string_view elapsed, bool lunch);
+// The same for a pending booking, booked later: it ended on stopDate at now.
+void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
+                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
+                           bool lunch);
+// "yyyy-mm-dd" and back; nullopt for a text that is no such date.
+std::string DateText(CivilDate date);
+std::optional<CivilDate> ParseDateText(std::string_view text);

@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "logger/log_session.h"
+#include "logger/pending_booking.h"
 #include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
 #include "shared/session_record.h"
 #include "shared/settings.h"
+#include "shared/user_temp_drive.h"
 #include "util/dos/mount_check.h"
 #include "util/pc_colors.h"
 #include "util/run_error.h"
@@ -33,19 +35,34 @@ int ShowSettingsError(const std::string& message) {
   return 1;
 }
 
+// Run by hand, outside a session, the logger takes the T: drive that a session would give it.
+void TakeUserTempDrive() {
+  try {
+    AddUserTempDrive();
+  } catch (const RunError&) {
+    // Without it a temp of t:\ is a path not found, which the settings say.
+  }
+}
+
 int RunCommand(std::string commandText) {
+  TakeUserTempDrive();
   Settings settings = LoadLoggerSettings();
   // Before any shared file is opened: locks that stay on this workstation protect nothing.
   // The temporary directory holds this user's own files only, on whatever file system.
   if (auto refusal = dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) {
     throw RunError(kErrSettings, *refusal);
   }
-  if (commandText.empty()) return FatalExit(std::nullopt);
   LowerCaseInPlace(commandText);
+  // Each word books what is pending first (the stop and the lunch within their booking).
   if (SSRCH("stop", commandText)) return LogSession(settings, false);
   if (SSRCH("lunch", commandText)) return LogSession(settings, true);
+  for (const std::string& line : BookPending(settings)) PrintSummaryLine(line);
   if (SSRCH("restart", commandText)) {
     ResetStartTime(settings.sessionFile);
+    return 0;
+  }
+  if (SSRCH("pending", commandText)) {
+    for (const std::string& line : PendingListing(settings)) PrintSummaryLine(line);
     return 0;
   }
   return FatalExit(std::nullopt);

@@ -40,7 +40,7 @@ struct JournalText {
 // when the given file lies on no drive.
 std::string JournalPath(const ReportOptions& options) {
   if (options.journalFile.empty()) {
-    return LoadLoggerSettings().logDir + std::string(kJournalName);
+    return LoadLogDirectoryFor(RequireProgramPathAsNamed()) + std::string(kJournalName);
   }
   std::error_code error;
   std::filesystem::path host = std::filesystem::absolute(options.journalFile, error);

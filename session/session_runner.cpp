@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "logger/pending_booking.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
@@ -16,8 +17,10 @@
 #include "shared/program_top.h"
 #include "shared/settings.h"
 #include "shared/terminal_check.h"
+#include "shared/user_temp_drive.h"
 #include "util/cp437.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/mount_check.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
@@ -126,6 +129,20 @@ int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
   return RunForeground(run);
 }
 
+// What earlier sessions could not book is booked before the user starts another, with the end
+// times that were kept; problems with the site are left for the launcher to tell.
+void BookPendingBeforeLauncher(const std::string& launcherHost) {
+  std::optional<std::string> program = dos::FromHostPathAsNamed(launcherHost);
+  if (!program) return;
+  try {
+    Settings settings = LoadLoggerSettingsFor(*program);
+    if (dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) return;
+    BookPending(settings);
+  } catch (const RunError&) {
+    // The launcher says what is wrong with the site.
+  }
+}
+
 int Session(const std::vector<std::string>& args) {
   static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
   // Other words are left alone, as they always were.
@@ -142,6 +159,7 @@ int Session(const std::vector<std::string>& args) {
     Complain("no T: drive of this user's own: " + failure.detail);
   }
   std::string launcher = LauncherHostPath();
+  BookPendingBeforeLauncher(launcher);
   std::optional<std::string> batchPath = BatchFileOf(launcher);
   FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
 

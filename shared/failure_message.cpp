@@ -32,5 +32,9 @@ std::string FailureMessage(int code) {
 }
 
 std::string FailureMessage(const RunError& failure) {
-  return failure.detail.empty() ? FailureMessage(failure.code) : failure.detail;
+  if (!failure.detail.empty()) return failure.detail;
+  std::string text = FailureMessage(failure.code);
+  bool missing = failure.code == kErrFileNotFound || failure.code == kErrPathNotFound;
+  if (missing && !failure.path.empty()) text += ": " + failure.path;
+  return text;
 }

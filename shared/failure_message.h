@@ -5,5 +5,6 @@
 #include "util/run_error.h"
 
 std::string FailureMessage(int code);
-// The failure's own message when it carries one, else the text of its code.
+// A refusal's own text, else the code's; a missing file or path is followed by the DOS path
+// that was looked for.
 std::string FailureMessage(const RunError& failure);

@@ -78,6 +78,10 @@ void ResetStartTime(std::string_view sessionFile) {
   dos::WriteOwnFile(sessionFile, bytes);
 }
 
+std::string ReadSessionBytes(std::string_view sessionFile) {
+  return dos::ReadOwnFile(sessionFile);
+}
+
 SessionRecord ReadSessionRecord(std::string_view sessionFile) {
   return ParseSessionRecord(dos::ReadOwnFile(sessionFile));
 }

@@ -36,3 +36,5 @@ std::string RestartSessionRecord(std::string_view bytes, std::string_view time);
 void WriteSessionRecord(std::string_view tempDir, const SessionStart& start);
 void ResetStartTime(std::string_view sessionFile);
 SessionRecord ReadSessionRecord(std::string_view sessionFile);
+// The record's bytes, as ReadSessionRecord reads them.
+std::string ReadSessionBytes(std::string_view sessionFile);

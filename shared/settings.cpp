@@ -197,3 +197,10 @@ Settings LoadLoggerSettingsFor(std::string_view programPath) {
   settings.trustedDrives = TrustedDrives(config, settings.configFile);
   return settings;
 }
+
+std::string LoadLogDirectoryFor(std::string_view programPath) {
+  std::string upperPath = UpperAscii(programPath);
+  std::string configFile = ConfigFileOf(upperPath);
+  std::string config = ReadConfigText(configFile, kLoggerSharing, ConfigFileOf(programPath));
+  return ExistingDirectorySetting(config, configFile, "log");
+}

@@ -62,6 +62,8 @@ Settings LoadSettingsFor(std::string_view programPath);
 // The logger's reads the configuration through programPath as given: RequireProgramPathAsNamed
 // finds it at once.
 Settings LoadLoggerSettingsFor(std::string_view programPath);
+// The report's one setting, log=, for a program at programPath; temp and the rest are not read.
+std::string LoadLogDirectoryFor(std::string_view programPath);
 inline Settings LoadSettings() {
   return LoadSettingsFor(RequireProgramPath());
 }

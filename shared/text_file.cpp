@@ -6,9 +6,10 @@ std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing, dos::La
   return file.ReadAll();
 }
 
-void CreateWholeFile(std::string_view dosPath, std::string_view bytes) {
-  dos::SharedFile file = dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
-                                         dos::Disposition::CreateOrTruncate);
+void CreateWholeFile(std::string_view dosPath, std::string_view bytes, unsigned allowed) {
+  dos::SharedFile file =
+      dos::OpenShared(dosPath, dos::Access::Write, dos::Sharing::DenyReadWrite,
+                      dos::Disposition::CreateOrTruncate, dos::LastLink::Refuse, allowed);
   file.WriteAt(0, bytes);
   file.Close();
 }

@@ -10,8 +10,11 @@
 std::string ReadTextFile(std::string_view dosPath, dos::Sharing sharing,
                          dos::LastLink lastLink = dos::LastLink::Refuse);
 
-// A file created anew in place of what stood there, held exclusively while it is written whole.
-void CreateWholeFile(std::string_view dosPath, std::string_view bytes);
+// A file created anew in place of what stood there, held exclusively while it is written whole;
+// it takes its directory's permissions (inherited_mode.h) less the bits not in allowed.
+void CreateWholeFile(std::string_view dosPath, std::string_view bytes, unsigned allowed = 0666);
+// A user's own file in the temporary directory: 0600, whatever the directory lets others do.
+inline constexpr unsigned kOwnFileMode = 0600;
 
 // A line ends at a carriage return (a line feed right after it belongs to the same end) or at a
 // lone line feed; a last line without an end counts as well. At most maxLines are returned.

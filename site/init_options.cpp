@@ -70,23 +70,28 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
       {"log", "a directory"},
       {"userid", "a directory"},
       {"cad", "a program"},
+      {"journal", "on or off"},
+      {"group", "a group"},
+      {"readable"},
       {"cad-command", "a command"},
       {"drawing", "extensions"},
       kHelpOption,
   };
   CommandLine line = ParseCommandLine(words, kSpecs);
   SiteInitOptions options;
-  std::string security = "on", minTime = "0";
+  std::string security = "on", minTime = "0", journal = "off";
   const std::pair<std::string_view, std::string*> values[] = {
       {"security", &security},       {"admin", &options.administrator},
       {"sort", &options.sort},       {"mintime", &minTime},
       {"shroom", &options.shroom},   {"job", &options.jobDir},
       {"log", &options.logDir},      {"userid", &options.userDir},
       {"cad", &options.cadProgram},  {"cad-command", &options.cadCommand},
-      {"drawing", &options.drawing},
+      {"drawing", &options.drawing}, {"journal", &journal},
+      {"group", &options.group},
   };
   for (const GivenOption& given : line.options) {
     options.force |= given.name == "force";
+    options.readable |= given.name == "readable";
     options.help |= given.name == "help";
     for (const auto& [name, value] : values) {
       if (given.name == name) *value = given.value;
@@ -97,6 +102,11 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
   options.directory = line.operands[0];
   if (security != "on" && security != "off") WrongCommandLine("--security takes on or off");
   options.securityOn = security == "on";
+  if (journal != "on" && journal != "off") WrongCommandLine("--journal takes on or off");
+  options.journalOn = journal == "on";
+  if (options.readable && options.group.empty()) {
+    WrongCommandLine("--readable opens the job directory of a site with --group");
+  }
   options.sort = LowerCased(options.sort);
   options.minTime = ParseMinTime(minTime);
   CheckOptions(options);

@@ -17,9 +17,12 @@ struct SiteInitOptions {
   // A real CAD program's command ("librecad %f"): the adapter tarvelin-cad-open becomes
   // acad.exe with this command beside it.
   std::string cadCommand;
-  std::string drawing;  // the drawing= value; empty: no such line
-  bool force = false;   // lay out a site again where one stands (its data is kept)
-  bool help = false;    // --help: the usage, nothing else
+  std::string drawing;     // the drawing= value; empty: no such line
+  bool force = false;      // lay out a site again where one stands (its data is kept)
+  bool journalOn = false;  // journal=on in tarvelin.cfg
+  std::string group;       // the shared directories' group (setgid, 2770); empty: none given
+  bool readable = false;   // with a group: the job directory 2775, readable by others
+  bool help = false;       // --help: the usage, nothing else
 };
 
 // The options of "init" (the words after it); a wrong command line throws

@@ -25,6 +25,7 @@ std::string SiteConfigText(const SiteInitOptions& options) {
       "mintime=" + std::to_string(options.minTime),
   };
   if (!options.shroom.empty()) lines.push_back("shroom=" + LowerCased(options.shroom));
+  if (options.journalOn) lines.push_back("journal=on");
   if (!options.drawing.empty()) lines.push_back("drawing=" + LowerCased(options.drawing));
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

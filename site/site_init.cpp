@@ -1,8 +1,12 @@
 #include "site/site_init.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "site/site_layout.h"
+#include "site/site_message.h"
+#include "site/site_permissions.h"
 #include "site/site_scripts.h"
 #include "util/run_error.h"
 
@@ -12,6 +16,18 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& text) {
   throw RunError(kErrRefused, text);
+}
+
+void LayOutSite(const SiteInitOptions& options, fs::path root, const fs::path& programDir,
+                const fs::path& cad, MadePaths& made) {
+  MakeDirectories(root, made);
+  root = fs::canonical(root);
+  std::string drives = UseSiteDrives(root);
+  LayOut(options, root, programDir, cad, made);
+  if (options.securityOn) MakeUserFile(options, root, made);
+
+  std::string command = SessionCommand(drives, SiteProgramDir(root).string());
+  WriteSiteScripts(root, drives, command, made);
 }
 
 }  // namespace
@@ -30,12 +46,12 @@ void InitSite(const SiteInitOptions& options, const std::string& programDir) {
     Refuse("with security on the site needs an administrator: --admin NAME");
   }
   fs::path cad = FindPrograms(options, programDir);
-  fs::create_directories(root);
-  root = fs::canonical(root);
-  std::string drives = UseSiteDrives(root);
-  LayOut(options, root, programDir, cad);
-  if (options.securityOn) MakeUserFile(options, root);
-
-  std::string command = SessionCommand(drives, SiteProgramDir(root).string());
-  WriteSiteScripts(root, drives, command);
+  if (options.group.empty() && geteuid() == 0) Complain(kRootWithoutGroup);
+  MadePaths made;
+  try {
+    LayOutSite(options, root, programDir, cad, made);
+  } catch (...) {
+    RemoveMade(made);
+    throw;
+  }
 }

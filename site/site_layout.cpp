@@ -8,6 +8,7 @@
 #include "shared/file_names.h"
 #include "site/site_config.h"
 #include "site/site_message.h"
+#include "site/site_permissions.h"
 #include "site/site_scripts.h"
 #include "site/site_users.h"
 #include "util/dos/dos_state.h"
@@ -35,7 +36,8 @@ bool IsInstalledPackage(const fs::path& programDir) {
 
 // The programs of the site: a wrapper for an installed program, else a hard link where the file
 // system allows it, else a copy.
-void PlaceProgram(const fs::path& from, const fs::path& to, bool wrap) {
+void PlaceProgram(const fs::path& from, const fs::path& to, bool wrap, MadePaths& made) {
+  NoteNewFile(to, made);
   fs::remove(to);
   if (wrap) {
     dos::SafeReplaceHost(to.string(), WrapperText(from, to.parent_path()));
@@ -47,12 +49,19 @@ void PlaceProgram(const fs::path& from, const fs::path& to, bool wrap) {
   fs::permissions(to, fs::status(from).permissions());
 }
 
-// The host directory of one of the site's DOS directories, made with its parents.
-std::string MakeSiteDirectory(const std::string& dosDirectory) {
+std::string HostDirectory(const std::string& dosDirectory) {
   std::string directory = dosDirectory;
   if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
-  std::string host = dos::ToHostPath(directory);
-  fs::create_directories(host);
+  return dos::ToHostPath(directory);
+}
+
+// The host directory of one of the site's shared DOS directories, made with its parents; with
+// a group it is the group's, before any file is made in it.
+std::string MakeSiteDirectory(const SiteInitOptions& options, const std::string& dosDirectory,
+                              MadePaths& made, mode_t groupMode = 02770) {
+  std::string host = HostDirectory(dosDirectory);
+  MakeDirectories(host, made);
+  if (!options.group.empty()) ShareWithGroup(host, SiteGroup(options.group), groupMode);
   return host;
 }
 
@@ -87,46 +96,56 @@ std::string UseSiteDrives(const fs::path& root) {
 }
 
 void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path& programDir,
-            const fs::path& cad) {
-  fs::create_directories(root / kProgramDir);
-  fs::create_directories(root / kCadDir);
-  fs::create_directories(root / "f");
-  std::string jobHost = MakeSiteDirectory(options.jobDir);
-  MakeSiteDirectory(options.logDir);
-  if (options.securityOn) MakeSiteDirectory(options.userDir);
+            const fs::path& cad, MadePaths& made) {
+  MakeDirectories(root / kProgramDir, made);
+  MakeDirectories(root / kCadDir, made);
+  MakeDirectories(root / "f", made);
+  std::string jobHost =
+      MakeSiteDirectory(options, options.jobDir, made, options.readable ? 02775 : 02770);
+  MakeSiteDirectory(options, options.logDir, made);
+  if (options.securityOn) MakeSiteDirectory(options, options.userDir, made);
 
   bool wrap = IsInstalledPackage(programDir);
   for (const char* name : kSessionPrograms) {
-    PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
+    PlaceProgram(programDir / name, root / kProgramDir / name, wrap, made);
   }
   for (const char* name : kOtherPrograms) {
     if (fs::exists(programDir / name)) {
-      PlaceProgram(programDir / name, root / kProgramDir / name, wrap);
+      PlaceProgram(programDir / name, root / kProgramDir / name, wrap, made);
     } else {
       Complain(std::string(name) + " is not beside this program: the site goes without it");
     }
   }
   // The package's own CAD program is followed like the others; a site's own is its own copy.
-  PlaceProgram(cad, root / kCadDir / kCadProgramName, wrap && cad.parent_path() == programDir);
+  PlaceProgram(cad, root / kCadDir / kCadProgramName, wrap && cad.parent_path() == programDir,
+               made);
   // The adapter reads its command beside itself, byte for byte.
   fs::path command = root / kCadDir / std::string(kCadCommandFileName);
   if (!options.cadCommand.empty()) {
+    NoteNewFile(command, made);
     dos::SafeReplaceHost(command.string(), options.cadCommand + "\n");
   } else {
     fs::remove(command);
   }
+  NoteNewFile(root / kProgramDir / kConfigFileName, made);
   dos::SafeReplaceHost((root / kProgramDir / kConfigFileName).string(), SiteConfigText(options));
   // An existing job file is the site's data: it stays.
   fs::path jobFile = fs::path(jobHost) / kJobFileName;
-  if (!fs::exists(jobFile)) dos::SafeReplaceHost(jobFile.string(), "");
+  if (!fs::exists(jobFile)) {
+    NoteNewFile(jobFile, made);
+    dos::SafeReplaceHost(jobFile.string(), "");
+  }
 }
 
-void MakeUserFile(const SiteInitOptions& options, const fs::path& root) {
-  std::string userFile = MakeSiteDirectory(options.userDir) + "/" + std::string(kUserFileName);
+void MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePaths& made) {
+  std::string userDir = HostDirectory(options.userDir);
+  std::string userFile = userDir + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
     return;
   }
+  NoteNewFile(userFile, made);
+  NoteNewFile(userDir + "/" + std::string(kUserTempName), made);
   SiteArgs args;
   args.operands = {options.administrator};
   args.configHostPath = (root / kProgramDir / kConfigFileName).string();

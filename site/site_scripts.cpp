@@ -29,12 +29,15 @@ std::string SessionCommand(const std::string& drives, const std::string& program
          ShellQuoted(programDir + "/tarvelin-session");
 }
 
-void WriteSiteScripts(const fs::path& root, const std::string& drives, const std::string& command) {
+void WriteSiteScripts(const fs::path& root, const std::string& drives, const std::string& command,
+                      MadePaths& made) {
   // The marker of a laid-out site comes last: an init that failed can simply be run again.
+  NoteNewFile(root / "session", made);
   dos::SafeReplaceHost(
       (root / "session").string(),
       "#!/bin/sh\n# Starts a Tarvelin session on this site.\nexec env " + command + " \"$@\"\n");
   fs::permissions(root / "session", fs::perms(0755));
+  NoteNewFile(root / "drives", made);
   dos::SafeReplaceHost((root / "drives").string(), drives + "\n");
   std::cout << "Site laid out in " << root.string() << ".\n"
             << "TARVELIN_DRIVES=" << drives << "\n"

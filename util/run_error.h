@@ -3,6 +3,7 @@
 // and shows the message that belongs to the code. Every code the programs use is named here.
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // The run-time failure codes.
@@ -62,4 +63,23 @@ struct RunError : std::exception {
   }
   int code;
   std::string detail;
+  std::string path;  // the DOS path that failed, when known: the messages name it
 };
+
+// A failure on the DOS path dosPath.
+inline RunError PathError(int failureCode, std::string dosPath) {
+  RunError failure(failureCode);
+  failure.path = std::move(dosPath);
+  return failure;
+}
+
+// Names dosPath in a failure that passes through, unless an inner operation named its own.
+template <typename Operation>
+auto NamingPath(std::string_view dosPath, Operation operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (RunError& failure) {
+    if (failure.path.empty()) failure.path = std::string(dosPath);
+    throw;
+  }
+}

@@ -107,6 +107,36 @@ TEST_F(SafeReplaceTest, WritesTheWholeFileWithTheRightModeAndGroupAndNoTemporary
   }
 }
 
+// As a file server's inherited permissions: the directory decides, not the umask.
+TEST_F(SafeReplaceTest, ANewFileTakesItsDirectorysReadAndWriteBits) {
+  struct Case {
+    mode_t directory, umask;
+    unsigned allowed;
+    mode_t file;
+  };
+  const Case cases[] = {
+      {02770, 022, 0666, 0660}, {02775, 077, 0666, 0664}, {0700, 0, 0666, 0600},
+      {0777, 022, 0666, 0666},  {02775, 022, 0660, 0660}, {0751, 0, 0666, 0640},
+  };
+  std::string dir = Host("c/Jobs");
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir + "/NEW.TXT");
+    std::filesystem::remove(dir + "/OPENED.TXT");
+    ASSERT_EQ(chmod(dir.c_str(), c.directory), 0);
+    mode_t old = umask(c.umask);
+    dos::SafeReplace("C:\\JOBS\\NEW.TXT", "abc", {}, c.allowed);
+    dos::OpenShared("C:\\JOBS\\OPENED.TXT", dos::Access::Write, dos::Sharing::DenyNone,
+                    dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, c.allowed);
+    umask(old);
+    EXPECT_EQ(StatOf(dir + "/NEW.TXT").st_mode & 07777, c.file) << std::oct << c.directory;
+    EXPECT_EQ(StatOf(dir + "/OPENED.TXT").st_mode & 07777, c.file) << std::oct << c.directory;
+  }
+  // A file that stands keeps its mode, less the bits not allowed (the user file's others).
+  ASSERT_EQ(chmod((dir + "/NEW.TXT").c_str(), 0666), 0);
+  dos::SafeReplace("C:\\JOBS\\NEW.TXT", "def", {}, 0660);
+  EXPECT_EQ(StatOf(dir + "/NEW.TXT").st_mode & 07777, 0660u);
+}
+
 // A temporary file as a replacement under way holds it; -1 when it cannot be held.
 int HeldAsUnderWay(const std::string& host) {
   int fd = open(host.c_str(), O_RDWR);
@@ -189,12 +219,6 @@ TEST_F(SafeReplaceTest, ATemporaryIsHeldWhileItIsWritten) {
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
-TEST_F(SafeReplaceTest, ANewFileFollowsTheUmask) {
-  umask(002);
-  dos::SafeReplace("C:\\NEW.TXT", "abc");
-  EXPECT_EQ(StatOf(Host("c/NEW.TXT")).st_mode & 07777, 0664u);
-}
-
 TEST_F(SafeReplaceTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   WriteHostFile(Host("c/outside"), "untouched");
   ASSERT_EQ(symlink(Host("c/outside").c_str(), Host("c/STATE.$$$").c_str()), 0);
@@ -239,14 +263,14 @@ TEST_F(SafeReplaceTest, SharedFilesAreCreatedInTheDirectorysGroup) {
   EXPECT_EQ(StatOf(dir + "/B.LOG").st_gid, groups->first);
 }
 
-// Runs body as user uid with the groups given (the first the primary one), umask 002.
+// Runs body as user uid with the groups given (the first the primary one), umask 022.
 int AsUser(uid_t uid, std::vector<gid_t> groups, const std::function<int()>& body) {
   return InChild([&] {
     if (setgroups(groups.size(), groups.data()) != 0 || setgid(groups[0]) != 0 ||
         setuid(uid) != 0) {
       return 90;
     }
-    umask(002);
+    umask(022);
     return body();
   });
 }
@@ -261,8 +285,8 @@ struct SharedDirectoryCase {
 TEST_F(SafeReplaceTest, WhatOneUserWroteTheOtherCanStillOpenAndRewrite) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch between two user ids";
   const SharedDirectoryCase cases[] = {
-      {"setgid directory", 02775, 4242},
-      {"plain directory, the first user's primary group another", 0775, 4343},
+      {"setgid directory", 02770, 4242},
+      {"plain directory, the first user's primary group another", 0770, 4343},
   };
   ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
   for (const SharedDirectoryCase& c : cases) {
@@ -297,7 +321,7 @@ TEST_F(SafeReplaceTest, WhatOneUserWroteTheOtherCanStillOpenAndRewrite) {
     for (const char* name : {"/TARVELIN.JOB", "/123.LOG"}) {
       struct stat st = StatOf(dir + name);
       EXPECT_EQ(st.st_gid, 4242u) << name;
-      EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0660u) << name;
     }
   }
 }

@@ -72,6 +72,19 @@ TEST_F(LauncherE2eTest, TitleLineAndEscEndsWithTheScreenWiped) {
   EXPECT_EQ(cursor.col, 1);
 }
 
+// Bookings of earlier sessions that wait in the pending store are told before a job is chosen.
+TEST_F(LauncherE2eTest, WaitingBookingsAreToldOnTheTitleScreen) {
+  site.Jobs(3);
+  WriteHostFile(site.Host("c/temp/P0000001.PND"), "waits");
+  WriteHostFile(site.Host("c/temp/P0000002.PCL"), "unconfirmed");
+  auto session = Start();
+  EXPECT_EQ(session->Text(25, 1, 75),
+            "╚═╡ 2 bookings wait from an earlier session: korvash /pending lists them ╞═");
+  EXPECT_EQ(session->Text(1, 1, 20), "╔═╡ Tarvelin 1.80  -");  // nothing scrolled
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
 TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {
   site.Jobs(25);
   auto session = Start();
@@ -184,7 +197,8 @@ TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
   session->SendText("e");
   EXPECT_EQ(session->WaitForExit(), 1);
   std::vector<std::string> lines = session->Lines();
-  EXPECT_EQ(lines[0].substr(0, 15), "file not found ");
+  // The message names the file that was looked for.
+  EXPECT_EQ(lines[0].substr(0, 37), "file not found: c:\\jobs\\tarvelin.job ");
   // In the terminal's own colours, not light grey on black.
   TerminalCells cells = session->Cells();
   EXPECT_EQ(cells[0][0].fg, -1);

@@ -107,6 +107,14 @@ TEST(KorvashConcurrency, BooksWhateverAKilledClockWrapperLeftBehind) {
   EXPECT_FALSE(HostFileExists(site.SessionFile()));
 }
 
+// Whether the workstation's pending store holds a booking.
+bool KeptPending(const Workstation& station) {
+  for (const auto& entry : std::filesystem::directory_iterator(station.directory + "/temp")) {
+    if (entry.path().extension() == ".PND") return true;
+  }
+  return false;
+}
+
 TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
   SiteBuilder site;
   std::string drives = site.Drives("CF");
@@ -151,9 +159,10 @@ TEST(KorvashConcurrency, SimultaneousStopsAllBookOnce) {
       booked[station.subNumber] += station.seconds;
       ++bookings;
     } else {
+      // Not booked: said so with its reason, and kept for a later run.
       EXPECT_EQ(station.status, 1);
-      EXPECT_EQ(output, "Could not Log-out\n");
-      EXPECT_TRUE(recordKept);
+      EXPECT_TRUE(output.starts_with("Could not Log-out\n")) << output;
+      EXPECT_TRUE(recordKept || KeptPending(station)) << output;
     }
   }
   // The sharing layer's retry lets every booking wait for the others.

@@ -97,7 +97,9 @@ TEST_F(JournalFile, CreatedWithHeaderThenAppended) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(JournalFile, ModeIsLessTheUmask) {
+// It names people: never more than the owner and the group, whatever the directory allows.
+TEST_F(JournalFile, ModeIsTheDirectorysLessOthers) {
+  ASSERT_EQ(chmod(Host("f").c_str(), 0777), 0);
   mode_t old = umask(0);
   AppendToJournal(path_, "one\n");
   umask(old);

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "logger/pending_booking.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -42,6 +45,10 @@ std::set<std::string> SiteFiles(const KorvashSite& site) {
   return files;
 }
 
+// A failed booking says why, and that the time waits in the pending store.
+const std::string kKept = std::string(kKeptLine) + "\n";
+const std::string kRefusedLog = "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept;
+
 std::string ClaimFile(const KorvashSite& site) {
   return site.Host("c/temp/TARVELIN.CLM");
 }
@@ -55,8 +62,8 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
     std::string output;
   };
   const Case cases[] = {
-      {"job log", "f/logs/123.LOG", false, "/stop", "Could not Log-out\n"},
-      {"dangling job log", "f/logs/123.LOG", true, "/stop", "Could not Log-out\n"},
+      {"job log", "f/logs/123.LOG", false, "/stop", kRefusedLog},
+      {"dangling job log", "f/logs/123.LOG", true, "/stop", kRefusedLog},
       {"session record", "c/temp/TARVELIN.TMP", false, "/stop",
        "Could not Log-out\nc:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n"},
       {"session record, restart", "c/temp/TARVELIN.TMP", false, "/restart",
@@ -114,29 +121,34 @@ TEST(KorvashSafety, AFullDiskLeavesTheLogAsItWasAndTheNextBookingSound) {
     const char* what;
     bool logExists;
     const char* limit;
+    bool kept;  // the limit leaves room for the pending booking; otherwise the record stays
   } cases[] = {
-      {"appended line, 48 of 80 bytes", true, "--fsize=448"},
-      {"new log, part of its header", false, "--fsize=100"},
+      {"appended line, 48 of 80 bytes", true, "--fsize=448", true},
+      {"new log, part of its header", false, "--fsize=100", false},
   };
   for (const auto& c : cases) {
     KorvashSite site;
     std::string log = kHeader + Line("00000:45:10");
     if (c.logExists) WriteHostFile(site.JobLog(), log);
     site.Session("11:39:45", "7  ");
-    std::string record = ReadHostFile(site.SessionFile());
     RunResult full = RunBehind(site, {"/usr/bin/prlimit", c.limit, "--"}, {"/stop"});
     EXPECT_EQ(full.status, 1) << c.what << full.errors;
-    EXPECT_EQ(full.output, "Could not Log-out\n") << c.what;
+    EXPECT_EQ(full.output,
+              "Could not Log-out\nf:\\logs\\123.LOG: disk full\n" + (c.kept ? kKept : ""))
+        << c.what;
     EXPECT_EQ(HostFileExists(site.JobLog()), c.logExists) << c.what;
     if (c.logExists) {
       EXPECT_EQ(ReadHostFile(site.JobLog()), log) << c.what;
     }
-    EXPECT_EQ(ReadHostFile(site.SessionFile()), record) << c.what;
+    EXPECT_EQ(HostFileExists(site.SessionFile()), !c.kept) << c.what;
 
+    // The next session's stop books the kept one first, to the time it ended, then its own;
+    // a record that stayed is booked by the next stop from its own start.
+    if (c.kept) site.Session("11:40:00", "7  ");
     RunResult next = site.Run({"/stop"});
     EXPECT_EQ(next.status, 0) << c.what;
     EXPECT_EQ(ReadHostFile(site.JobLog()),
-              (c.logExists ? log : kHeader) + Line("00000:00:45", "7  "))
+              (c.logExists ? log : kHeader) + Line(c.kept ? "00000:01:15" : "00000:00:45", "7  "))
         << c.what;
   }
 }
@@ -154,7 +166,10 @@ TEST(KorvashSafety, AJobNumberThatIsNoFileNameBooksNothing) {
     std::set<std::string> files = SiteFiles(site);
     RunResult run = site.Run({"/stop"});
     EXPECT_EQ(run.status, 1) << jobNumber;
-    EXPECT_EQ(run.output, "Could not Log-out\n") << jobNumber;
+    std::string shown = STRIP2(jobNumber);
+    std::replace(shown.begin(), shown.end(), '\0', ' ');
+    EXPECT_EQ(run.output, "Could not Log-out\nf:\\logs\\" + shown + ".LOG: bad file name\n")
+        << jobNumber;
     EXPECT_EQ(SiteFiles(site), files) << jobNumber;
     EXPECT_EQ(ReadHostFile(site.SessionFile()), record) << jobNumber;
     EXPECT_EQ(ReadHostFile(site.Host("f/victim.txt")), "victim") << jobNumber;
@@ -190,41 +205,47 @@ TEST(KorvashSafety, ATemporaryDirectoryThatTheUserMayNotWriteBooksNothing) {
   RunResult run = asUser.empty() ? site.Run({"/stop"}) : RunBehind(site, asUser, {"/stop"});
   std::filesystem::permissions(site.Host("c/temp"), std::filesystem::perms(0755));
   EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_EQ(run.output, "Could not Log-out\n");
+  EXPECT_EQ(run.output, "Could not Log-out\nc:\\temp\\TARVELIN.TMP: access denied\n");
   EXPECT_FALSE(HostFileExists(site.JobLog()));
   EXPECT_EQ(ReadHostFile(site.SessionFile()), record);
 }
 
-// A run killed after it claimed the record leaves the claim; its session may already be booked.
+// A run killed after it claimed the record leaves the claim; its session may already be booked:
+// it is listed as unconfirmed and never booked again.
 TEST(KorvashSafety, AClaimLeftByAKilledRunIsNeverBookedAgain) {
   KorvashSite site;
   WriteHostFile(ClaimFile(site), SessionBytes("08:00:00"));
   // Without a record there is nothing to book.
   RunResult alone = site.Run({"/stop"});
   EXPECT_EQ(alone.status, 1);
-  EXPECT_EQ(alone.output, "Could not Log-out\n");
-  EXPECT_TRUE(HostFileExists(ClaimFile(site)));
+  EXPECT_EQ(alone.output, "Could not Log-out\nc:\\temp\\TARVELIN.TMP: file not found\n");
+  EXPECT_FALSE(HostFileExists(ClaimFile(site)));
   EXPECT_FALSE(HostFileExists(site.JobLog()));
-  // The next session's stop books that session alone and clears the old claim.
+  // The next session's stop books that session alone; the old claim stays listed.
   site.Session("09:15:00");
   RunResult run = site.Run({"/stop"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00002:25:30"));
-  EXPECT_FALSE(HostFileExists(ClaimFile(site)));
   EXPECT_FALSE(HostFileExists(site.SessionFile()));
+  RunResult listed = site.Run({"/pending"});
+  EXPECT_NE(listed.output.find("unconfirmed  123  .2    08:00:00 to ?"), std::string::npos)
+      << listed.output;
 }
 
-// A booking that fails puts the record back under its own name.
-TEST(KorvashSafety, AFailedBookingPutsTheRecordBack) {
+// A booking that fails for good leaves the log as it was and keeps the session for later.
+TEST(KorvashSafety, AFailedBookingKeepsTheSession) {
   KorvashSite site;
   std::string full = kHeader + Line("32767:30:00");
   WriteHostFile(site.JobLog(), full);
   site.Session("09:15:00");
-  std::string record = ReadHostFile(site.SessionFile());
-  EXPECT_EQ(site.Run({"/stop"}).status, 1);
-  EXPECT_EQ(ReadHostFile(site.SessionFile()), record);
+  RunResult run = site.Run({"/stop"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "Could not Log-out\nf:\\logs\\123.LOG: Error  6\n" + kKept);
+  EXPECT_FALSE(HostFileExists(site.SessionFile()));
   EXPECT_FALSE(HostFileExists(ClaimFile(site)));
   EXPECT_EQ(ReadHostFile(site.JobLog()), full);
+  EXPECT_NE(site.Run({"/pending"}).output.find("pending      123  .2    09:15:00 to 11:40:30"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -51,8 +51,15 @@ bool Drain(int out, int err, RunResult& result) {
 
 }  // namespace
 
+// Beside the first drive's directory: the T: that a run outside a session makes for itself.
+std::string StateHomeOf(const std::string& drives) {
+  std::string root = drives.substr(2, drives.find(';') - 2);
+  return root.substr(0, root.rfind('/')) + "/state";
+}
+
 std::vector<std::string> RunEnvironment(const std::string& drives) {
-  return {"TARVELIN_DRIVES=" + drives, "TZ=UTC", "DONT_FAKE_MONOTONIC=1",
+  return {"TARVELIN_DRIVES=" + drives, "XDG_STATE_HOME=" + StateHomeOf(drives), "TZ=UTC",
+          "DONT_FAKE_MONOTONIC=1",
           // The faked clock is preloaded ahead of the sanitizer runtime.
           "ASAN_OPTIONS=verify_asan_link_order=0", "PATH=/usr/bin:/bin"};
 }
@@ -110,7 +117,8 @@ std::string SessionBytes(std::string_view startingTime, std::string_view subNumb
 }
 
 KorvashSite::KorvashSite() {
-  site_.Directories({"c/tarvelin", "c/temp", "f/logs"});
+  // state/tarvelin/temp: the T: that a run by hand makes itself, there from the start.
+  site_.Directories({"c/tarvelin", "c/temp", "f/logs", "state/tarvelin/temp"});
   site_.Install(KORVASH_PROGRAM, "c/tarvelin", "korvash");
   Config("temp=c:\\temp\r\nlog=f:\\logs\r\n");
 }

@@ -15,7 +15,8 @@ struct RunResult {
   std::string errors;
 };
 
-// The environment of a run: drives, a fixed time zone, the clock faked without the monotonic one.
+// The environment of a run: drives, a fixed time zone, the clock faked without the monotonic one,
+// and a state home in the directory that holds the first drive's (where T: is made).
 std::vector<std::string> RunEnvironment(const std::string& drives);
 // The argument vector that runs the program under the faked clock.
 std::vector<std::string> FakedClockCommand(const std::string& program,

@@ -149,47 +149,38 @@ TEST(Korvash, MinimumTime) {
   }
 }
 
+// A record that no run could book stays where it is, and the message says why.
 TEST(Korvash, CouldNotLogOutKeepsTheRecord) {
   struct Case {
     const char* what;
     std::string record;  // empty: no session record
+    const char* reason;
   };
   const Case cases[] = {
-      {"no record", ""},
-      {"short record", SessionBytes("09:15:00").substr(0, 60)},
-      {"starting time no time of day", SessionBytes("9:15")},
-      {"starting time out of range", SessionBytes("25:00:00")},
-      {"starting time with blanks", SessionBytes("09:15:00  ")},
+      {"no record", "", "c:\\temp\\TARVELIN.TMP: file not found"},
+      {"short record", SessionBytes("09:15:00").substr(0, 60), "Error  62"},
+      {"starting time no time of day", SessionBytes("9:15"), "Error  13"},
+      {"starting time out of range", SessionBytes("25:00:00"), "Error  13"},
+      {"starting time with blanks", SessionBytes("09:15:00  "), "Error  13"},
   };
   for (const Case& c : cases) {
     KorvashSite site;
     if (!c.record.empty()) WriteHostFile(site.SessionFile(), c.record);
     RunResult run = site.Run({"/stop"});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.output, "Could not Log-out\n") << c.what;
+    EXPECT_EQ(run.output, "Could not Log-out\n" + std::string(c.reason) + "\n") << c.what;
     EXPECT_FALSE(HostFileExists(site.JobLog())) << c.what;
     if (!c.record.empty()) {
       EXPECT_EQ(ReadHostFile(site.SessionFile()), c.record) << c.what;
     }
   }
-
-  // A line that cannot take more hours is left as it was.
-  KorvashSite site;
-  std::string full = kHeader + Line("32767:30:00");
-  WriteHostFile(site.JobLog(), full);
-  site.Session("09:15:00");
-  RunResult run = site.Run({"/stop"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "Could not Log-out\n");
-  EXPECT_EQ(ReadHostFile(site.JobLog()), full);
-  EXPECT_TRUE(HostFileExists(site.SessionFile()));
 }
 
 TEST(Korvash, FatalErrorScreen) {
   KorvashSite site;
   RunResult missing = site.Run({"/restart"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.output, "file not found\n\n");
+  EXPECT_EQ(missing.output, "file not found: c:\\temp\\TARVELIN.TMP\n\n");
 
   WriteHostFile(site.SessionFile(), "a=1\r\nb=2\r\n");
   RunResult shortRecord = site.Run({"/restart"});
@@ -201,7 +192,11 @@ TEST(Korvash, FatalErrorScreen) {
   site.Config("temp=c:\\no\\such\r\nlog=f:\\logs\r\n");
   RunResult noTemp = site.Run({"/stop"});
   EXPECT_EQ(noTemp.status, 1);
-  EXPECT_EQ(noTemp.output, "path not found\n\n");
+  EXPECT_EQ(noTemp.output, "path not found: c:\\no\\such\n\n");
+  // A drive that the map lacks, as t:\ outside a session without a home to make it in.
+  site.Config("temp=q:\\\r\nlog=f:\\logs\r\n");
+  RunResult noDrive = site.Run({"/stop"});
+  EXPECT_EQ(noDrive.output, "path not found: Q:\\\n\n");
 }
 
 TEST(Korvash, ConfigurationMessages) {
@@ -279,3 +274,19 @@ TEST(Korvash, HowTheCadProgramEndedIsNotedAfterTheSummary) {
 }
 
 }  // namespace
+
+// Run by hand on a site whose temp is t:\ and whose drive map has none, korvash takes the
+// user's own T: as a session would, so restart and stop work there too.
+TEST(Korvash, ByHandTakesTheUsersOwnTempDrive) {
+  KorvashSite site;
+  site.Config("temp=t:\\\r\nlog=f:\\logs\r\n");
+  std::string own = site.Host("state/tarvelin/temp");
+  std::filesystem::create_directories(own);
+  WriteHostFile(own + "/TARVELIN.TMP", SessionBytes("09:15:00"));
+  RunResult restart = site.Run({"/restart"}, "2026-03-04 10:00:00");
+  EXPECT_EQ(restart.status, 0) << restart.output;
+  RunResult stop = site.Run({"/stop"});
+  EXPECT_EQ(stop.status, 0) << stop.output;
+  EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00001:40:30"));
+  EXPECT_FALSE(HostFileExists(own + "/TARVELIN.TMP"));
+}

@@ -84,4 +84,20 @@ TEST_F(ReportRun, OutputsAndFailures) {
       << missing.errors;
 }
 
+// A temp on a drive that this map lacks (as t:\ outside a session) is no concern of the report:
+// it reads the log directory alone.
+TEST_F(ReportRun, OutsideASessionReadsOnlyTheLogDirectory) {
+  site_.Config("temp=q:\\\r\nlog=f:\\logs\r\n");
+  Journal(WithHeader(JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2")));
+  RunResult run = Report({"--by", "user"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.output.find("Ann     1:30"), std::string::npos) << run.output;
+
+  site_.Config("temp=q:\\\r\nlog=f:\\gone\r\n");
+  RunResult gone = Report({});
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_NE(gone.errors.find("Cannot find subdirectory f:\\gone"), std::string::npos)
+      << gone.errors;
+}
+
 }  // namespace

@@ -333,3 +333,21 @@ TEST_F(SessionRunner, KeepsTheCallersTDriveAndStateFile) {
 }
 
 }  // namespace
+
+// What an earlier session could not book is booked before the launcher starts, to the time that
+// session ended, so that the user chooses the next job with nothing waiting.
+TEST(SessionRunnerPending, BooksWhatWaitsBeforeTheLauncher) {
+  SessionSite site;
+  site.SetConfig("temp=c:\\tmp\r\nlog=c:\\logs\r\n");
+  std::filesystem::create_directories(site.Host("c/logs"));
+  WriteHostFile(site.Host("c/tmp/P0000001.PND"),
+                "\xFE Tarvelin\r\n-\r\nUser Name=Ann\r\nJob Description=House\r\nJob#=123  \r\n"
+                "Sub#=2  \r\nFile Selected=house.dwg\r\nStarting Time=09:15:00\r\n"
+                "Ending=stop 2026-03-04 11:40:30\r\n");
+  site.Run();
+  std::string log = ReadHostFile(site.Host("c/logs/123.LOG"));
+  ASSERT_EQ(log.size(), 5u * 80);
+  EXPECT_EQ(log.substr(4 * 80 + 35, 23), "123  .2     00002:25:30");
+  EXPECT_FALSE(HostFileExists(site.Host("c/tmp/P0000001.PND")));
+  EXPECT_FALSE(site.Records().empty());  // and the launcher ran
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/run_error.h"
+
 TEST(FailureMessage, TableAndOtherCodes) {
   struct Case {
     int code;
@@ -19,4 +21,16 @@ TEST(FailureMessage, TableAndOtherCodes) {
       {0, "Error  0"},        {-3, "Error -3"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureMessage(c.code), c.message) << c.code;
+}
+
+TEST(FailureMessage, NamesTheDosPathOfWhatWasNotFound) {
+  EXPECT_EQ(FailureMessage(PathError(kErrFileNotFound, "T:\\TARVELIN.TMP")),
+            "file not found: T:\\TARVELIN.TMP");
+  EXPECT_EQ(FailureMessage(PathError(kErrPathNotFound, "T:\\")), "path not found: T:\\");
+  // Other failures keep their text alone; a failure without a path is the table's text.
+  EXPECT_EQ(FailureMessage(PathError(kErrPathFileAccess, "F:\\LOGS\\1.LOG")),
+            "path/file access error");
+  EXPECT_EQ(FailureMessage(RunError(kErrFileNotFound)), "file not found");
+  EXPECT_EQ(FailureMessage(RunError(kErrPathFileAccess, "T:\\X refused: mode 0666")),
+            "T:\\X refused: mode 0666");
 }

@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "tests/support/temp_site.h"
+#include "tests/support/test_users.h"
 #include "tmux_session.h"
 #include "util/run_error.h"
 
@@ -66,14 +70,14 @@ ToolRun RunTool(const TempDir& scratch, std::vector<std::string> args,
 }
 
 TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
-  SiteInitOptions options =
-      ParseSiteInit({"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5", "--shroom",
-                     "Shroom -Q", "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\"});
+  SiteInitOptions options = ParseSiteInit(
+      {"/srv/cad", "--security", "off", "--sort=Date", "--mintime", "5", "--shroom", "Shroom -Q",
+       "--job", "F:\\Work\\Jobs", "--log=c:\\logs\\", "--journal", "on"});
   EXPECT_EQ(options.directory, "/srv/cad");
   EXPECT_EQ(SiteConfigText(options),
             "temp=t:\\\r\nacadexe=c:\\acad\\\r\nsecurity=off\r\nuserid=f:\\users\\\r\n"
             "log=c:\\logs\\\r\njob=f:\\work\\jobs\\\r\nsort=date\r\nmintime=5\r\n"
-            "shroom=shroom -q\r\n");
+            "shroom=shroom -q\r\njournal=on\r\n");
 
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -87,6 +91,8 @@ TEST(SiteInitOptions, ReadsTheSitesValuesAndRefusesWrongOnes) {
       {"dir", "--shroom", "a\r\nlog=c:\\"},
       {"dir", "--admin"},
       {"dir", "--colour", "red"},
+      {"dir", "--journal", "yes"},
+      {"dir", "--readable"},  // only with a group
       {"dir", "--sec", "off"},
       {"dir", "--force=yes"},
       {"dir", "--drawing", "dxf,scr"},
@@ -141,6 +147,11 @@ TEST_F(SiteInit, LaysOutACompleteSiteAndRefusesToTouchItAgain) {
   EXPECT_TRUE(fs::is_directory(Site("f/logs")));
   EXPECT_FALSE(fs::exists(Site("f/users")));
 
+  // Root's site without a group is root's alone: init says so.
+  EXPECT_EQ(made.errors.find("only root can then use the site") != std::string::npos,
+            geteuid() == 0)
+      << made.errors;
+
   WriteHostFile(Site("f/jobs/tarvelin.job"), std::string(66, 'x'));
   ToolRun again = RunTool(scratch, {"init", Site(), "--security", "off"});
   EXPECT_EQ(again.status, 1);
@@ -159,9 +170,21 @@ TEST_F(SiteInit, SecurityOnMakesTheUserFileWithItsAdministrator) {
   EXPECT_NE(refused.errors.find("--admin NAME"), std::string::npos) << refused.errors;
   EXPECT_FALSE(fs::exists(Site("drives")));
 
+  // No password on standard input: what the failed init made is gone, and what stood before
+  // it stays.
   ToolRun mismatch = RunTool(scratch, {"init", Site(), "--admin", "Chief"}, "");
   EXPECT_EQ(mismatch.status, 1);
-  EXPECT_FALSE(fs::exists(Site("drives")));  // an init that failed can be run again
+  EXPECT_FALSE(fs::exists(Site()));
+  fs::create_directories(Site("f/logs"));
+  WriteHostFile(Site("mine.txt"), "mine");
+  WriteHostFile(Site("f/logs/123.LOG"), "log");
+  ASSERT_EQ(RunTool(scratch, {"init", Site(), "--admin", "Chief"}, "").status, 1);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(Site())) {
+    left.push_back(entry.path().string().substr(Site().size()));
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"/f", "/f/logs", "/f/logs/123.LOG", "/mine.txt"}));
 
   ToolRun made =
       RunTool(scratch, {"init", Site(), "--admin", "Chief", "--userid", "c:\\admin"}, "s3cret\n");
@@ -170,6 +193,20 @@ TEST_F(SiteInit, SecurityOnMakesTheUserFileWithItsAdministrator) {
   EXPECT_EQ(users.size(), 42u);
   EXPECT_EQ(users.find("Chief"), std::string::npos);  // stored scrambled
   EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("security=on\r\nuserid=c:\\admin\\"),
+            std::string::npos);
+
+  // Laid out again: the site's data stays as it is, whatever the new options say.
+  WriteHostFile(Site("f/logs/123.LOG"), "log");
+  WriteHostFile(Site("f/logs/tarvelin.jnl"), "journal");
+  WriteHostFile(Site("f/jobs/tarvelin.job"), std::string(66, 'j'));
+  ToolRun forced =
+      RunTool(scratch, {"init", Site(), "--force", "--userid", "c:\\admin", "--journal", "on"});
+  ASSERT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_EQ(ReadHostFile(Site("c/admin/tarvelin.uid")), users);
+  EXPECT_EQ(ReadHostFile(Site("f/logs/123.LOG")), "log");
+  EXPECT_EQ(ReadHostFile(Site("f/logs/tarvelin.jnl")), "journal");
+  EXPECT_EQ(ReadHostFile(Site("f/jobs/tarvelin.job")), std::string(66, 'j'));
+  EXPECT_NE(ReadHostFile(Site("c/tarvelin/tarvelin.cfg")).find("\r\njournal=on\r\n"),
             std::string::npos);
 }
 
@@ -276,6 +313,96 @@ TEST_F(SiteInit, ThePrintedCommandStartsASessionThere) {
                               {"TARVELIN_DRIVES=" + drives + ";T=" + scratch.path() + "/t"});
   EXPECT_EQ(booked.status, 0) << booked.output << booked.errors;
   EXPECT_TRUE(fs::exists(Site("f/logs/123.LOG")));
+}
+
+// The site of an office whose users share one Linux group: two of them, both with umask 022,
+// book into one job log in turn, each from a T: of its own.
+TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
+  std::string unavailable = TestUsers::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TestUsers users;
+  std::string group = users.AddGroup();
+  TestUser ann = users.Add(group), bob = users.Add(group);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  ToolRun made = RunTool(
+      scratch, {"init", Site(), "--group", group, "--readable", "--admin", "Chief"}, "s3cret\n");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(made.errors.find("only root"), std::string::npos) << made.errors;
+  gid_t gid = getgrnam(group.c_str())->gr_gid;
+  const std::pair<const char*, mode_t> modes[] = {
+      {"f/jobs", 02775},
+      {"f/logs", 02770},
+      {"f/users", 02770},
+      {"f/jobs/tarvelin.job", 0664},
+      {"f/users/tarvelin.uid", 0660},  // never others' bits
+  };
+  for (const auto& [path, mode] : modes) {
+    struct stat st;
+    ASSERT_EQ(stat(Site(path).c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    EXPECT_EQ(st.st_gid, gid) << path;
+  }
+
+  std::string drives = ReadHostFile(Site("drives"));
+  drives.pop_back();
+  for (const TestUser& user : {ann, bob, ann}) {
+    std::string own = scratch.path() + "/t-" + user.name;
+    fs::create_directories(own);
+    std::string record = own + "/TARVELIN.TMP";
+    WriteHostFile(record, "\xFE Tarvelin\r\n-\r\nUser Name=" + user.name +
+                              "\r\nJob Description=House\r\nJob#=123  \r\nSub#=2  \r\n"
+                              "File Selected=house.dwg\r\nStarting Time=00:00:00\r\n");
+    for (const std::string& file : {own, record}) {
+      ASSERT_EQ(chown(file.c_str(), user.uid, user.gid), 0);
+    }
+    ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(record.c_str(), 0600), 0);
+    std::string korvash = Site("c/tarvelin/korvash");
+    std::string env = "TARVELIN_DRIVES=" + drives + ";T=" + own;
+    int status = AsUser(user, 022, [&] {
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      char* argv[] = {korvash.data(), const_cast<char*>("/stop"), nullptr};
+      char* envp[] = {env.data(), nullptr};
+      execve(argv[0], argv, envp);
+      return 127;
+    });
+    EXPECT_EQ(status, 0) << user.name;
+    EXPECT_FALSE(fs::exists(record)) << user.name;
+  }
+  struct stat log;
+  ASSERT_EQ(stat(Site("f/logs/123.LOG").c_str(), &log), 0);
+  EXPECT_EQ(log.st_mode & 07777, 0660u);
+  EXPECT_EQ(log.st_gid, gid);
+  EXPECT_EQ(log.st_size, 5 * 80);  // the header and the one line that all three booked into
+}
+
+// A user outside the group cannot give it the site: init says so and leaves nothing behind.
+TEST_F(SiteInit, AGroupThatTheUserIsNotInFailsAndLeavesNothing) {
+  std::string unavailable = TestUsers::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TestUsers users;
+  std::string group = users.AddGroup();
+  TestUser outsider = users.Add();
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  std::string site = Site(), errors = scratch.path() + "/errors";
+  int status = AsUser(outsider, 022, [&] {
+    int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(file, 2);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    std::vector<std::string> args = {TARVELIN_SITE, "init",    site, "--security",
+                                     "off",         "--group", group};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    execve(argv[0], argv.data(), envp);
+    return 127;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(ReadHostFile(errors).find("to the group"), std::string::npos) << ReadHostFile(errors);
+  EXPECT_FALSE(fs::exists(site));
 }
 
 }  // namespace

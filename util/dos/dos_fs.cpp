@@ -10,6 +10,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/host_error.h"
+#include "util/dos/inherited_mode.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -58,26 +59,29 @@ bool SelectDrive(char letter) {
 void ChangeDirectory(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   std::string host = MatchHostPath(drive->root, std::string_view(full).substr(3));
   struct stat st;
   if (stat(host.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw RunError(kErrPathNotFound);
-    ThrowHostError(errno, host);
+    if (errno == ENOENT || errno == ENOTDIR) throw PathError(kErrPathNotFound, full);
+    NamingPath(full, [&] { ThrowHostError(errno, host); });
   }
-  if (!S_ISDIR(st.st_mode)) throw RunError(kErrPathNotFound);
+  if (!S_ISDIR(st.st_mode)) throw PathError(kErrPathNotFound, full);
   if (drive->letter == State().current && chdir(host.c_str()) != 0) ThrowHostError(errno, host);
   drive->dir = UpperAscii(std::string_view(full).substr(3));
   SaveState();
 }
 
 void MakeDirectory(std::string_view dosPath) {
-  std::string host = ToHostPath(dosPath);
-  if (mkdir(host.c_str(), 0777) != 0) ThrowHostError(errno, host);
+  NamingPath(dosPath, [&] {
+    std::string host = ToHostPath(dosPath);
+    if (mkdir(host.c_str(), 0700) != 0) ThrowHostError(errno, host);
+    InheritDirectoryPermissions(host);
+  });
 }
 
 void RemoveFile(std::string_view dosPath) {
-  HoldForRemoval(dosPath).Delete();
+  NamingPath(dosPath, [&] { HoldForRemoval(dosPath).Delete(); });
 }
 
 }  // namespace dos

@@ -161,7 +161,7 @@ void SaveState() {
   for (const Drive& drive : state.drives) {
     text += std::string(1, drive.letter) + "=\\" + drive.dir + "\n";
   }
-  SafeReplaceHost(file, text);
+  SafeReplaceHost(file, text, {}, 0600);  // this session's own
 }
 
 }  // namespace dos

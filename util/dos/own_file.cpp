@@ -108,14 +108,17 @@ void CheckOwnDirectory(std::string_view dosPath) {
 }
 
 void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
-  std::string host = ToHostPath(dosPath);
-  CheckDirectoryAt(HostParentOf(host), dosPath);
-  ReplaceOwnHost(host, bytes);
+  NamingPath(dosPath, [&] {
+    std::string host = ToHostPath(dosPath);
+    CheckDirectoryAt(HostParentOf(host), dosPath);
+    ReplaceOwnHost(host, bytes);
+  });
 }
 
 namespace {
 
-// ReadOwnFile's work; nullopt for a missing file when missingIsEmpty.
+// ReadOwnFile's work, its failures not yet naming the file; nullopt for a missing file when
+// missingIsEmpty.
 std::optional<std::string> ReadOwn(std::string_view dosPath, bool missingIsEmpty) {
   std::string host = ToHostPath(dosPath);
   CheckDirectoryAt(HostParentOf(host), dosPath);
@@ -139,12 +142,13 @@ std::optional<std::string> ReadOwn(std::string_view dosPath, bool missingIsEmpty
 
 }  // namespace
 
+// A failure names the file, for the messages.
 std::string ReadOwnFile(std::string_view dosPath) {
-  return *ReadOwn(dosPath, false);
+  return NamingPath(dosPath, [&] { return *ReadOwn(dosPath, false); });
 }
 
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
-  return ReadOwn(dosPath, true);
+  return NamingPath(dosPath, [&] { return ReadOwn(dosPath, true); });
 }
 
 }  // namespace dos

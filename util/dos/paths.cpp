@@ -213,14 +213,14 @@ std::string FullDosPath(std::string_view dosPath) {
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
 std::optional<std::string> HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw RunError(kErrPathNotFound);
+  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
   std::vector<std::string_view> parts = NamesOf(std::string_view(full).substr(3));
   if (!std::all_of(parts.begin(), parts.end(), FoundAsGiven)) return std::nullopt;
   return HostPathAsGiven(drive->root, parts);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "util/dos/host_error.h"
+#include "util/dos/inherited_mode.h"
 #include "util/dos/paths.h"
 #include "util/dos/replace_temps.h"
 #include "util/run_error.h"
@@ -18,8 +19,8 @@
 namespace dos {
 namespace {
 
-// Created with mode less the umask (0666: the umask or the directory's default ACL decides, as
-// for any new file); never through a link or over a file that already stands there.
+// Never through a link or over a file that already stands there; its permissions are set
+// before anything is written.
 int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std::string& name,
                mode_t mode) {
   // Readable as well, for the hold's shared flags.
@@ -41,11 +42,12 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
   return -1;
 }
 
-// The mode and group of the file being replaced; a new file keeps what it was created with.
-int CopyModeAndGroup(int fd, const std::string& hostPath) {
+// The mode and group of the file being replaced, less the read and write bits not allowed; a
+// new file takes its directory's.
+int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   struct stat old;
   if (lstat(hostPath.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-    TakeDirectoryGroup(fd, hostPath);
+    InheritFilePermissions(fd, hostPath, allowed);
     return 0;
   }
   struct stat made;
@@ -54,7 +56,7 @@ int CopyModeAndGroup(int fd, const std::string& hostPath) {
       errno != EPERM) {
     return errno;
   }
-  return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+  return fchmod(fd, old.st_mode & 07777 & ~(0666 & ~allowed)) == 0 ? 0 : errno;
 }
 
 // Some file systems cannot flush a directory; the rename stands all the same.
@@ -66,29 +68,17 @@ int FlushDirectory(const std::string& dir) {
   return error;
 }
 
-}  // namespace
-
-void TakeDirectoryGroup(int fd, const std::string& hostPath) {
-  struct stat dir, made;
-  if (stat(HostParentOf(hostPath).c_str(), &dir) != 0 || fstat(fd, &made) != 0) return;
-  if (made.st_gid != dir.st_gid) {
-    [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
-  }
-}
-
-namespace {
-
 // A file of one user's own: created 0600, so that no one else ever opens it, and made exactly
 // that whatever the umask, in the user's own group.
 constexpr mode_t kOwnMode = S_IRUSR | S_IWUSR;
 
-int MakeOwn(int fd, const std::string&) {
+int MakeOwn(int fd, const std::string&, unsigned) {
   return fchmod(fd, kOwnMode) == 0 ? 0 : errno;
 }
 
 void ReplaceHost(const std::string& hostPath, std::string_view bytes,
-                 const std::string& tempHostPath, mode_t creationMode,
-                 int (*setMode)(int, const std::string&)) {
+                 const std::string& tempHostPath, mode_t creationMode, unsigned allowed,
+                 int (*setMode)(int, const std::string&, unsigned)) {
   RemoveUnheldTemps(hostPath, tempHostPath);
   std::string temp;
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
@@ -97,7 +87,7 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   if (fd < 0) ThrowHostError(errno, tempHostPath.empty() ? hostPath : tempHostPath);
   // Held until it stands in place, so that no later replacement takes it for a leftover.
   int error = HoldTemp(fd) ? 0 : EAGAIN;
-  if (error == 0) error = setMode(fd, hostPath);
+  if (error == 0) error = setMode(fd, hostPath, allowed);
   if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
@@ -113,17 +103,20 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
 }  // namespace
 
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath) {
-  ReplaceHost(hostPath, bytes, tempHostPath, 0666, CopyModeAndGroup);
+                     const std::string& tempHostPath, unsigned allowed) {
+  ReplaceHost(hostPath, bytes, tempHostPath, 0600, allowed, CopyModeAndGroup);
 }
 
 void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes) {
-  ReplaceHost(hostPath, bytes, {}, kOwnMode, MakeOwn);
+  ReplaceHost(hostPath, bytes, {}, kOwnMode, kOwnMode, MakeOwn);
 }
 
-void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath) {
-  SafeReplaceHost(ToHostPath(dosPath), bytes,
-                  tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath));
+void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath,
+                 unsigned allowed) {
+  NamingPath(dosPath, [&] {
+    SafeReplaceHost(ToHostPath(dosPath), bytes,
+                    tempDosPath.empty() ? std::string() : ToHostPath(tempDosPath), allowed);
+  });
 }
 
 }  // namespace dos

@@ -8,21 +8,18 @@
 namespace dos {
 
 // Writes bytes to tempDosPath (a unique name beside the target when empty), gives it the mode
-// and group of the file it replaces (a new file: 0666 less the umask, in the directory's
-// group), flushes it, renames it over dosPath and flushes the directory. dosPath is not opened
-// through OpenShared, so the caller may hold it open, denying others, meanwhile.
+// and group of the file it replaces (a new file: its directory's, inherited_mode.h), less the
+// read and write bits not in allowed, flushes it, renames it over dosPath and flushes the
+// directory. dosPath is not opened through OpenShared, so the caller may hold it open, denying
+// others, meanwhile.
 void SafeReplace(std::string_view dosPath, std::string_view bytes,
-                 std::string_view tempDosPath = {});
+                 std::string_view tempDosPath = {}, unsigned allowed = 0666);
 
-// The same on host paths, for files off the drives (the DOS state file).
+// The same on host paths, for files off the drives.
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath = {});
+                     const std::string& tempHostPath = {}, unsigned allowed = 0666);
 
 // The same for a file of one user's own: 0600 whatever the umask and the file it replaces.
 void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes);
-
-// Gives a file just created at hostPath the group of its directory, so that the other users
-// of a shared directory can open it; a group the process may not give is left as it is.
-void TakeDirectoryGroup(int fd, const std::string& hostPath);
 
 }  // namespace dos

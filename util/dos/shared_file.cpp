@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "util/dos/host_error.h"
+#include "util/dos/inherited_mode.h"
 #include "util/dos/paths.h"
-#include "util/dos/safe_replace.h"
 #include "util/environment.h"
 #include "util/run_error.h"
 
@@ -209,7 +209,7 @@ HostFd OpenHost(const std::string& host, Access access, Disposition disposition,
   if (opened.fd < 0 && !(errno == ELOOP && lastLink == LastLink::Refuse && IsLink(host))) {
     ThrowHostError(errno, host);
   }
-  if (opened.created) TakeDirectoryGroup(opened.fd, host);
+  if (opened.created) InheritFilePermissions(opened.fd, host, creationMode);
   return opened;
 }
 
@@ -235,8 +235,9 @@ bool TryDenyAll(int fd) {
   return TryAcquire({fd, true, true, false}, ModeOf(Access::ReadWrite, Sharing::DenyReadWrite));
 }
 
+// A failure names the file, for the messages.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
-                      Disposition disposition, LastLink lastLink, unsigned creationMode) {
+                      Disposition disposition, LastLink lastLink, unsigned creationMode) try {
   ShareMode mode = ModeOf(access, sharing);
   Clock::time_point deadline = Clock::now() + RetryBound();
   for (bool replaced = false;;) {
@@ -288,6 +289,9 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
     }
     return file;
   }
+} catch (RunError& failure) {
+  if (failure.path.empty()) failure.path = std::string(dosPath);
+  throw;
 }
 
 SharedFile::SharedFile(SharedFile&& other) noexcept

@@ -68,7 +68,8 @@ class SharedFile {
 // conflict. They go when the descriptor's open file description is closed.
 bool TryDenyAll(int fd);
 
-// A file that the open creates gets creationMode less the umask, in the directory's group.
+// A file that the open creates takes its directory's read and write bits and group
+// (inherited_mode.h), less the bits not in creationMode.
 SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
                       Disposition disposition = Disposition::OpenExisting,
                       LastLink lastLink = LastLink::Refuse, unsigned creationMode = 0666);

@@ -1,0 +1,38 @@
+#pragma once
+// The logger's side of the pending store (shared/pending_store.h): keeping what a run could not
+// book, booking it later with the end time that was kept, and listing what waits.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/settings.h"
+#include "util/run_error.h"
+
+struct Booking;
+
+// Told after "Could not Log-out" and its reason when the session waits in the store.
+inline constexpr std::string_view kKeptLine =
+    "The time is kept and booked by the next run (korvash /pending lists it).";
+
+// The claim of the session record in its directory (kClaimFileName).
+std::string ClaimFileOf(const Settings& settings);
+
+// The line after "Could not Log-out": the DOS path and why ("F:\LOGS\501.LOG: access denied").
+std::string FailureReason(const RunError& failure);
+
+// Keeps a session that could not be booked, as its record's bytes with the end of booking:
+// claim (a stop's) is first marked with that end, then renamed into the store; without a claim
+// (a lunch) a new file is written there. False when it could not be kept.
+bool KeepFailedBooking(const Settings& settings, const std::string& claim,
+                       std::string_view recordBytes, const Booking& booking);
+
+// A claim of the session record that a killed run left behind joins the store: marked with its
+// end, as pending; without one, as unconfirmed. One still held by a running stop is left alone.
+void StoreLeftoverClaim(const Settings& settings);
+
+// Books every pending booking, each claimed by a rename first, with the end time that was kept;
+// what fails stays pending. Gives one line for the user per booking made.
+std::vector<std::string> BookPending(const Settings& settings);
+
+// korvash /pending: the lines that list what still waits, pending or unconfirmed.
+std::vector<std::string> PendingListing(const Settings& settings);

@@ -1,0 +1,205 @@
+// The pending store as processes: a stop or lunch that cannot book keeps the session, the next
+// run books it with the time it ended, and a run killed at any instant of keeping or booking
+// leaves nothing lost and nothing booked twice.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logger/pending_booking.h"
+#include "tests/logger/korvash_site.h"
+#include "tests/logger/log_records.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kKept = std::string(kKeptLine) + "\n";
+
+std::string Line(const std::string& time, const std::string& sub = "2  ") {
+  return Record("House extension, Main Street       123  ." + sub + "   " + time);
+}
+
+// A directory where the job log should be: no run can write it, root's neither.
+void BlockLog(const KorvashSite& site) {
+  fs::create_directory(site.JobLog());
+}
+void UnblockLog(const KorvashSite& site) {
+  fs::remove(site.JobLog());
+}
+
+std::vector<std::string> StoreFiles(const KorvashSite& site) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(site.Host("c/temp"))) {
+    std::string name = entry.path().filename().string();
+    if (name != "TARVELIN.TMP") names.push_back(name);
+  }
+  return names;
+}
+
+// The seconds that the job log holds for sub number 2 (0 without a log).
+int LoggedSeconds(const KorvashSite& site) {
+  if (!fs::is_regular_file(site.JobLog())) return 0;
+  std::string log = ReadHostFile(site.JobLog());
+  for (size_t at = 320; at + 80 <= log.size(); at += 80) {
+    if (log.compare(at + 41, 3, "2  ") != 0) continue;
+    std::string time = log.substr(at + 47, 11);
+    return std::stoi(time.substr(0, 5)) * 3600 + std::stoi(time.substr(6, 2)) * 60 +
+           std::stoi(time.substr(9, 2));
+  }
+  return 0;
+}
+
+TEST(PendingBookings, AnUnwritableLogThenANewSessionBooksBothWithTheirTrueTimes) {
+  KorvashSite site;
+  site.Config("temp=c:\\temp\r\nlog=f:\\logs\r\njournal=on\r\n");
+  site.Session("09:15:00");
+  BlockLog(site);
+  RunResult failed = site.Run({"/stop"});  // 2026-03-04 11:40:30
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_FALSE(HostFileExists(site.SessionFile()));  // no later stop can book that start again
+  RunResult listed = site.Run({"/pending"});
+  EXPECT_NE(
+      listed.output.find("pending      123  .2    09:15:00 to 11:40:30 on 2026-03-04  (stop)"),
+      std::string::npos)
+      << listed.output;
+
+  // The next day, a new session: the kept one is booked first, to the time it ended.
+  UnblockLog(site);
+  site.Session("13:00:00", "3  ");
+  RunResult next = site.Run({"/stop"}, "2026-03-05 14:00:00");
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_NE(next.output.find("Booked what was pending: 123  .2   09:15:00 to 11:40:30  02:25:30"),
+            std::string::npos)
+      << next.output;
+  EXPECT_EQ(ReadHostFile(site.JobLog()),
+            kHeader + Line("00002:25:30") + Line("00001:00:00", "3  "));
+  std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
+  EXPECT_NE(journal.find("2026-03-04T11:40:30\t2026-03-04T09:15:00\t8730\t"), std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find("2026-03-05T14:00:00\t2026-03-05T13:00:00\t3600\t"), std::string::npos)
+      << journal;
+  EXPECT_TRUE(StoreFiles(site).empty());
+  EXPECT_EQ(site.Run({"/pending"}).output, "No bookings are pending in c:\\temp\\.\n");
+}
+
+// A lunch that cannot book keeps its span; the record stays for the afternoon.
+TEST(PendingBookings, AFailedLunchKeepsItsSpanAndTheRecord) {
+  KorvashSite site;
+  site.Session("09:00:00");
+  BlockLog(site);
+  RunResult lunch = site.Run({"/lunch"}, "2026-03-04 12:00:00");
+  EXPECT_EQ(lunch.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_TRUE(HostFileExists(site.SessionFile()));
+  UnblockLog(site);
+  EXPECT_EQ(site.Run({"/restart"}, "2026-03-04 13:00:00").status, 0);
+  EXPECT_EQ(site.Run({"/stop"}, "2026-03-04 17:00:00").status, 0);
+  EXPECT_EQ(ReadHostFile(site.JobLog()), kHeader + Line("00007:00:00"));
+}
+
+// What a run killed at each instant leaves behind, and what the next run makes of it: never
+// booked twice, and what may be booked already is listed, not lost.
+TEST(PendingBookings, EachInstantAKilledRunCanLeave) {
+  std::string record = SessionBytes("09:15:00");
+  std::string marked = record + "Ending=stop 2026-03-04 11:40:30\r\n";
+  struct Case {
+    const char* instant;
+    const char* file;  // in c:\temp
+    std::string bytes;
+    bool logHoldsIt;  // the killed run had booked it
+    int loggedAfter;  // seconds in the log after the next run
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"a stop, after its claim and before booking", "TARVELIN.CLM", record, false, 0,
+       "unconfirmed"},
+      {"a stop, after booking and before deleting its claim", "TARVELIN.CLM", record, true, 8730,
+       "unconfirmed"},
+      {"a failed stop, after marking its claim with the end", "TARVELIN.CLM", marked, false, 8730,
+       ""},
+      {"a failed stop, after moving its claim into the store", "P0000001.PND", marked, false, 8730,
+       ""},
+      {"a booking of the store, after its claim and before booking", "P0000001.PCL", marked, false,
+       0, "unconfirmed"},
+      {"a booking of the store, after booking and before confirming", "P0000001.PCL", marked, true,
+       8730, "unconfirmed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instant);
+    KorvashSite site;
+    if (c.logHoldsIt) WriteHostFile(site.JobLog(), kHeader + Line("00002:25:30"));
+    WriteHostFile(site.Host(std::string("c/temp/") + c.file), c.bytes);
+    RunResult next = site.Run({"/pending"}, "2026-03-05 08:00:00");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(LoggedSeconds(site), c.loggedAfter);
+    bool listed =
+        next.output.find(std::string(c.listed) + "  123  .2    09:15:00") != std::string::npos;
+    EXPECT_EQ(listed, *c.listed != '\0') << next.output;
+    // A second run changes nothing more.
+    site.Run({"/pending"}, "2026-03-05 08:01:00");
+    EXPECT_EQ(LoggedSeconds(site), c.loggedAfter);
+  }
+}
+
+// Spawns korvash and kills it after the delay; false when it ended first.
+bool KilledAfter(const KorvashSite& site, const std::vector<std::string>& args,
+                 std::chrono::microseconds delay) {
+  std::vector<std::string> argv = FakedClockCommand(site.Host("c/tarvelin/korvash"), args, kClock);
+  std::vector<std::string> env = RunEnvironment(site.Drives());
+  std::vector<char*> argp, envp;
+  for (std::string& arg : argv) argp.push_back(arg.data());
+  for (std::string& entry : env) envp.push_back(entry.data());
+  argp.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) {
+    throw std::runtime_error("cannot start korvash");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+// Real kills at random instants of a failing stop (which keeps the session) and of the next
+// run (which books it): afterwards the session is booked once, or it is listed as unconfirmed
+// (its run was killed between claim and confirmation), or it still waits to be booked.
+TEST(PendingBookings, KilledAtRandomInstantsNothingIsLostOrBookedTwice) {
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<int> delay(0, 6000);
+  int killed = 0;
+  for (int round = 0; round < 60; ++round) {
+    KorvashSite site;
+    site.Session("09:15:00");
+    BlockLog(site);
+    killed += KilledAfter(site, {"/stop"}, std::chrono::microseconds(delay(random)));
+    UnblockLog(site);
+    killed += KilledAfter(site, {"/pending"}, std::chrono::microseconds(delay(random)));
+    RunResult last = site.Run({"/pending"}, "2026-03-05 08:00:00");
+    int logged = LoggedSeconds(site);
+    ASSERT_TRUE(logged == 0 || logged == 8730) << "round " << round << ": " << logged;
+    if (logged == 0) {
+      bool kept = HostFileExists(site.SessionFile()) ||
+                  last.output.find("unconfirmed  123  .2    09:15:00") != std::string::npos;
+      EXPECT_TRUE(kept) << "round " << round << ": lost\n" << last.output;
+    }
+  }
+  EXPECT_GT(killed, 0) << "no run was killed: the delays are too long for this machine";
+}
+
+}  // namespace
