@@ -1,5 +1,6 @@
 // The least that a booking can be as a whole process, the yardstick for korvash: check that the
-// temporary directory is private or sticky, read the session record as this user's own file
+// temporary directory is private or sticky, look through it once for bookings left pending by
+// earlier runs (there are none here), read the session record as this user's own file
 // (its owner and mode from the open descriptor), look at the log directory's file system, open
 // the job log under one open-file-description lock, read its records, rewrite the one of the
 // session's sub number and print the summary. With --claim, as a stop run that never books twice
@@ -9,6 +10,7 @@
 // Arguments: the host paths of the session record and of the job log, then optionally --claim
 // and the host path of the claim.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -57,11 +59,26 @@ static int OwnFile(const struct stat* status) {
          (status->st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Whether the directory holds a pending booking (extension PND or PCL) or a claim left behind.
+static int AnyPending(const char* directory) {
+  DIR* dir = opendir(directory);
+  if (dir == NULL) return 1;
+  int found = 0;
+  for (struct dirent* entry; (entry = readdir(dir)) != NULL;) {
+    const char* dot = strrchr(entry->d_name, '.');
+    if (dot != NULL && (strcmp(dot, ".PND") == 0 || strcmp(dot, ".PCL") == 0)) found = 1;
+    if (strcmp(entry->d_name, "TARVELIN.CLM") == 0) found = 1;
+  }
+  closedir(dir);
+  return found;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3 && !(argc == 5 && strcmp(argv[3], "--claim") == 0)) return 2;
   const char* claim = argc == 5 ? argv[4] : NULL;
   char directory[4096];
   if (!PrivateOrSticky(ParentOf(argv[1], directory, sizeof directory))) return 1;
+  if (AnyPending(directory)) return 1;
   if (claim != NULL && renameat2(AT_FDCWD, argv[1], AT_FDCWD, claim, RENAME_NOREPLACE) != 0) {
     return 1;
   }
