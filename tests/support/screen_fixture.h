@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "tests/support/headless_terminal.h"
 #include "screen/screen_state.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 
 class ScreenTest : public ::testing::Test {

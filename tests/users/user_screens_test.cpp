@@ -10,9 +10,9 @@
 #include "launcher/login.h"
 #include "launcher/user_editor.h"
 #include "launcher/user_file.h"
-#include "tests/support/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
+#include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/users/user_site.h"
 
