@@ -18,8 +18,8 @@ void WriteOwnFile(std::string_view dosPath, std::string_view bytes);
 // Opened without following a link; the open file itself must be a regular file owned by this
 // process's user with no write bit for group or others. A missing file is 53 as for any open.
 std::string ReadOwnFile(std::string_view dosPath);
-// The same, nullopt when nothing of that name is there to open; for a file that
-// is mostly absent, without the cost of a failure.
+// The same, nullopt when nothing of that name is there to open: for a file that is mostly
+// absent, without the cost of a failure.
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
 
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
