@@ -5,6 +5,7 @@
 // the file, its owner and its mode, as sshd refuses a key file.
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ void WriteOwnFile(std::string_view dosPath, std::string_view bytes, bool durable
 // Opened without following a link; the open file itself must be a regular file owned by this
 // process's user with no write bit for group or others. A missing file is 53 as for any open.
 std::string ReadOwnFile(std::string_view dosPath);
+// The same, nullopt when nothing of that name is there to open: for a file that is mostly
+// absent, without the cost of a failure.
+std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
 
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath);
