@@ -39,9 +39,9 @@ constexpr const char* kUsage =
 
 // Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
 int CommandLineStatus(const std::vector<std::string>& args) {
-  static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+  static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
   // Other words are left alone, as they always were.
-  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin", kUsage)) return 0;
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kRules), "tarvelin", kUsage)) return 0;
   RequireTerminal();
   return kGoOn;
 }

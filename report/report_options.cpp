@@ -45,7 +45,7 @@ void SetOutput(ReportOptions& options, ReportOutput output) {
 }  // namespace
 
 ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t today) {
-  static constexpr OptionSpec kSpecs[] = {
+  static constexpr OptionRule kRules[] = {
       {"help", "", 'h'},
       kVersionOption,
       {"csv"},
@@ -58,7 +58,7 @@ ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t t
       {"job", "a job number"},
       {"user", "a name"},
   };
-  CommandLine line = ParseCommandLine(args, kSpecs);
+  CommandLine line = ParseCommandLine(args, kRules);
   if (!line.operands.empty()) Refuse("unexpected argument: " + line.operands.front());
   ReportOptions options;
   for (const GivenOption& given : line.options) {

@@ -144,9 +144,9 @@ void BookPendingBeforeLauncher(const std::string& launcherHost) {
 }
 
 int Session(const std::vector<std::string>& args) {
-  static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
+  static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
   // Other words are left alone, as they always were.
-  if (AnswerHelpOrVersion(ParseCommandLine(args, kSpecs), "tarvelin-session", kUsage)) return 0;
+  if (AnswerHelpOrVersion(ParseCommandLine(args, kRules), "tarvelin-session", kUsage)) return 0;
   RequireTerminal();
   CatchEndSignals();
   SessionStateFile stateFile;

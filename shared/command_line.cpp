@@ -21,23 +21,23 @@ std::string_view NameTyped(const char* word) {
   return text.substr(0, text.find('='));
 }
 
-// getopt_long's tables for the specs: NUL-ended names, the long options, the short ones.
+// getopt_long's tables for the rules: NUL-ended names, the long options, the short ones.
 struct GetoptTables {
   std::vector<std::string> names;
   std::vector<option> longOptions;
   std::string shortOptions = "-:";  // operands in order; a missing value returns ':'
 };
 
-GetoptTables TablesOf(std::span<const OptionSpec> specs) {
+GetoptTables TablesOf(std::span<const OptionRule> rules) {
   GetoptTables tables;
-  for (const OptionSpec& spec : specs) tables.names.emplace_back(spec.name);
-  for (size_t i = 0; i < specs.size(); ++i) {
-    bool takesValue = !specs[i].valueWhat.empty();
+  for (const OptionRule& rule : rules) tables.names.emplace_back(rule.name);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    bool takesValue = !rules[i].valueWhat.empty();
     tables.longOptions.push_back({tables.names[i].c_str(),
                                   takesValue ? required_argument : no_argument, nullptr,
                                   kLongBase + static_cast<int>(i)});
-    if (specs[i].shortName != 0) {
-      tables.shortOptions += specs[i].shortName;
+    if (rules[i].shortName != 0) {
+      tables.shortOptions += rules[i].shortName;
       if (takesValue) tables.shortOptions += ':';
     }
   }
@@ -45,16 +45,16 @@ GetoptTables TablesOf(std::span<const OptionSpec> specs) {
   return tables;
 }
 
-const OptionSpec& SpecOf(std::span<const OptionSpec> specs, int code) {
-  if (code >= kLongBase) return specs[static_cast<size_t>(code - kLongBase)];
-  for (const OptionSpec& spec : specs) {
-    if (spec.shortName == code) return spec;
+const OptionRule& RuleOf(std::span<const OptionRule> rules, int code) {
+  if (code >= kLongBase) return rules[static_cast<size_t>(code - kLongBase)];
+  for (const OptionRule& rule : rules) {
+    if (rule.shortName == code) return rule;
   }
   Refuse("unknown option -" + std::string(1, static_cast<char>(code)));
 }
 
 // What getopt_long gave for the option word: an operand, an option, or a refusal.
-void Take(int code, const char* word, std::span<const OptionSpec> specs, CommandLine& line) {
+void Take(int code, const char* word, std::span<const OptionRule> rules, CommandLine& line) {
   if (code == 1) {
     line.operands.emplace_back(optarg);
   } else if (code == '?') {
@@ -62,22 +62,22 @@ void Take(int code, const char* word, std::span<const OptionSpec> specs, Command
     if (optopt != 0) Refuse("unknown option -" + std::string(1, static_cast<char>(optopt)));
     Refuse("unknown option " + std::string(NameTyped(word)));
   } else if (code == ':') {
-    Refuse(std::string(NameTyped(word)) + " needs " + std::string(SpecOf(specs, optopt).valueWhat));
+    Refuse(std::string(NameTyped(word)) + " needs " + std::string(RuleOf(rules, optopt).valueWhat));
   } else {
-    const OptionSpec& spec = SpecOf(specs, code);
+    const OptionRule& rule = RuleOf(rules, code);
     // getopt_long also takes a prefix of a name; only the whole name is ours.
-    if (code >= kLongBase && NameTyped(word).substr(2) != spec.name) {
+    if (code >= kLongBase && NameTyped(word).substr(2) != rule.name) {
       Refuse("unknown option " + std::string(NameTyped(word)));
     }
-    line.options.push_back({spec.name, optarg != nullptr ? optarg : ""});
+    line.options.push_back({rule.name, optarg != nullptr ? optarg : ""});
   }
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words,
-                             std::span<const OptionSpec> specs) {
-  GetoptTables tables = TablesOf(specs);
+                             std::span<const OptionRule> rules) {
+  GetoptTables tables = TablesOf(rules);
   std::vector<std::string> argvText = {"program"};
   argvText.insert(argvText.end(), words.begin(), words.end());
   std::vector<char*> argv;
@@ -93,7 +93,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
     int code = getopt_long(argc, argv.data(), tables.shortOptions.c_str(),
                            tables.longOptions.data(), nullptr);
     if (code == -1) break;
-    Take(code, argv[static_cast<size_t>(wordAt)], specs, line);
+    Take(code, argv[static_cast<size_t>(wordAt)], rules, line);
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[static_cast<size_t>(i)]);
   return line;

@@ -8,14 +8,14 @@
 
 #include "shared/banner.h"
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;            // without the leading "--"
   std::string_view valueWhat = {};  // what its value is ("a file"); empty: the option takes none
   char shortName = 0;               // a one-letter form, 0 for none
 };
 
 struct GivenOption {
-  std::string_view name;  // the spec's name, also for its one-letter form
+  std::string_view name;  // the rule's name, also for its one-letter form
   std::string value;
 };
 
@@ -27,11 +27,11 @@ struct CommandLine {
 // words without the program's name. An unknown option, an abbreviated one, a value missing or
 // given to an option without one throws RunError(kErrUsage, message).
 CommandLine ParseCommandLine(const std::vector<std::string>& words,
-                             std::span<const OptionSpec> specs);
+                             std::span<const OptionRule> rules);
 
 // --help and --version, which every tool but the logger takes.
-inline constexpr OptionSpec kHelpOption{"help"};
-inline constexpr OptionSpec kVersionOption{"version"};
+inline constexpr OptionRule kHelpOption{"help"};
+inline constexpr OptionRule kVersionOption{"version"};
 
 // The first --help or --version given, answered on standard output (usage, or VersionText):
 // true when there was one, and the program then ends with status 0.

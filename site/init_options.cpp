@@ -59,7 +59,7 @@ void CheckOptions(const SiteInitOptions& options) {
 }  // namespace
 
 SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
-  static constexpr OptionSpec kSpecs[] = {
+  static constexpr OptionRule kRules[] = {
       {"force"},
       {"security", "on or off"},
       {"admin", "a name"},
@@ -77,7 +77,7 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
       {"drawing", "extensions"},
       kHelpOption,
   };
-  CommandLine line = ParseCommandLine(words, kSpecs);
+  CommandLine line = ParseCommandLine(words, kRules);
   SiteInitOptions options;
   std::string security = "on", minTime = "0", journal = "off";
   const std::pair<std::string_view, std::string*> values[] = {

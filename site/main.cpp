@@ -37,8 +37,8 @@ int Site(const std::vector<std::string>& words) {
   const std::string& command = words.front();
   std::vector<std::string> rest(words.begin() + 1, words.end());
   if (command.starts_with("-")) {
-    static constexpr OptionSpec kSpecs[] = {kHelpOption, kVersionOption};
-    if (!AnswerHelpOrVersion(ParseCommandLine(words, kSpecs), "tarvelin-site", kUsage)) {
+    static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
+    if (!AnswerHelpOrVersion(ParseCommandLine(words, kRules), "tarvelin-site", kUsage)) {
       ShowUsage();
     }
     return 0;

@@ -7,8 +7,8 @@
 #include "util/dos/paths.h"
 
 SiteArgs ParseSiteArgs(const std::vector<std::string>& words) {
-  static constexpr OptionSpec kSpecs[] = {{"config", "a file"}, {"force"}, kHelpOption};
-  CommandLine line = ParseCommandLine(words, kSpecs);
+  static constexpr OptionRule kRules[] = {{"config", "a file"}, {"force"}, kHelpOption};
+  CommandLine line = ParseCommandLine(words, kRules);
   SiteArgs args;
   args.operands = std::move(line.operands);
   for (const GivenOption& given : line.options) {

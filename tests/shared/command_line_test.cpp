@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionRule kRules[] = {
     {"config", "a file"}, {"force"}, {"format", "a name", 'f'}, kHelpOption};
 
 std::string Parsed(const std::vector<std::string>& words) {
   try {
-    CommandLine line = ParseCommandLine(words, kSpecs);
+    CommandLine line = ParseCommandLine(words, kRules);
     std::string text;
     for (const GivenOption& given : line.options) {
       text += std::string(given.name) + "=" + given.value + " ";
