@@ -76,8 +76,8 @@ void WaitAll(std::vector<Workstation>& stations) {
   }
 }
 
-// The faketime wrapper names a semaphore and a shared memory object after its process id, and a
-// wrapper that was killed leaves them behind: a run that gets the same id still books.
+// libfaketime names a semaphore and a shared memory object after its process id, and a run that
+// was killed leaves them behind: a run that gets the same id still books.
 TEST(KorvashConcurrency, BooksWhateverAKilledClockWrapperLeftBehind) {
   KorvashSite site;
   site.Session("09:15:00");

@@ -171,16 +171,19 @@ TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   std::vector<std::string> env = RunEnvironment(drives);
   env.push_back("TARVELIN_SHARE_RETRY_MS=30000");
   std::vector<int> statuses(kStations, -1);
+  std::vector<std::string> outputs(kStations);
   std::latch ready(kStations);
   std::vector<std::thread> threads;
   for (int i = 0; i < kStations; ++i) {
     threads.emplace_back([&, i] {
       ready.arrive_and_wait();
-      statuses[i] = RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), env).status;
+      RunResult run = RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), env);
+      statuses[i] = run.status;
+      outputs[i] = run.output + run.errors;
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kStations);
+  for (int i = 0; i < kStations; ++i) EXPECT_EQ(statuses[i], 0) << outputs[i];
 
   std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
   ASSERT_TRUE(journal.starts_with(kJournalHeader));
