@@ -97,11 +97,11 @@ TEST(KorvashJournal, TheChosenFilesHostNameAndTheCadEndAfterAnOldHeader) {
   WriteHostFile(JournalOf(site), old);
   WriteHostFile(site.Host("c/temp/loadacad.pth"), "/srv/jobs/123/Ground floor.dxf\n");
   ASSERT_EQ(chmod(site.Host("c/temp/loadacad.pth").c_str(), 0600), 0);
-  std::vector<std::string> argv =
-      FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock);
+  std::vector<std::string> env = RunEnvironment(site.Drives());
   // As the session runner says it; only its own forms are taken (shared/cad_end.h).
-  argv.insert(argv.begin() + 1, std::string(kCadEndVariable) + "=signal 9");
-  RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
+  env.push_back(std::string(kCadEndVariable) + "=signal 9");
+  RunResult run =
+      RunProcess(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock), env);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadHostFile(JournalOf(site)),
             old + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730, "stop", "2",
