@@ -77,6 +77,8 @@ void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   } else {
     WriteChosenFile(settings.tempDir, dos::ToHostPath(chosen));
   }
-  dos::WriteOwnFile(texts.batchPath, texts.batch);
-  if (!texts.scriptPath.empty()) dos::WriteOwnFile(texts.scriptPath, texts.script);
+  // The launch files are read at once and written anew for every session, so unlike the session
+  // record they need not survive a crash.
+  dos::WriteOwnFile(texts.batchPath, texts.batch, false);
+  if (!texts.scriptPath.empty()) dos::WriteOwnFile(texts.scriptPath, texts.script, false);
 }

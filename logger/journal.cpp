@@ -66,9 +66,19 @@ CivilDate AddDays(CivilDate date, int days) {
 }  // namespace
 
 std::string IsoDateTime(CivilDate date, int32_t secondOfDay) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year, date.month, date.day,
-                secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+  // Digit by digit: the only formatted output of a booking, so printf's code would be read in
+  // for it alone. Fields of four and two digits, as the clock's dates and times have.
+  std::string text = "0000-00-00T00:00:00";
+  auto put = [&](size_t at, size_t width, int value) {
+    for (size_t i = at + width; i > at; value /= 10)
+      text[--i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 4, date.year);
+  put(5, 2, date.month);
+  put(8, 2, date.day);
+  put(11, 2, secondOfDay / 3600);
+  put(14, 2, secondOfDay / 60 % 60);
+  put(17, 2, secondOfDay % 60);
   return text;
 }
 
@@ -133,7 +143,7 @@ void AppendToJournal(std::string_view journalPath, std::string_view line) {
   dos::SharedFile journal =
       dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
                       dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
-  int64_t size = journal.Size();
+  int64_t size = journal.SizeWhenOpened();  // it denies writing
   std::string text =
       size == 0 ? std::string(kJournalHeader) + std::string(line) : std::string(line);
   try {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "util/cp437.h"
@@ -267,19 +269,15 @@ void Forget(ShownScreen& shown, TerminfoOutput& terminal, std::string& out) {
 CellLooks MakeCellLooks(bool utf8, int terminalColours) {
   CellLooks looks;
   looks.colours = terminalColours >= 16 ? 16 : terminalColours >= 8 ? 8 : 0;
+  // Each glyph's first byte, looked up rather than searched for: it runs at every start.
+  std::unordered_map<std::string, uint8_t> firstOfGlyph;
   for (int byte = 0; byte < 256; ++byte) {
     auto c = static_cast<unsigned char>(byte);
     bool single = utf8 && wcwidth(static_cast<wchar_t>(Cp437ToUnicode(c))) == 1;
     looks.glyphs[byte] = single ? Cp437ToUtf8(std::string(1, static_cast<char>(c)))
                                 : std::string(1, Cp437ToAscii(c));
     looks.pens[byte] = AttributePen(looks.colours, c);
-    looks.sameGlyph[byte] = static_cast<uint8_t>(byte);
-    for (int earlier = 0; earlier < byte; ++earlier) {
-      if (looks.glyphs[earlier] == looks.glyphs[byte]) {
-        looks.sameGlyph[byte] = static_cast<uint8_t>(earlier);
-        break;
-      }
-    }
+    looks.sameGlyph[byte] = firstOfGlyph.try_emplace(looks.glyphs[byte], c).first->second;
   }
   return looks;
 }

@@ -4,8 +4,8 @@
 // drive comes from shared/user_temp_drive.h).
 #include <string>
 
-// Sets TARVELIN_DOS_STATE to a private temporary file unless the caller set it; that file is
-// removed when the session ends.
+// Sets TARVELIN_DOS_STATE to a file in a private temporary directory unless the caller set it;
+// the directory is removed when the session ends.
 class SessionStateFile {
  public:
   SessionStateFile();
@@ -14,5 +14,5 @@ class SessionStateFile {
   SessionStateFile& operator=(const SessionStateFile&) = delete;
 
  private:
-  std::string ownFile_;
+  std::string ownDir_;
 };

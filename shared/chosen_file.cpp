@@ -19,7 +19,8 @@ std::string DosPathOf(std::string_view tempDir) {
 }  // namespace
 
 void WriteChosenFile(std::string_view tempDir, std::string_view hostPath) {
-  dos::WriteOwnFile(DosPathOf(tempDir), std::string(hostPath) + "\n");
+  // Written anew for every session, just before it is read.
+  dos::WriteOwnFile(DosPathOf(tempDir), std::string(hostPath) + "\n", false);
 }
 
 void RemoveChosenFile(std::string_view tempDir) {
@@ -30,7 +31,10 @@ void RemoveChosenFile(std::string_view tempDir) {
 std::optional<std::string> ReadChosenFile(std::string_view tempDir) {
   std::string text;
   try {
-    text = dos::ReadOwnFile(DosPathOf(tempDir));
+    // Mostly there in a session; absent when korvash runs by hand.
+    std::optional<std::string> read = dos::ReadOwnFileIfPresent(DosPathOf(tempDir));
+    if (!read) return std::nullopt;
+    text = std::move(*read);
   } catch (const RunError&) {
     return std::nullopt;
   }

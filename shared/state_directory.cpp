@@ -37,6 +37,8 @@ std::string UserStateDirectory() {
 }
 
 void MakePrivateDirectories(const std::string& path) {
+  // Mostly all there already: one call tells, and only a missing parent needs the walk.
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return;
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     MakePrivateDirectory(path.substr(0, slash));

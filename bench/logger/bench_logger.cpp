@@ -1,11 +1,16 @@
-// Whole-process timing of korvash /stop booking into job logs of 50 and 5,000 lines, beside the
-// lower bound of a booking (lower_bound_booking.c: the session record read, one lock, the
-// records read, one written, the summary printed) and the minimal program that does the file
-// work through the sharing layer. The session record is put back between runs, outside the
-// timed part. Rounds are interleaved; the ratios are medians of the ratios within a round.
-// Usage: bench_logger [runs] [--callgrind]
+// Whole-process timing of korvash /stop and /lunch booking into job logs of 50 and 5,000 lines,
+// beside the lower bound of a booking (lower_bound_booking.c: the checks of the user's own record
+// and of the log directory, one lock, the records read, one written, the summary printed; for a
+// stop also the claim by a rename and its deletion) and the minimal program that does the file
+// work through the sharing layer. The session record is put back between runs, outside the timed
+// part, in the same state for every program. Rounds are interleaved; the ratios are medians of
+// the ratios within a round, with the spread of the middle half beside them.
+// Usage: bench_logger [runs] [--callgrind] [--cpu N] [--record-on-disk]
+#include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,12 +40,33 @@ struct Scenario {
   std::vector<std::string> argv;
   int lines;
   std::string recordFile;                    // the session record put back before each run
+  std::string claimFile = {};                // the name it is claimed by, gone before each run
   std::vector<double> microseconds = {};     // wall time
   std::vector<double> cpuMicroseconds = {};  // user and system time of the process
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The session record, put back the same way for every program: always a new file of this
+// user's (0600), never the old one rewritten. Deleting a file whose data has blocks on the disk
+// costs the deleting run a wait: ext4 here has no journal and is mounted with discard, so the
+// freed blocks are discarded on the device while unlink waits (0.1-0.3 ms idle, several ms when
+// the disk is busy). A file truncated and written again has its data sent to the disk when it is
+// closed (auto_da_alloc), so rewriting the record in place gave that wait to whichever run
+// deleted it next and none to runs that met a new file. By default the record is new and not
+// yet written out, as the programs meet it when a session is short, and a deletion costs no
+// device time; onDisk writes it out first, as after a session of hours.
+void PutRecord(const std::string& path, const std::string& bytes, bool onDisk) {
+  unlink(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      (onDisk && fsync(fd) != 0)) {
+    perror(path.c_str());
+    exit(1);
+  }
+  close(fd);
 }
 
 std::string Record(std::string text) {
@@ -102,24 +128,40 @@ long long Instructions(const std::vector<std::string>& argv) {
   return at == std::string::npos ? -1 : std::stoll(text.substr(at + 12));
 }
 
-// The median of the ratios of two scenarios' times within each round.
-double PairedRatio(const std::vector<double>& over, const std::vector<double>& under) {
-  std::vector<double> ratios;
-  for (size_t i = 0; i < over.size(); ++i) ratios.push_back(over[i] / under[i]);
-  return Median(ratios);
+// The quartiles of a set of values: the first, the median, the third.
+struct Spread {
+  double low, median, high;
+};
+Spread Quartiles(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 4], values[values.size() / 2], values[values.size() * 3 / 4]};
 }
 
-double Mean(const std::vector<double>& values) {
-  double sum = 0;
-  for (double value : values) sum += value;
-  return sum / values.size();
+// The ratios of two scenarios' times within each round.
+std::vector<double> PairedRatios(const std::vector<double>& over,
+                                 const std::vector<double>& under) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < over.size(); ++i) ratios.push_back(over[i] / under[i]);
+  return ratios;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
-  bool callgrind = argc > 2 && std::string(argv[2]) == "--callgrind";
+  bool callgrind = false, recordOnDisk = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--callgrind") callgrind = true;
+    if (word == "--record-on-disk") recordOnDisk = true;
+    // All runs on one processor, the benchmark's too: a loaded machine then moves none of them.
+    if (word == "--cpu" && i + 1 < argc) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(atoi(argv[++i]), &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) perror("sched_setaffinity");
+    }
+  }
 
   char pattern[] = "/tmp/tarvelin-bench-XXXXXX";
   std::string root = mkdtemp(pattern);
@@ -140,25 +182,34 @@ int main(int argc, char** argv) {
   std::string lower = root + "/c/tarvelin/lower";
   std::string logs = root + "/f/logs/", temp = root + "/c/temp/";
   const std::string sessionFile = root + "/c/temp/TARVELIN.TMP";
-  const std::string lowerRecord = temp + "LOWER.TMP";
+  const std::string claimFile = root + "/c/temp/TARVELIN.CLM";
+  const std::string lowerRecord = temp + "LOWER.TMP", lowerClaim = temp + "LOWER.CLM";
   std::vector<Scenario> scenarios = {
-      {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, sessionFile},
-      {"korvash /stop, 5000 lines", {korvash, "/stop"}, 5000, sessionFile},
+      {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, sessionFile, claimFile},
+      {"korvash /stop, 5000 lines", {korvash, "/stop"}, 5000, sessionFile, claimFile},
       {"minimal program, 50 lines", {minimal, "F:\\LOGS\\50.LOG", SubNumberOf(50)}, 50, ""},
       {"minimal program, 5000 lines", {minimal, "F:\\LOGS\\5000.LOG", SubNumberOf(5000)}, 5000, ""},
       {"lower bound, 50 lines", {lower, lowerRecord, logs + "50.LOG"}, 50, lowerRecord},
       {"lower bound, 5000 lines", {lower, lowerRecord, logs + "5000.LOG"}, 5000, lowerRecord},
       {"korvash /lunch, 50 lines", {korvash, "/lunch"}, 50, sessionFile},
-      {"lower bound, deleting, 50",
-       {lower, lowerRecord, logs + "50.LOG", "--delete"},
+      {"lower bound, claiming, 50",
+       {lower, lowerRecord, logs + "50.LOG", "--claim", lowerClaim},
        50,
-       lowerRecord},
+       lowerRecord,
+       lowerClaim},
+      {"lower bound, claiming, 5000",
+       {lower, lowerRecord, logs + "5000.LOG", "--claim", lowerClaim},
+       5000,
+       lowerRecord,
+       lowerClaim},
   };
   // Every record is written afresh before its run, so that all runs meet the same file state.
   auto prepare = [&](const Scenario& scenario) {
     if (scenario.recordFile.empty()) return;
+    if (!scenario.claimFile.empty()) unlink(scenario.claimFile.c_str());
     std::string jobNumber = std::to_string(scenario.lines);
-    WriteFile(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)));
+    PutRecord(scenario.recordFile, SessionRecord(jobNumber, SubNumberOf(scenario.lines)),
+              recordOnDisk);
   };
   // Interleaved rounds, so that a change of the machine's load falls on all alike, each in its
   // own order: a run that writes the file that the run before it wrote waits for the file
@@ -180,33 +231,35 @@ int main(int argc, char** argv) {
     }
   }
 
-  printf("%-30s %10s %10s %10s\n", "whole process, microseconds", "median", "mean", "cpu");
+  printf("%-30s %24s %10s\n", "whole process, microseconds", "wall: median (quartiles)", "cpu");
   for (const Scenario& scenario : scenarios) {
-    printf("%-30s %10.0f %10.0f %10.0f\n", scenario.name.c_str(), Median(scenario.microseconds),
-           Mean(scenario.microseconds), Median(scenario.cpuMicroseconds));
+    Spread wall = Quartiles(scenario.microseconds);
+    printf("%-30s %8.0f (%5.0f-%5.0f) %10.0f\n", scenario.name.c_str(), wall.median, wall.low,
+           wall.high, Median(scenario.cpuMicroseconds));
   }
   struct Ratio {
     const char* name;
     int over, under;
     const char* target;
   };
+  // Like for like: a lunch run does the plain lower bound's steps; a stop run also claims its
+  // record and deletes the claim.
   const Ratio ratios[] = {
-      {"korvash / lower bound, 50 lines", 0, 4, "at most 1.2"},
-      {"korvash / lower bound, 5000 lines", 1, 5, "at most 1.2"},
-      {"korvash 5000 / 50 lines", 1, 0, "at most 1.05"},
+      {"korvash /stop / lower bound, 50", 0, 7, "at most 1.2"},
+      {"korvash /stop / lower bound, 5000", 1, 8, "at most 1.2"},
+      {"korvash /lunch / lower bound, 50", 6, 4, "at most 1.2"},
+      {"korvash /stop 5000 / 50 lines", 1, 0, "at most 1.05"},
       {"korvash / minimal, 50 lines", 0, 2, ""},
       {"korvash / minimal, 5000 lines", 1, 3, ""},
-      // Like for like: a lunch run does the lower bound's steps; a stop run also deletes.
-      {"korvash /lunch / lower bound, 50", 6, 4, ""},
-      {"korvash /stop / lower bound, deleting", 0, 7, ""},
   };
-  printf("%-36s %6s %6s\n", "paired ratios (median of rounds)", "wall", "cpu");
+  printf("%-36s %18s %18s\n", "paired ratios, median (quartiles)", "wall", "cpu");
   for (const Ratio& ratio : ratios) {
     const Scenario& over = scenarios[ratio.over];
     const Scenario& under = scenarios[ratio.under];
-    printf("%-36s %6.2f %6.2f  %s\n", ratio.name,
-           PairedRatio(over.microseconds, under.microseconds),
-           PairedRatio(over.cpuMicroseconds, under.cpuMicroseconds), ratio.target);
+    Spread wall = Quartiles(PairedRatios(over.microseconds, under.microseconds));
+    Spread cpu = Quartiles(PairedRatios(over.cpuMicroseconds, under.cpuMicroseconds));
+    printf("%-36s %5.2f (%4.2f-%4.2f) %5.2f (%4.2f-%4.2f)  %s\n", ratio.name, wall.median, wall.low,
+           wall.high, cpu.median, cpu.low, cpu.high, ratio.target);
   }
 
   if (callgrind) {

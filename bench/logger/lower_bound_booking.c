@@ -1,13 +1,22 @@
-// The least that a booking can be as a whole process, the yardstick for korvash: read the
-// session record, open the job log under one open-file-description lock, read its records,
-// rewrite the one of the session's sub number and print the summary. Plain C on the dynamic C
-// library, as korvash must stay for a faked clock to reach it.
-// Arguments: the host paths of the session record and of the job log, and --delete to delete
-// the session record at the end as a stop run does.
+// The least that a booking can be as a whole process, the yardstick for korvash: check that the
+// temporary directory is private or sticky, look through it once for bookings left pending by
+// earlier runs (there are none here), read the session record as this user's own file
+// (its owner and mode from the open descriptor), look at the log directory's file system, open
+// the job log under one open-file-description lock, read its records, rewrite the one of the
+// session's sub number and print the summary. With --claim, as a stop run that never books twice
+// must: the record is first renamed to its claim name without replacing one, and the claim is
+// deleted at the end. Plain C on the dynamic C library, as korvash must stay for a faked clock to
+// reach it.
+// Arguments: the host paths of the session record and of the job log, then optionally --claim
+// and the host path of the claim.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 enum { kRecord = 80, kFirstLine = 4 * kRecord, kSubAt = 41, kChunk = 819 * kRecord };
@@ -27,25 +36,79 @@ static int Book(int log, const char* sub) {
   }
 }
 
+// The directory of a path, written into the buffer.
+static const char* ParentOf(const char* path, char* buffer, size_t size) {
+  const char* slash = strrchr(path, '/');
+  size_t length = slash == NULL ? 0 : (size_t)(slash - path);
+  if (length == 0 || length >= size) return "/";
+  memcpy(buffer, path, length);
+  buffer[length] = '\0';
+  return buffer;
+}
+
+// Writable by other accounts only when sticky.
+static int PrivateOrSticky(const char* directory) {
+  struct stat dir;
+  if (stat(directory, &dir) != 0) return 0;
+  return (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (dir.st_mode & S_ISVTX) != 0;
+}
+
+// A regular file of this user's that no other account may write.
+static int OwnFile(const struct stat* status) {
+  return S_ISREG(status->st_mode) && status->st_uid == geteuid() &&
+         (status->st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether the directory holds a pending booking (extension PND or PCL) or a claim left behind.
+static int AnyPending(const char* directory) {
+  DIR* dir = opendir(directory);
+  if (dir == NULL) return 1;
+  int found = 0;
+  for (struct dirent* entry; (entry = readdir(dir)) != NULL;) {
+    const char* dot = strrchr(entry->d_name, '.');
+    if (dot != NULL && (strcmp(dot, ".PND") == 0 || strcmp(dot, ".PCL") == 0)) found = 1;
+    if (strcmp(entry->d_name, "TARVELIN.CLM") == 0) found = 1;
+  }
+  closedir(dir);
+  return found;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) return 2;
+  if (argc != 3 && !(argc == 5 && strcmp(argv[3], "--claim") == 0)) return 2;
+  const char* claim = argc == 5 ? argv[4] : NULL;
+  char directory[4096];
+  if (!PrivateOrSticky(ParentOf(argv[1], directory, sizeof directory))) return 1;
+  if (AnyPending(directory)) return 1;
+  if (claim != NULL && renameat2(AT_FDCWD, argv[1], AT_FDCWD, claim, RENAME_NOREPLACE) != 0) {
+    return 1;
+  }
+  const char* recordPath = claim != NULL ? claim : argv[1];
   char record[1024];
-  int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+  int fd = open(recordPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 1;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !OwnFile(&status)) return 1;
   ssize_t n = read(fd, record, sizeof record - 1);
-  close(fd);
   if (n <= 0) return 1;
   record[n] = '\0';
   const char* sub = strstr(record, "\r\nSub#=");
   if (sub == NULL) return 1;
   sub += 7;
 
+  // A log directory on a block device needs no look at the mount table, one on a device of
+  // major 0 a look at its file system's type.
+  struct stat logDir;
+  const char* logDirectory = ParentOf(argv[2], directory, sizeof directory);
+  if (stat(logDirectory, &logDir) != 0) return 1;
+  struct statfs fs;
+  if (major(logDir.st_dev) == 0 && statfs(logDirectory, &fs) != 0) return 1;
   int log = open(argv[2], O_RDWR | O_CLOEXEC);
   if (log < 0) return 1;
   struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
   if (fcntl(log, F_OFD_SETLK, &lock) != 0 || !Book(log, sub)) return 1;
   close(log);
-  if (argc == 4 && strcmp(argv[3], "--delete") == 0 && unlink(argv[1]) != 0) return 1;
+  if (claim != NULL && unlink(claim) != 0) return 1;
+  close(fd);
 
   // The summary: nine lines, the rules in UTF-8 as korvash writes them.
   char rule[78 * 3 + 2];

@@ -136,15 +136,19 @@ TEST_F(OwnFileTest, ReadRefusesWhatAnotherCouldHaveWrittenAndSaysWhy) {
     c.make();
     if (c.said.empty()) {
       EXPECT_EQ(dos::ReadOwnFile(kRecord), "old\r\n");
+      EXPECT_EQ(dos::ReadOwnFileIfPresent(kRecord), "old\r\n");
       continue;
     }
     std::string said = Refusal([] { dos::ReadOwnFile(kRecord); });
     EXPECT_NE(said.find(kRecord), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(FailureCode([] { dos::ReadOwnFile(kRecord); }), kErrPathFileAccess);
+    // Only a missing file is no failure to the read that allows one.
+    EXPECT_EQ(Refusal([] { dos::ReadOwnFileIfPresent(kRecord); }), said);
   }
   std::remove(RecordHost().c_str());
   EXPECT_EQ(FailureCode([] { dos::ReadOwnFile(kRecord); }), kErrFileNotFound);
+  EXPECT_EQ(dos::ReadOwnFileIfPresent(kRecord), std::nullopt);
 }
 
 TEST_F(OwnFileTest, ADirectoryOthersMayWriteMustBeSticky) {

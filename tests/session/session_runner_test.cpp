@@ -287,6 +287,8 @@ TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {
   std::string stateFile = launcher.substr(9, launcher.find('|', 9) - 9);
   EXPECT_TRUE(stateFile.starts_with(site.Host("tmp/"))) << launcher;
   EXPECT_FALSE(HostFileExists(stateFile)) << "removed at the end";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(stateFile).parent_path()))
+      << "its private directory too";
   EXPECT_TRUE(launcher.ends_with(";T=" + std::filesystem::canonical(site.Host("state")).string() +
                                  "/tarvelin/temp"))
       << launcher;

@@ -161,7 +161,8 @@ void SaveState() {
   for (const Drive& drive : state.drives) {
     text += std::string(1, drive.letter) + "=\\" + drive.dir + "\n";
   }
-  SafeReplaceHost(file, text, {}, 0600);  // this session's own
+  // This session's own, removed at its end: a crash ends the session, so it is not flushed.
+  SafeReplaceHost(file, text, {}, 0600, false);
 }
 
 }  // namespace dos

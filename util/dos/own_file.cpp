@@ -81,14 +81,17 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
-  std::string found = "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
-  if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found + ")");
+  // The user database is read only for a refusal's text: a booking that passes never needs it.
+  auto found = [&] {
+    return "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
+  };
+  if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found() + ")");
   if (status.st_uid != geteuid()) {
     Refuse(dosPath, "it belongs to " + UserName(status.st_uid) + ", not to " + UserName(geteuid()) +
-                        " (" + found + ")");
+                        " (" + found() + ")");
   }
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    Refuse(dosPath, "other accounts may write it (" + found + ")");
+    Refuse(dosPath, "other accounts may write it (" + found() + ")");
   }
 }
 
@@ -104,15 +107,19 @@ void CheckOwnDirectory(std::string_view dosPath) {
   CheckDirectoryAt(HostParentOf(ToHostPath(dosPath)), dosPath);
 }
 
-void WriteOwnFile(std::string_view dosPath, std::string_view bytes) {
+void WriteOwnFile(std::string_view dosPath, std::string_view bytes, bool durable) {
   NamingPath(dosPath, [&] {
     std::string host = ToHostPath(dosPath);
     CheckDirectoryAt(HostParentOf(host), dosPath);
-    ReplaceOwnHost(host, bytes);
+    ReplaceOwnHost(host, bytes, durable);
   });
 }
 
-static std::string ReadOwnFileUnnamed(std::string_view dosPath) {
+namespace {
+
+// ReadOwnFile's work, its failures not yet naming the file; nullopt for a missing file when
+// missingIsEmpty.
+std::optional<std::string> ReadOwn(std::string_view dosPath, bool missingIsEmpty) {
   std::string host = ToHostPath(dosPath);
   CheckDirectoryAt(HostParentOf(host), dosPath);
   // Not blocking on a pipe put in its place: the check below refuses it.
@@ -120,6 +127,7 @@ static std::string ReadOwnFileUnnamed(std::string_view dosPath) {
   if (fd < 0 && errno == ELOOP) Refuse(dosPath, "it is a symbolic link");
   if (fd < 0) {
     int error = errno;
+    if (error == ENOENT && missingIsEmpty) return std::nullopt;
     // Another account's file that this user may not even open: refused as such.
     struct stat status;
     if (error == EACCES && lstat(host.c_str(), &status) == 0) CheckOwnStatus(status, dosPath);
@@ -132,9 +140,15 @@ static std::string ReadOwnFileUnnamed(std::string_view dosPath) {
   return ReadAll(fd);
 }
 
+}  // namespace
+
 // A failure names the file, for the messages.
 std::string ReadOwnFile(std::string_view dosPath) {
-  return NamingPath(dosPath, [&] { return ReadOwnFileUnnamed(dosPath); });
+  return NamingPath(dosPath, [&] { return *ReadOwn(dosPath, false); });
+}
+
+std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
+  return NamingPath(dosPath, [&] { return ReadOwn(dosPath, true); });
 }
 
 }  // namespace dos

@@ -5,18 +5,23 @@
 // the file, its owner and its mode, as sshd refuses a key file.
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace dos {
 
 // Created 0600 whatever the umask, written whole to a unique temporary name beside it, flushed
-// and renamed into place (never rewritten in place); a link in its place is replaced.
-void WriteOwnFile(std::string_view dosPath, std::string_view bytes);
+// and renamed into place (never rewritten in place); a link in its place is replaced. One that is
+// written anew before every use (the launch files) need not survive a crash and is not flushed.
+void WriteOwnFile(std::string_view dosPath, std::string_view bytes, bool durable = true);
 
 // Opened without following a link; the open file itself must be a regular file owned by this
 // process's user with no write bit for group or others. A missing file is 53 as for any open.
 std::string ReadOwnFile(std::string_view dosPath);
+// The same, nullopt when nothing of that name is there to open: for a file that is mostly
+// absent, without the cost of a failure.
+std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
 
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath);

@@ -78,7 +78,7 @@ int MakeOwn(int fd, const std::string&, unsigned) {
 
 void ReplaceHost(const std::string& hostPath, std::string_view bytes,
                  const std::string& tempHostPath, mode_t creationMode, unsigned allowed,
-                 int (*setMode)(int, const std::string&, unsigned)) {
+                 int (*setMode)(int, const std::string&, unsigned), bool durable) {
   RemoveUnheldTemps(hostPath, tempHostPath);
   std::string temp;
   int fd = CreateTemp(hostPath, tempHostPath, temp, creationMode);
@@ -89,13 +89,14 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   int error = HoldTemp(fd) ? 0 : EAGAIN;
   if (error == 0) error = setMode(fd, hostPath, allowed);
   if (error == 0) error = WriteAll(fd, bytes);
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && durable && fsync(fd) != 0) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
   if (error != 0) unlink(temp.c_str());
   // Flushed and in place: a failure to close loses nothing now.
   close(fd);
   if (error == EAGAIN) throw RunError(kErrPermissionDenied);
   if (error != 0) ThrowHostError(error, hostPath);
+  if (!durable) return;
   error = FlushDirectory(HostParentOf(hostPath));
   if (error != 0) ThrowHostError(error, hostPath);
 }
@@ -103,12 +104,12 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
 }  // namespace
 
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath, unsigned allowed) {
-  ReplaceHost(hostPath, bytes, tempHostPath, 0600, allowed, CopyModeAndGroup);
+                     const std::string& tempHostPath, unsigned allowed, bool durable) {
+  ReplaceHost(hostPath, bytes, tempHostPath, 0600, allowed, CopyModeAndGroup, durable);
 }
 
-void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes) {
-  ReplaceHost(hostPath, bytes, {}, kOwnMode, kOwnMode, MakeOwn);
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes, bool durable) {
+  ReplaceHost(hostPath, bytes, {}, kOwnMode, kOwnMode, MakeOwn, durable);
 }
 
 void SafeReplace(std::string_view dosPath, std::string_view bytes, std::string_view tempDosPath,

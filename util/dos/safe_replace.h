@@ -15,11 +15,15 @@ namespace dos {
 void SafeReplace(std::string_view dosPath, std::string_view bytes,
                  std::string_view tempDosPath = {}, unsigned allowed = 0666);
 
-// The same on host paths, for files off the drives.
+// The same on host paths, for files off the drives. A file that is not durable is of no use
+// after a crash (it lives for one session, or is written anew before every use): it is still
+// replaced whole by the rename, but neither it nor its directory is flushed to the disk, which
+// costs about a millisecond each.
 void SafeReplaceHost(const std::string& hostPath, std::string_view bytes,
-                     const std::string& tempHostPath = {}, unsigned allowed = 0666);
+                     const std::string& tempHostPath = {}, unsigned allowed = 0666,
+                     bool durable = true);
 
 // The same for a file of one user's own: 0600 whatever the umask and the file it replaces.
-void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes);
+void ReplaceOwnHost(const std::string& hostPath, std::string_view bytes, bool durable = true);
 
 }  // namespace dos
