@@ -90,7 +90,9 @@ session_record() {
 book_at() {
   local program=$1 drives=$2
   shift 2
-  env -i PATH=/usr/bin:/bin TZ=UTC TARVELIN_DRIVES="$drives" "$@" \
+  # libfaketime will not start where a killed run left its objects for this process id.
+  sh -c 'rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$ 2>/dev/null; exec "$@"' sh \
+    env -i PATH=/usr/bin:/bin TZ=UTC TARVELIN_DRIVES="$drives" "$@" \
     LD_PRELOAD="$faketime" FAKETIME="2026-03-04 11:40:30" DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS=verify_asan_link_order=0 "$program" /stop >"$scratch/out" 2>&1 ||
     { cat "$scratch/out"; fail "$program /stop"; }

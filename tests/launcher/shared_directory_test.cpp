@@ -17,6 +17,7 @@
 #include "shared/session_record.h"
 #include "tests/launcher/job_site.h"
 #include "tests/support/site_builder.h"
+#include "tests/support/stale_clock_state.h"
 #include "util/dos/dos_state.h"
 
 extern char** environ;
@@ -79,13 +80,15 @@ class SharedDirectoryTest : public ::testing::Test {
     if (chown(record.c_str(), account.uid, account.gid) != 0) return -1;
     if (chmod(record.c_str(), 0600) != 0) return -1;
     std::string program = Host("c/tarvelin/korvash");
-    std::vector<std::string> argv = {"setpriv", "--reuid=" + std::to_string(account.uid),
-                                     "--regid=" + std::to_string(account.gid),
-                                     "--groups=" + std::to_string(kSharedGroup), "--", "sh", "-c",
-                                     // The faked clock goes to korvash alone: preloaded
-                                     // into setpriv, it would keep its state as root.
-                                     "umask 002; LD_PRELOAD=\"$1\" exec \"$0\" /stop >/dev/null",
-                                     program, kFakeTime};
+    std::vector<std::string> argv = {
+        "setpriv", "--reuid=" + std::to_string(account.uid),
+        "--regid=" + std::to_string(account.gid), "--groups=" + std::to_string(kSharedGroup), "--",
+        "sh", "-c",
+        // The faked clock goes to korvash alone: preloaded
+        // into setpriv, it would keep its state as root.
+        std::string(kClearStaleClockState) +
+            "umask 002; LD_PRELOAD=\"$1\" exec \"$0\" /stop >/dev/null",
+        program, kFakeTime};
     std::vector<std::string> env = {
         "TARVELIN_DRIVES=" + Drives(), "TZ=UTC",
         "PATH=/usr/bin:/bin",          "FAKETIME=2026-03-04 11:40:30",

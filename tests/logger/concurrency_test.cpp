@@ -76,35 +76,42 @@ void WaitAll(std::vector<Workstation>& stations) {
   }
 }
 
-// The faketime wrapper names a semaphore and a shared memory object after its process id, and a
-// wrapper that was killed leaves them behind: a run that gets the same id still books.
+// libfaketime names a semaphore and a shared memory object after its process id, and a run that
+// was killed leaves them behind: a run that gets the same id still books. A left semaphore alone
+// only makes the library skip its shared memory; a left shared memory object alone stops it.
 TEST(KorvashConcurrency, BooksWhateverAKilledClockWrapperLeftBehind) {
-  KorvashSite site;
-  site.Session("09:15:00");
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  Workstation station;
-  station.pid =
-      StartHeldAtGate(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock),
-                      RunEnvironment(site.Drives()), gate, site.Host("output"));
-  std::vector<std::string> planted;
-  for (std::string name : {"/dev/shm/sem.faketime_sem_", "/dev/shm/faketime_shm_"}) {
-    name += std::to_string(station.pid);
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) continue;  // left behind already
-    close(fd);
-    planted.push_back(name);
-  }
-  close(gate[0]);
-  close(gate[1]);
-  std::vector<Workstation> stations{station};
-  WaitAll(stations);
-  for (const std::string& name : planted) unlink(name.c_str());
+  const std::vector<std::vector<std::string>> leftBehind = {
+      {"/dev/shm/sem.faketime_sem_", "/dev/shm/faketime_shm_"},
+      {"/dev/shm/faketime_shm_"},
+  };
+  for (const std::vector<std::string>& names : leftBehind) {
+    KorvashSite site;
+    site.Session("09:15:00");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    Workstation station;
+    station.pid =
+        StartHeldAtGate(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock),
+                        RunEnvironment(site.Drives()), gate, site.Host("output"));
+    std::vector<std::string> planted;
+    for (std::string name : names) {
+      name += std::to_string(station.pid);
+      int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd < 0) continue;  // left behind already
+      close(fd);
+      planted.push_back(name);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    std::vector<Workstation> stations{station};
+    WaitAll(stations);
+    for (const std::string& name : planted) unlink(name.c_str());
 
-  EXPECT_EQ(stations[0].status, 0);
-  EXPECT_NE(ReadHostFile(site.Host("output")).find("123.LOG updated at 11:40:30"),
-            std::string::npos);
-  EXPECT_FALSE(HostFileExists(site.SessionFile()));
+    std::string output = ReadHostFile(site.Host("output"));
+    EXPECT_EQ(stations[0].status, 0) << names.size();
+    EXPECT_NE(output.find("123.LOG updated at 11:40:30"), std::string::npos) << output;
+    EXPECT_FALSE(HostFileExists(site.SessionFile()));
+  }
 }
 
 // Whether the workstation's pending store holds a booking.

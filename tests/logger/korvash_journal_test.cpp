@@ -97,11 +97,11 @@ TEST(KorvashJournal, TheChosenFilesHostNameAndTheCadEndAfterAnOldHeader) {
   WriteHostFile(JournalOf(site), old);
   WriteHostFile(site.Host("c/temp/loadacad.pth"), "/srv/jobs/123/Ground floor.dxf\n");
   ASSERT_EQ(chmod(site.Host("c/temp/loadacad.pth").c_str(), 0600), 0);
-  std::vector<std::string> argv =
-      FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock);
+  std::vector<std::string> env = RunEnvironment(site.Drives());
   // As the session runner says it; only its own forms are taken (shared/cad_end.h).
-  argv.insert(argv.begin() + 1, std::string(kCadEndVariable) + "=signal 9");
-  RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
+  env.push_back(std::string(kCadEndVariable) + "=signal 9");
+  RunResult run =
+      RunProcess(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock), env);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadHostFile(JournalOf(site)),
             old + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730, "stop", "2",
@@ -171,16 +171,19 @@ TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {
   std::vector<std::string> env = RunEnvironment(drives);
   env.push_back("TARVELIN_SHARE_RETRY_MS=30000");
   std::vector<int> statuses(kStations, -1);
+  std::vector<std::string> outputs(kStations);
   std::latch ready(kStations);
   std::vector<std::thread> threads;
   for (int i = 0; i < kStations; ++i) {
     threads.emplace_back([&, i] {
       ready.arrive_and_wait();
-      statuses[i] = RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), env).status;
+      RunResult run = RunProcess(FakedClockCommand(programs[i], {"/stop"}, kClock), env);
+      statuses[i] = run.status;
+      outputs[i] = run.output + run.errors;
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kStations);
+  for (int i = 0; i < kStations; ++i) EXPECT_EQ(statuses[i], 0) << outputs[i];
 
   std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
   ASSERT_TRUE(journal.starts_with(kJournalHeader));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "shared/banner.h"
+#include "tests/support/stale_clock_state.h"
 
 namespace {
 
@@ -67,11 +68,16 @@ std::vector<std::string> RunEnvironment(const std::string& drives) {
 std::vector<std::string> FakedClockCommand(const std::string& program,
                                            const std::vector<std::string>& args,
                                            std::string_view clock) {
-  // libfaketime preloaded through env, which then becomes the program: the faketime wrapper
-  // makes a semaphore named after its process id, and one that a killed run left behind fails
-  // every later wrapper that gets the same id.
-  std::vector<std::string> argv = {"/usr/bin/env", "LD_PRELOAD=" FAKETIME_LIBRARY,
-                                   "FAKETIME=" + std::string(clock), program};
+  // libfaketime preloaded through env, which then becomes the program, after a shell has
+  // cleared what a killed run left behind under the id that they all keep.
+  std::vector<std::string> argv = {"/bin/sh",
+                                   "-c",
+                                   std::string(kClearStaleClockState) + "exec \"$@\"",
+                                   "sh",
+                                   "/usr/bin/env",
+                                   "LD_PRELOAD=" FAKETIME_LIBRARY,
+                                   "FAKETIME=" + std::string(clock),
+                                   program};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

@@ -224,7 +224,7 @@ TEST(Korvash, ConfigurationMessages) {
     }
     RunResult run = site.Run(c.args);
     EXPECT_EQ(run.status, 1) << c.message;
-    EXPECT_EQ(run.output, std::string(c.message) + "\n");
+    EXPECT_EQ(run.output, std::string(c.message) + "\n") << run.errors;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/logger/korvash_site.h"
+#include "tests/support/stale_clock_state.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ bool SetsBlueBackground(std::string_view text) {
 // status.
 std::string PaneCommand(const KorvashSite& site, const std::string& locale,
                         const std::string& args) {
-  std::string command = "echo one; echo two; echo three; env LC_ALL=" + locale;
+  std::string command =
+      "echo one; echo two; echo three; " + StaleClockStateCleared() + "env LC_ALL=" + locale;
   for (const std::string& variable : RunEnvironment(site.Drives())) {
     command += " '" + variable + "'";
   }

@@ -1,3 +1,4 @@
+#include "tests/support/stale_clock_state.h"
 #include "util/clock.h"
 #include "util/dos_date.h"
 #include "util/retrace.h"
@@ -145,7 +146,7 @@ TEST(ReadClockTime, GivesLocalTimeOfDay) {
 }
 
 std::string RunProbeUnderFaketime(const std::string& tz) {
-  std::string command = "TZ=" + tz +
+  std::string command = StaleClockStateCleared() + "env TZ=" + tz +
                         " DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0"
                         " LD_PRELOAD=" FAKETIME_LIBRARY
                         " FAKETIME='2026-03-04 09:05:07' '" CLOCK_PROBE "'";
