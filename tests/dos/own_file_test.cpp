@@ -1,6 +1,5 @@
 #include "util/dos/own_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -23,17 +22,6 @@
 namespace {
 
 constexpr const char* kRecord = "C:\\T\\TARVELIN.TMP";
-
-std::set<std::string> Names(const std::string& hostDir) {
-  std::set<std::string> names;
-  DIR* dir = opendir(hostDir.c_str());
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
 
 // The message of the refusal that fn throws, empty when it throws none.
 std::string Refusal(const std::function<void()>& fn) {
@@ -102,7 +90,7 @@ TEST_F(OwnFileTest, WrittenPrivateAndWholeWhateverTheUmaskAndWhatStoodThere) {
       EXPECT_NE(after.st_ino, before.st_ino);
     }
     EXPECT_EQ(ReadHostFile(RecordHost()), "new\r\n");
-    EXPECT_EQ(Names(Host("c/t")), std::set<std::string>{"TARVELIN.TMP"});
+    EXPECT_EQ(HostDirectoryNames(Host("c/t")), std::set<std::string>{"TARVELIN.TMP"});
     EXPECT_EQ(dos::ReadOwnFile(kRecord), "new\r\n");
   }
   EXPECT_EQ(ReadHostFile(elsewhere), "old\r\n");
@@ -197,7 +185,7 @@ TEST_F(OwnFileTest, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   RecordProperty("killed_before_the_new_file_stood", killedEarly);
   // What the killed writes left beside it goes with the next write.
   dos::WriteOwnFile(kRecord, fresh);
-  EXPECT_EQ(Names(Host("c/t")), std::set<std::string>{"TARVELIN.TMP"});
+  EXPECT_EQ(HostDirectoryNames(Host("c/t")), std::set<std::string>{"TARVELIN.TMP"});
 }
 
 // Two accounts in one group share a temporary directory, as a site with umask 002 does.

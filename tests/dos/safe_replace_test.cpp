@@ -1,6 +1,5 @@
 #include "util/dos/safe_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -17,21 +16,11 @@
 
 #include "temp_drive.h"
 #include "tests/support/failure_code.h"
+#include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 
 namespace {
-
-std::set<std::string> Names(const std::string& hostDir) {
-  std::set<std::string> names;
-  DIR* dir = opendir(hostDir.c_str());
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
 
 struct stat StatOf(const std::string& host) {
   struct stat st {};
@@ -81,7 +70,7 @@ TEST_F(SafeReplaceTest, WritesTheWholeFileWithTheRightModeAndGroupAndNoTemporary
   if (groups) {
     ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), groups->first), 0);
   }
-  std::set<std::string> before = Names(dir);
+  std::set<std::string> before = HostDirectoryNames(dir);
   std::string big(300000, 'x');
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +92,7 @@ TEST_F(SafeReplaceTest, WritesTheWholeFileWithTheRightModeAndGroupAndNoTemporary
     }
     std::set<std::string> after = before;
     after.insert("TARVELIN.JOB");
-    EXPECT_EQ(Names(dir), after);
+    EXPECT_EQ(HostDirectoryNames(dir), after);
   }
 }
 
@@ -159,7 +148,7 @@ TEST_F(SafeReplaceTest, LeftoverTemporariesGoUnlessAnOpenHoldsThem) {
     WriteHostFile(dir + "/" + name, "half");
   }
   ASSERT_EQ(symlink(Host("c/autoexec.bat").c_str(), (dir + "/TARVELIN.JOB.0a0a0a").c_str()), 0);
-  std::set<std::string> before = Names(dir);
+  std::set<std::string> before = HostDirectoryNames(dir);
   int underWay = HeldAsUnderWay(dir + "/TARVELIN.JOB.000000");
   ASSERT_GE(underWay, 0);
   dos::SafeReplace("C:\\JOBS\\A1\\TARVELIN.JOB", "new");
@@ -167,7 +156,7 @@ TEST_F(SafeReplaceTest, LeftoverTemporariesGoUnlessAnOpenHoldsThem) {
   for (const char* gone : {"TARVELIN.JOB.1a2b3c", "TARVELIN.JOB.ffffff", "TARVELIN.JOB.0a0a0a"}) {
     after.erase(gone);
   }
-  EXPECT_EQ(Names(dir), after);
+  EXPECT_EQ(HostDirectoryNames(dir), after);
   EXPECT_EQ(ReadHostFile(dir + "/TARVELIN.JOB"), "new");
   EXPECT_EQ(ReadHostFile(Host("c/autoexec.bat")).size(), 77u);
   close(underWay);
@@ -230,7 +219,7 @@ TEST_F(SafeReplaceTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
 TEST_F(SafeReplaceTest, AFailureLeavesTheOldFileWholeAndNoTemporary) {
   std::string dir = Host("c/Jobs/A1"), target = dir + "/TARVELIN.JOB";
   WriteHostFile(target, "old contents");
-  std::set<std::string> before = Names(dir);
+  std::set<std::string> before = HostDirectoryNames(dir);
   // A file-size limit below the new contents: the write fails half-way, as on a full disk.
   int code = InChild([] {
     signal(SIGXFSZ, SIG_IGN);
@@ -241,7 +230,7 @@ TEST_F(SafeReplaceTest, AFailureLeavesTheOldFileWholeAndNoTemporary) {
   });
   EXPECT_EQ(code, kErrDiskFull);
   EXPECT_EQ(ReadHostFile(target), "old contents");
-  EXPECT_EQ(Names(dir), before);
+  EXPECT_EQ(HostDirectoryNames(dir), before);
   EXPECT_EQ(FailureCode([] { dos::SafeReplace("C:\\NOSUCH\\X.TXT", "abc"); }), kErrPathNotFound);
 }
 

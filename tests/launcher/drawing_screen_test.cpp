@@ -283,7 +283,7 @@ TEST_F(DrawingChoiceTest, EachWayOfChoosing) {
        "2 house\r\n"},
       {{KeyEnd, KeyEnter}, "", "plot.scr", kStart + " plot plot.scr", "(none)"},
       {{KeySpace}, "\r", "", kStart, "(none)"},
-      // A specification without a name is no drawing either.
+      // A file specification without a name is no drawing either.
       {{KeySpace}, ".dwg\r", "", kStart, "(none)"},
       {{KeySpace}, "flat\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat\r\n"},
       {{KeySpace}, "Flat=\r", "flat.dwg", kStart + " flat c:\\tmp\\loadacad.scr", "1 flat=\r\n"},

@@ -124,11 +124,9 @@ int WaitStatus(pid_t pid, std::chrono::seconds timeout) {
   return status;
 }
 
-// A program waiting for a key on the terminal, with the end signals blocked as a parent may
-// have left them; it ends once ready is written.
-pid_t StartWaitingProgram(int master, int slave, int ready) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
+// A program that waits for a key on the terminal, with the end signals blocked as a parent may
+// have left them, in the child of a fork.
+[[noreturn]] void WaitForAKey(int master, int slave, int ready) {
   close(master);
   dup2(slave, STDIN_FILENO);
   dup2(slave, STDOUT_FILENO);
@@ -141,15 +139,23 @@ pid_t StartWaitingProgram(int master, int slave, int ready) {
   for (;;) WaitKeyUpper();
 }
 
+// Starts that program and returns once it waits (its process id), or -1.
+pid_t StartWaitingProgram(int master, int slave) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) WaitForAKey(master, slave, ready[1]);
+  close(ready[1]);
+  char sign = 0;
+  bool waiting = read(ready[0], &sign, 1) == 1;
+  close(ready[0]);
+  return pid > 0 && waiting ? pid : -1;
+}
+
 TEST_F(PtyTest, ATerminalThatGoesAwayEndsTheProgramAsAHangUp) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
   setenv("TERM", "xterm-256color", 1);
-  pid_t pid = StartWaitingProgram(master_, slave_, pipeFds[1]);
-  close(pipeFds[1]);
-  char ready = 0;
-  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
-  close(pipeFds[0]);
+  pid_t pid = StartWaitingProgram(master_, slave_);
+  ASSERT_GT(pid, 0);
   Sent();
   close(slave_);
   close(master_);
@@ -176,14 +182,9 @@ long Wakeups(pid_t pid) {
 // A screen waiting for a key sleeps until something happens: no timer wakes it, while a
 // resize still does at once.
 TEST_F(PtyTest, AnIdleScreenDoesNotWakeUntilSomethingHappens) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
   setenv("TERM", "xterm-256color", 1);
-  pid_t pid = StartWaitingProgram(master_, slave_, pipeFds[1]);
-  close(pipeFds[1]);
-  char ready = 0;
-  ASSERT_EQ(read(pipeFds[0], &ready, 1), 1);
-  close(pipeFds[0]);
+  pid_t pid = StartWaitingProgram(master_, slave_);
+  ASSERT_GT(pid, 0);
   Sent();
   long before = Wakeups(pid);
   ASSERT_GE(before, 0);

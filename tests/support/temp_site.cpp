@@ -44,6 +44,14 @@ bool HostFileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+std::set<std::string> HostDirectoryNames(const std::string& hostDir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostDir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 int StartChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   pid_t pid = fork();

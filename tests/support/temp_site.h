@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class TempDir {
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
 bool HostFileExists(const std::string& path);
+// The names in a host directory, without "." and "..".
+std::set<std::string> HostDirectoryNames(const std::string& hostDir);
 
 // Runs body in a forked child and returns its exit status (body's result; 99 on a throw), or
 // 128 + the signal that ended it.
