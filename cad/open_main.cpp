@@ -17,8 +17,8 @@
 
 #include "cad/drawing_files.h"
 #include "cad/open_command.h"
-#include "shared/file_names.h"
-#include "shared/settings.h"
+#include "files/file_names.h"
+#include "files/settings.h"
 #include "shared/state_directory.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cad/cad_script.h"
+#include "files/launch_files_script.h"
 #include "cad/drawing_files.h"
-#include "shared/file_names.h"
-#include "shared/settings.h"
+#include "files/file_names.h"
+#include "files/settings.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_names.h"

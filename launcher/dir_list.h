@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/sort_mode.h"
+#include "files/settings_sort.h"
 #include "util/file_services.h"
 
 // Indices 0 to 999; one above the last entry is scratch while reading.

@@ -7,7 +7,7 @@
 #include "launcher/dialogs.h"
 #include "launcher/drawing_screen.h"
 #include "launcher/job_entry.h"
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
 #include "launcher/run_launcher.h"

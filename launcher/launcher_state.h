@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/job_file.h"
-#include "launcher/user_file.h"
-#include "shared/settings.h"
+#include "files/job_file.h"
+#include "files/user_file.h"
+#include "files/settings.h"
 
 inline constexpr size_t kCurrentUserWidth = 20;
 

@@ -6,7 +6,7 @@
 #include "launcher/dialogs.h"
 #include "launcher/launcher_state.h"
 #include "launcher/run_launcher.h"
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "screen/attributes.h"
 #include "screen/console.h"
 #include "screen/video.h"

@@ -5,7 +5,7 @@
 #include "launcher/dialogs.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/video.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 
 inline constexpr int16_t MaxUsers = 400;
 

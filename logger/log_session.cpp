@@ -3,7 +3,7 @@
 #include <new>
 #include <optional>
 
-#include "logger/pending_booking.h"
+#include "files/pending_store_booking.h"
 #include "logger/summary_console.h"
 #include "shared/banner.h"
 #include "shared/cad_end.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/booking.h"
+#include "files/job_log_booking.h"
 
 // The nine lines of the summary.
 std::vector<std::string> SummaryLines(const Booking& booking);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "logger/job_log.h"
+#include "files/job_log.h"
 #include "shared/text_file.h"
 #include "util/file_services.h"
 #include "util/strings.h"

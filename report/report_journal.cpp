@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "logger/journal.h"
+#include "files/journal.h"
 #include "util/time_text.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "logger/journal.h"
+#include "files/journal.h"
 #include "report/report_check.h"
 #include "report/report_html.h"
 #include "report/report_options.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"

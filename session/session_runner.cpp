@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "logger/pending_booking.h"
+#include "files/pending_store_booking.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
@@ -15,7 +15,7 @@
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "shared/terminal_check.h"
 #include "shared/user_temp_drive.h"
 #include "util/cp437.h"

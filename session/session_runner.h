@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/batch_file.h"
+#include "files/launch_files_batch.h"
 
 // The status of the last program run (the launcher's when the batch file was not due); args are
 // the words after the program's name.

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "shared/command_line.h"
-#include "shared/drawing_setting.h"
-#include "shared/settings.h"
-#include "shared/sort_mode.h"
+#include "files/settings_drawing.h"
+#include "files/settings.h"
+#include "files/settings_sort.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "shared/command_line.h"
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "util/dos/paths.h"
 
 SiteArgs ParseSiteArgs(const std::vector<std::string>& words) {

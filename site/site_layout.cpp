@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "shared/file_names.h"
+#include "files/file_names.h"
 #include "site/site_config.h"
 #include "site/site_message.h"
 #include "site/site_permissions.h"

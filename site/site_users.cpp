@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "launcher/user_file.h"
-#include "shared/config_value.h"
-#include "shared/file_names.h"
-#include "shared/settings.h"
+#include "files/user_file.h"
+#include "files/settings_value.h"
+#include "files/file_names.h"
+#include "files/settings.h"
 #include "site/password_input.h"
 #include "util/file_services.h"
 #include "util/run_error.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "bench/support/bench_drive.h"
-#include "logger/journal.h"
-#include "shared/chosen_file.h"
-#include "shared/config_value.h"
-#include "shared/settings.h"
+#include "files/journal.h"
+#include "files/launch_files_chosen.h"
+#include "files/settings_value.h"
+#include "files/settings.h"
 
 namespace {
 

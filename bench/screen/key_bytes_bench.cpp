@@ -32,7 +32,7 @@
 #include "bench/support/whole_run.h"
 #include "launcher/dir_list.h"
 #include "launcher/drawing_screen.h"
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
 #include "screen/curses_terminal.h"

@@ -1,4 +1,4 @@
-#include "cad/cad_script.h"
+#include "files/launch_files_script.h"
 
 #include <gtest/gtest.h>
 

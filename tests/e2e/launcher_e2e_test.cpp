@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/temp_site.h"
 

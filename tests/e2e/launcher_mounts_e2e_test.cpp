@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/sshfs_mounts.h"
 

@@ -1,6 +1,6 @@
 #include "launcher_site.h"
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 
 std::string SiteJobRecord(int n) {
   return FormJobRecord({"Job " + std::to_string(n), std::to_string(n), "1", "c:\\jobs\\a1"});

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "tests/support/temp_site.h"
 #include "tmux_session.h"
 #include "util/strings.h"

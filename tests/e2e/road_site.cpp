@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "util/strings.h"
 
 namespace {

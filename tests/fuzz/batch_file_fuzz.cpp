@@ -3,7 +3,7 @@
 // interpreter could carry out.
 #include <cstdlib>
 
-#include "session/batch_file.h"
+#include "files/launch_files_batch.h"
 #include "tests/fuzz/fuzz_drive.h"
 
 namespace {

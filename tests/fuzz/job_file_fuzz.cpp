@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 

@@ -4,8 +4,8 @@
 // rest is the log.
 #include <cstdlib>
 
-#include "logger/elapsed.h"
-#include "logger/job_log.h"
+#include "util/elapsed.h"
+#include "files/job_log.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 #include "util/time_text.h"

@@ -2,7 +2,7 @@
 // reads back with every value kept and the new starting time.
 #include <cstdlib>
 
-#include "shared/session_record.h"
+#include "files/session_record.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "launcher/user_editor.h"
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 #include "util/strings.h"

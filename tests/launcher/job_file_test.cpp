@@ -1,6 +1,6 @@
 // The job file: its records, the list read from it, and the three changes, alone and against
 // other processes working on the same file.
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "launcher/launcher_state.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"

@@ -1,6 +1,6 @@
 #include "tests/launcher/job_site.h"
 
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 #include "tests/support/temp_site.h"
 
 std::string TestJobRecord(int n) {

@@ -1,4 +1,4 @@
-#include "launcher/launch_files.h"
+#include "files/launch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shared/session_record.h"
+#include "files/session_record.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/dos_fs.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/job_file.h"
-#include "shared/session_record.h"
+#include "files/job_file.h"
+#include "files/session_record.h"
 #include "tests/launcher/job_site.h"
 #include "tests/support/site_builder.h"
 #include "tests/support/stale_clock_state.h"

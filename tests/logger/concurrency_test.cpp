@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "logger/elapsed.h"
+#include "util/elapsed.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
 #include "util/strings.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The session the logger's tests book: its fields at their full record widths.
-#include "shared/session_record.h"
+#include "files/session_record.h"
 
 inline const SessionRecord kHouse = {"John Q Smith III    ",
                                      "House extension, Main Street     ",

@@ -1,4 +1,4 @@
-#include "logger/job_log.h"
+#include "files/job_log.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "logger/journal.h"
+#include "files/journal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/chosen_file.h"
+#include "files/launch_files_chosen.h"
 #include "tests/logger/house_session.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/shared_file.h"

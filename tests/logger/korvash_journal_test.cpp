@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "logger/journal.h"
+#include "files/journal.h"
 #include "shared/cad_end.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/pending_booking.h"
+#include "files/pending_store_booking.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
 #include "util/strings.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "logger/pending_booking.h"
+#include "files/pending_store_booking.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
 

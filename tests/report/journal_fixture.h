@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "logger/journal.h"
+#include "files/journal.h"
 
 // One line that started at start ("2026-03-04T09:15") and lasted the given minutes.
 inline std::string JournalFixtureLine(std::string_view start, int minutes, std::string_view user,

@@ -1,4 +1,4 @@
-#include "session/batch_file.h"
+#include "files/launch_files_batch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "shared/config_value.h"
-#include "shared/settings.h"
+#include "files/settings_value.h"
+#include "files/settings.h"
 
 namespace {
 

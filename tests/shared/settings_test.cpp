@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "tests/support/temp_site.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"

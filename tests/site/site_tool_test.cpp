@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/site_builder.h"
 #include "tests/users/user_site.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "tests/support/temp_site.h"
 
 namespace {

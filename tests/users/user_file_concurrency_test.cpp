@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "launcher/user_editor.h"
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "tests/users/user_site.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "launcher/user_editor.h"
 
 #include <gtest/gtest.h>

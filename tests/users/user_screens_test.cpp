@@ -9,7 +9,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
 #include "launcher/user_editor.h"
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/support/headless_terminal.h"

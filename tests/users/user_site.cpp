@@ -1,6 +1,6 @@
 #include "tests/users/user_site.h"
 
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 #include "shared/text_file.h"
 
 std::string UserFileBytes(const PlainUsers& users, std::string_view key) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "tests/support/temp_site.h"
 
 using PlainUsers = std::vector<std::pair<std::string, std::string>>;  // name, password

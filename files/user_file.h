@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "util/dos/shared_file.h"
 
 inline constexpr int16_t kUserFieldWidth = 20;

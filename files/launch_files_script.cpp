@@ -1,4 +1,4 @@
-#include "cad/cad_script.h"
+#include "files/launch_files_script.h"
 
 MenuAnswer ParseMenuAnswer(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);

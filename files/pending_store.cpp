@@ -1,4 +1,4 @@
-#include "shared/pending_store.h"
+#include "files/pending_store.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "launcher/user_file.h"
+#include "files/user_file.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "shared/file_names.h"
+#include "files/file_names.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/safe_replace.h"

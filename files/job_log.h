@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/job_fields.h"
-#include "shared/session_record.h"
+#include "files/job_fields.h"
+#include "files/session_record.h"
 
 // A job's log is named after its job number: "123.LOG".
 inline constexpr std::string_view kJobLogExtension = ".LOG";

@@ -1,11 +1,11 @@
 #pragma once
-// The logger's side of the pending store (shared/pending_store.h): keeping what a run could not
+// The logger's side of the pending store (files/pending_store.h): keeping what a run could not
 // book, booking it later with the end time that was kept, and listing what waits.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shared/settings.h"
+#include "files/settings.h"
 #include "util/run_error.h"
 
 struct Booking;

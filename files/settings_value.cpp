@@ -1,4 +1,4 @@
-#include "shared/config_value.h"
+#include "files/settings_value.h"
 
 #include <string>
 

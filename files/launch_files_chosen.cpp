@@ -1,10 +1,10 @@
-#include "shared/chosen_file.h"
+#include "files/launch_files_chosen.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "shared/file_names.h"
+#include "files/file_names.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/file_names.h"
-#include "shared/job_fields.h"
+#include "files/file_names.h"
+#include "files/job_fields.h"
 
 inline constexpr int16_t kJobRecordBytes = 66;
 inline constexpr int16_t kJobLineWidth = 69;
 
-// Each field blank-padded to its width (shared/job_fields.h).
+// Each field blank-padded to its width (files/job_fields.h).
 struct JobRecord {
   std::string description, jobNumber, subNumber, jobPath;
 };

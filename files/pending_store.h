@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/file_names.h"
+#include "files/file_names.h"
 
 // One pending booking: the session record's bytes as it was read, how it ended and when.
 struct PendingBooking {

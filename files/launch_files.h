@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shared/file_names.h"
-#include "shared/settings.h"
+#include "files/file_names.h"
+#include "files/settings.h"
 
 // How the drawing selection ended.
 enum class LaunchMode {
@@ -34,5 +34,5 @@ struct LaunchFileTexts {
 
 LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& choice);
 // Creates the batch file and, when one is due, the script, each replacing what was there, and
-// records the chosen file's host path (shared/chosen_file.h), or removes an old record.
+// records the chosen file's host path (files/launch_files_chosen.h), or removes an old record.
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice);

@@ -1,4 +1,4 @@
-#include "shared/session_record.h"
+#include "files/session_record.h"
 
 #include <vector>
 

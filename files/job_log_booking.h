@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "logger/journal.h"
-#include "shared/session_record.h"
-#include "shared/settings.h"
+#include "files/journal.h"
+#include "files/session_record.h"
+#include "files/settings.h"
 
 struct Booking {
   std::string logName;  // 123.LOG

@@ -1,4 +1,4 @@
-#include "logger/elapsed.h"
+#include "util/elapsed.h"
 
 #include "util/time_text.h"
 

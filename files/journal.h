@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/session_record.h"
+#include "files/session_record.h"
 
 inline constexpr std::string_view kJournalName = "tarvelin.jnl";
 inline constexpr std::string_view kJournalHeader =

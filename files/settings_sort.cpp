@@ -1,4 +1,4 @@
-#include "shared/sort_mode.h"
+#include "files/settings_sort.h"
 
 #include "util/strings.h"
 

@@ -23,9 +23,9 @@ inline constexpr std::string_view kScriptFileName = "loadacad.scr";
 inline constexpr std::string_view kCadCommandFileName = "tarvelin-cad-open.cfg";
 // Beside the session record: the logger's claim on it while one booking runs.
 inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
-// Beside the session record: the pending bookings, one file each (shared/pending_store.h),
+// Beside the session record: the pending bookings, one file each (files/pending_store.h),
 // named P and seven hex digits; a claimed one takes the second extension while it is booked.
 inline constexpr std::string_view kPendingExtension = "PND";
 inline constexpr std::string_view kUnconfirmedExtension = "PCL";
-// Beside the launch files: the chosen drawing's host path (shared/chosen_file.h).
+// Beside the launch files: the chosen drawing's host path (files/launch_files_chosen.h).
 inline constexpr std::string_view kChosenFileName = "loadacad.pth";

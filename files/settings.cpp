@@ -1,12 +1,12 @@
-#include "shared/settings.h"
+#include "files/settings.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "shared/config_value.h"
-#include "shared/drawing_setting.h"
-#include "shared/file_names.h"
-#include "shared/sort_mode.h"
+#include "files/settings_value.h"
+#include "files/settings_drawing.h"
+#include "files/file_names.h"
+#include "files/settings_sort.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/paths.h"

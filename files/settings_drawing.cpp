@@ -1,6 +1,6 @@
-#include "shared/drawing_setting.h"
+#include "files/settings_drawing.h"
 
-#include "shared/config_value.h"
+#include "files/settings_value.h"
 #include "util/dos/dos_names.h"
 #include "util/run_error.h"
 

@@ -1,9 +1,9 @@
-#include "logger/job_log.h"
+#include "files/job_log.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "logger/elapsed.h"
+#include "util/elapsed.h"
 #include "shared/banner.h"
 #include "util/dos/shared_file.h"
 #include "util/record_count.h"

@@ -1,4 +1,4 @@
-#include "launcher/job_file.h"
+#include "files/job_file.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "logger/booking.h"
+#include "files/job_log_booking.h"
 
 #include <new>
 
-#include "logger/elapsed.h"
-#include "logger/job_log.h"
+#include "util/elapsed.h"
+#include "files/job_log.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
 #include "util/run_error.h"

@@ -1,6 +1,6 @@
-#include "launcher/launch_files.h"
+#include "files/launch_files.h"
 
-#include "shared/chosen_file.h"
+#include "files/launch_files_chosen.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/strings.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/config_value.h"
+#include "files/settings_value.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
 

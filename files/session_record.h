@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/file_names.h"
+#include "files/file_names.h"
 
 // What the launcher hands over, each field as it holds it (blank-padded to its width).
 struct SessionStart {

@@ -1,4 +1,4 @@
-#include "logger/journal.h"
+#include "files/journal.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "shared/cad_end.h"
-#include "shared/chosen_file.h"
+#include "files/launch_files_chosen.h"
 #include "util/cp437.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
