@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "files/launch_files_script.h"
-#include "files/launch_files_chosen.h"
-#include "files/settings_drawing.h"
 #include "files/file_names.h"
+#include "files/launch_files_chosen.h"
+#include "files/launch_files_script.h"
 #include "files/session_record.h"
 #include "files/settings.h"
+#include "files/settings_drawing.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "files/launch_files_script.h"
 #include "cad/drawing_files.h"
 #include "files/file_names.h"
+#include "files/launch_files_script.h"
 #include "files/settings.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"

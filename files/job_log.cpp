@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "util/elapsed.h"
 #include "shared/banner.h"
 #include "util/dos/shared_file.h"
+#include "util/elapsed.h"
 #include "util/record_count.h"
 #include "util/run_error.h"
 #include "util/strings.h"

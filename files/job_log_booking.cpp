@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "util/elapsed.h"
 #include "files/job_log.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
+#include "util/elapsed.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 #include "util/time_text.h"

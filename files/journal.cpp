@@ -8,8 +8,8 @@
 #include <ctime>
 #include <optional>
 
-#include "shared/cad_end.h"
 #include "files/launch_files_chosen.h"
+#include "shared/cad_end.h"
 #include "util/cp437.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"

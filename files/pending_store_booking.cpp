@@ -1,11 +1,11 @@
 #include "files/pending_store_booking.h"
 
-#include "files/job_log_booking.h"
 #include "files/job_log.h"
+#include "files/job_log_booking.h"
 #include "files/journal.h"
+#include "files/pending_store.h"
 #include "shared/clock_text.h"
 #include "shared/failure_message.h"
-#include "files/pending_store.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/own_file.h"
 #include "util/dos/shared_file.h"

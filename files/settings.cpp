@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "files/settings_value.h"
-#include "files/settings_drawing.h"
 #include "files/file_names.h"
+#include "files/settings_drawing.h"
 #include "files/settings_sort.h"
+#include "files/settings_value.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/paths.h"

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "files/launch_files.h"
+#include "files/session_record.h"
+#include "files/settings_drawing.h"
 #include "launcher/dialogs.h"
 #include "launcher/dir_list.h"
-#include "files/launch_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
 #include "launcher/run_launcher.h"
@@ -14,8 +16,6 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "files/settings_drawing.h"
-#include "files/session_record.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/paths.h"

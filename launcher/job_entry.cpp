@@ -1,12 +1,12 @@
 #include "launcher/job_entry.h"
 
-#include "launcher/dialogs.h"
+#include "files/job_fields.h"
 #include "files/job_file.h"
+#include "launcher/dialogs.h"
 #include "launcher/launcher_state.h"
 #include "launcher/subdirectory.h"
 #include "screen/console.h"
 #include "screen/windows.h"
-#include "files/job_fields.h"
 #include "shared/job_number.h"
 #include "util/strings.h"
 

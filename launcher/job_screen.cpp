@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "files/job_file.h"
 #include "launcher/dialogs.h"
 #include "launcher/drawing_screen.h"
 #include "launcher/job_entry.h"
-#include "files/job_file.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
 #include "launcher/run_launcher.h"

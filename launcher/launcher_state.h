@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/job_file.h"
-#include "files/user_file.h"
 #include "files/settings.h"
+#include "files/user_file.h"
 
 inline constexpr size_t kCurrentUserWidth = 20;
 

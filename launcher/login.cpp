@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/user_file.h"
 #include "launcher/dialogs.h"
 #include "launcher/launcher_state.h"
 #include "launcher/run_launcher.h"
-#include "files/user_file.h"
 #include "screen/attributes.h"
 #include "screen/console.h"
 #include "screen/video.h"

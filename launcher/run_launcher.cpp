@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "files/pending_store.h"
+#include "files/session_record.h"
 #include "launcher/dialogs.h"
 #include "launcher/job_screen.h"
 #include "launcher/launcher_state.h"
@@ -18,9 +20,7 @@
 #include "screen/windows.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
-#include "files/pending_store.h"
 #include "shared/program_top.h"
-#include "files/session_record.h"
 #include "shared/terminal_check.h"
 #include "util/dos/mount_check.h"
 #include "util/dos/own_file.h"

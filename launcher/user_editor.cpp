@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "files/user_file.h"
 #include "launcher/dialogs.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
-#include "files/user_file.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/video.h"

@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "logger/log_session.h"
 #include "files/pending_store_booking.h"
+#include "files/session_record.h"
+#include "files/settings.h"
+#include "logger/log_session.h"
 #include "logger/summary_console.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
-#include "files/session_record.h"
-#include "files/settings.h"
 #include "shared/user_temp_drive.h"
 #include "util/dos/mount_check.h"
 #include "util/pc_colors.h"

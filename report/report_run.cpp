@@ -6,13 +6,13 @@
 #include <iostream>
 
 #include "files/journal.h"
+#include "files/settings.h"
 #include "report/report_check.h"
 #include "report/report_html.h"
 #include "report/report_options.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
-#include "files/settings.h"
 #include "shared/text_file.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "files/pending_store_booking.h"
+#include "files/settings.h"
 #include "session/foreground.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
@@ -15,7 +16,6 @@
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
 #include "shared/program_top.h"
-#include "files/settings.h"
 #include "shared/terminal_check.h"
 #include "shared/user_temp_drive.h"
 #include "util/cp437.h"

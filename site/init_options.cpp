@@ -3,10 +3,10 @@
 #include <charconv>
 #include <utility>
 
-#include "shared/command_line.h"
-#include "files/settings_drawing.h"
 #include "files/settings.h"
+#include "files/settings_drawing.h"
 #include "files/settings_sort.h"
+#include "shared/command_line.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "shared/command_line.h"
 #include "files/settings.h"
+#include "shared/command_line.h"
 #include "util/dos/paths.h"
 
 SiteArgs ParseSiteArgs(const std::vector<std::string>& words) {

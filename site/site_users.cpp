@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "files/user_file.h"
-#include "files/settings_value.h"
 #include "files/file_names.h"
 #include "files/settings.h"
+#include "files/settings_value.h"
+#include "files/user_file.h"
 #include "site/password_input.h"
 #include "util/file_services.h"
 #include "util/run_error.h"

@@ -8,8 +8,8 @@
 #include "bench/support/bench_drive.h"
 #include "files/journal.h"
 #include "files/launch_files_chosen.h"
-#include "files/settings_value.h"
 #include "files/settings.h"
+#include "files/settings_value.h"
 
 namespace {
 

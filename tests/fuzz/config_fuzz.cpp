@@ -2,8 +2,8 @@
 // on a scratch site.
 #include <cstdlib>
 
-#include "files/settings_value.h"
 #include "files/settings.h"
+#include "files/settings_value.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 

@@ -4,9 +4,9 @@
 // rest is the log.
 #include <cstdlib>
 
-#include "util/elapsed.h"
 #include "files/job_log.h"
 #include "tests/fuzz/fuzz_drive.h"
+#include "util/elapsed.h"
 #include "util/run_error.h"
 #include "util/time_text.h"
 

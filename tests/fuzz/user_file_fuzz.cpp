@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "launcher/user_editor.h"
 #include "files/user_file.h"
+#include "launcher/user_editor.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/run_error.h"
 #include "util/strings.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "util/elapsed.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
+#include "util/elapsed.h"
 #include "util/strings.h"
 #include "util/time_text.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "files/settings_value.h"
 #include "files/settings.h"
+#include "files/settings_value.h"
 
 namespace {
 

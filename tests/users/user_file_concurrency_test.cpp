@@ -9,8 +9,8 @@
 #include <random>
 #include <thread>
 
-#include "launcher/user_editor.h"
 #include "files/user_file.h"
+#include "launcher/user_editor.h"
 #include "tests/users/user_site.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/user_file.h"
 #include "launcher/launcher_state.h"
 #include "launcher/login.h"
 #include "launcher/user_editor.h"
-#include "files/user_file.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/support/headless_terminal.h"
