@@ -27,5 +27,8 @@ inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
 // named P and seven hex digits; a claimed one takes the second extension while it is booked.
 inline constexpr std::string_view kPendingExtension = "PND";
 inline constexpr std::string_view kUnconfirmedExtension = "PCL";
+// The same names for journal lines that wait to be written, and for one claimed while it is.
+inline constexpr std::string_view kJournalLineExtension = "PJL";
+inline constexpr std::string_view kClaimedJournalExtension = "PJC";
 // Beside the launch files: the chosen drawing's host path (files/launch_files_chosen.h).
 inline constexpr std::string_view kChosenFileName = "loadacad.pth";

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "files/job_log.h"
+#include "files/pending_store_booking.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
 #include "util/elapsed.h"
@@ -33,18 +34,23 @@ void BookInto(const Settings& settings, SessionRecord record, Booking& booking) 
   }
 }
 
+std::string JournalLineOf(const Settings& settings, const Booking& booking) {
+  SessionEnd end =
+      booking.end.value_or(CurrentSessionEnd(settings.tempDir, booking.session.fileSelected));
+  return JournalLine({booking.date.value_or(DateOfClockTime(booking.now)), booking.now,
+                      TimeToSeconds(booking.elapsed), booking.session,
+                      booking.lunch ? "lunch" : "stop", end.host, end.hostDrawing, end.cadEnd});
+}
+
 bool Journaled(const Settings& settings, const Booking& booking) {
   if (!settings.journalOn || !booking.booked) return true;
+  std::string line;
   try {
-    if (booking.date) {
-      JournalPendingBooking(settings.logDir, booking.session, *booking.date, booking.now,
-                            booking.elapsed, booking.lunch);
-    } else {
-      JournalBooking(settings.logDir, settings.tempDir, booking.session, booking.now,
-                     booking.elapsed, booking.lunch);
-    }
+    line = JournalLineOf(settings, booking);
+    AppendToJournal(JournalPathOf(settings.logDir), line);
     return true;
   } catch (const RunError&) {
+    if (!line.empty()) KeepJournalLine(settings, line);
     return false;
   } catch (const std::bad_alloc&) {
     return false;

@@ -16,10 +16,14 @@ struct Booking {
   bool booked = false;  // the job log took the time
   bool lunch = false;
   std::optional<CivilDate> date{};  // the day it ended, when not today (a pending booking)
+  std::optional<SessionEnd> end{};  // where it ended, when not this run (a pending booking)
 };
 
 // Books the session, which ended at booking.now, into its job log under the minimum-time rule.
 // Throws RunError; a failure leaves the job log as it was.
 void BookInto(const Settings& settings, SessionRecord session, Booking& booking);
-// With the journal on, journals a booked session; false when the journal could not be written.
+// The booking's journal line.
+std::string JournalLineOf(const Settings& settings, const Booking& booking);
+// With the journal on, journals a booked session; false when the journal could not be written,
+// and the line then waits in the pending store for the next run.
 bool Journaled(const Settings& settings, const Booking& booking);

@@ -15,10 +15,35 @@ namespace {
 constexpr size_t kRecordLines = 8;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kEndingKey = "Ending=";  // "stop 2026-03-04 11:40:30"
+constexpr std::string_view kHostKey = "Host=";
+constexpr std::string_view kDrawingKey = "Drawing=";
+constexpr std::string_view kCadEndKey = "CadEnd=";
+constexpr std::string_view kJournalKey = "Journal=";
+constexpr std::string_view kOffsetKey = "Offset=";
+// Enough for the keyed lines after the record, in any order.
+constexpr size_t kMostLines = kRecordLines + 16;
 constexpr uint8_t kFilesOnly = 0;
 
 std::string ValueAfter(std::string_view line, std::string_view key) {
   return line.starts_with(key) ? std::string(line.substr(key.size())) : std::string();
+}
+
+// A host's names may hold any byte; the file's line ends must stay its own.
+std::string KeyedLine(std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + std::string(value);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line + std::string(kLineEnd);
+}
+
+// "stop yyyy-mm-dd hh:mm:ss" or "lunch ...": anything else is an end not known.
+void ReadEnding(std::string_view ending, PendingBooking& booking) {
+  size_t blank = ending.find(' ');
+  if (blank == std::string::npos || ending.size() != blank + 20) return;
+  booking.lunch = ending.substr(0, blank) == "lunch";
+  booking.endDate = ending.substr(blank + 1, 10);
+  booking.endTime = ending.substr(blank + 12, 8);
 }
 
 }  // namespace
@@ -32,25 +57,48 @@ std::string FormPendingBooking(const PendingBooking& booking) {
   }
   bytes += std::string(kEndingKey) + (booking.lunch ? "lunch " : "stop ") + booking.endDate + " " +
            booking.endTime + std::string(kLineEnd);
+  if (booking.end) {
+    bytes += KeyedLine(kHostKey, booking.end->host) +
+             KeyedLine(kDrawingKey, booking.end->hostDrawing) +
+             KeyedLine(kCadEndKey, booking.end->cadEnd);
+  }
   return bytes;
 }
 
 PendingBooking ParsePendingBooking(std::string_view bytes) {
-  std::vector<std::string_view> lines = SplitLines(bytes, kRecordLines + 1);
+  std::vector<std::string_view> lines = SplitLines(bytes, kMostLines);
   if (lines.size() < kRecordLines) throw RunError(kErrInputPastEnd);
   PendingBooking booking;
   for (size_t i = 0; i < kRecordLines; ++i) {
     booking.record += std::string(lines[i]) + std::string(kLineEnd);
   }
-  std::string ending =
-      lines.size() > kRecordLines ? ValueAfter(lines[kRecordLines], kEndingKey) : "";
-  // "stop yyyy-mm-dd hh:mm:ss" or "lunch ...": anything else is an end not known.
-  size_t blank = ending.find(' ');
-  if (blank == std::string::npos || ending.size() != blank + 20) return booking;
-  booking.lunch = ending.substr(0, blank) == "lunch";
-  booking.endDate = ending.substr(blank + 1, 10);
-  booking.endTime = ending.substr(blank + 12, 8);
+  for (size_t i = kRecordLines; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (line.starts_with(kEndingKey)) ReadEnding(ValueAfter(line, kEndingKey), booking);
+    if (line.starts_with(kHostKey)) booking.end.emplace().host = ValueAfter(line, kHostKey);
+    if (!booking.end) continue;  // the others follow the workstation's line
+    if (line.starts_with(kDrawingKey)) booking.end->hostDrawing = ValueAfter(line, kDrawingKey);
+    if (line.starts_with(kCadEndKey)) booking.end->cadEnd = ValueAfter(line, kCadEndKey);
+  }
   return booking;
+}
+
+std::string FormPendingJournalLine(const PendingJournalLine& pending) {
+  std::string bytes = KeyedLine(kJournalKey, pending.line);
+  if (pending.offset) bytes += KeyedLine(kOffsetKey, std::to_string(*pending.offset));
+  return bytes;
+}
+
+PendingJournalLine ParsePendingJournalLine(std::string_view bytes) {
+  std::vector<std::string_view> lines = SplitLines(bytes, 2);
+  if (lines.empty() || !lines[0].starts_with(kJournalKey)) throw RunError(kErrInputPastEnd);
+  PendingJournalLine pending{ValueAfter(lines[0], kJournalKey), std::nullopt};
+  std::string offset = lines.size() > 1 ? ValueAfter(lines[1], kOffsetKey) : "";
+  if (!offset.empty() && offset.find_first_not_of("0123456789") == std::string::npos &&
+      offset.size() < 19) {
+    pending.offset = std::stoll(offset);
+  }
+  return pending;
 }
 
 // One search for everything: every run of the logger makes it.
@@ -62,11 +110,15 @@ PendingStore FindPendingStore(std::string_view tempDir) {
     std::string name = SearchName(search);
     if (name == kClaimFileName) store.claimLeft = true;
     std::string_view extension = std::string_view(name).substr(name.rfind('.') + 1);
+    if (extension == kJournalLineExtension || extension == kClaimedJournalExtension) {
+      store.journalLines.push_back(std::string(tempDir) + name);
+    }
     if (extension != kPendingExtension && extension != kUnconfirmedExtension) continue;
     store.files.push_back({std::string(tempDir) + name, extension == kUnconfirmedExtension});
   }
   std::sort(store.files.begin(), store.files.end(),
             [](const PendingFile& a, const PendingFile& b) { return a.dosPath < b.dosPath; });
+  std::sort(store.journalLines.begin(), store.journalLines.end());
   return store;
 }
 
@@ -78,10 +130,12 @@ std::string FreshPendingName(std::string_view tempDir, std::string_view extensio
     char name[16];
     snprintf(name, sizeof name, "P%07X.", static_cast<unsigned>(seed & 0xFFFFFFF));
     std::string path = std::string(tempDir) + name + std::string(extension);
-    if (!FileExists(path) && !FileExists(WithExtension(path, kPendingExtension)) &&
-        !FileExists(WithExtension(path, kUnconfirmedExtension))) {
-      return path;
+    bool taken = false;
+    for (std::string_view other : {kPendingExtension, kUnconfirmedExtension, kJournalLineExtension,
+                                   kClaimedJournalExtension}) {
+      taken = taken || FileExists(WithExtension(path, other));
     }
+    if (!taken) return path;
   }
 }
 

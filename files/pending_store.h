@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/file_names.h"
+#include "files/journal.h"
 
 // One pending booking: the session record's bytes as it was read, how it ended and when.
 struct PendingBooking {
@@ -17,6 +18,9 @@ struct PendingBooking {
   bool lunch = false;   // a lunch run's span; otherwise the stop of the session
   std::string endDate;  // "yyyy-mm-dd", empty when not known (a killed claim)
   std::string endTime;  // "hh:mm:ss", empty when not known
+  // The workstation, drawing and CAD end as the session ended; an entry from before they were
+  // kept has none, and is journaled with this run's workstation and neither of the others.
+  std::optional<SessionEnd> end;
 };
 
 // The file's bytes: the record's eight lines, then how and when it ended.
@@ -25,13 +29,25 @@ std::string FormPendingBooking(const PendingBooking& booking);
 // one without its end. Throws RunError for fewer than eight lines.
 PendingBooking ParsePendingBooking(std::string_view bytes);
 
+// A journal line that a run could not write after it had booked the job log: the next run
+// writes it. While one is written it is claimed (kClaimedJournalExtension) and holds the offset
+// where that run was about to write it, so that a run killed then is never written twice.
+struct PendingJournalLine {
+  std::string line;               // without its line feed
+  std::optional<int64_t> offset;  // where a run was about to write it
+};
+std::string FormPendingJournalLine(const PendingJournalLine& pending);
+// Throws RunError for bytes without the line.
+PendingJournalLine ParsePendingJournalLine(std::string_view bytes);
+
 struct PendingFile {
   std::string dosPath;
   bool unconfirmed = false;
 };
 struct PendingStore {
-  std::vector<PendingFile> files;  // in the order of their names
-  bool claimLeft = false;          // a claim of the session record stands beside them
+  std::vector<PendingFile> files;         // in the order of their names
+  std::vector<std::string> journalLines;  // pending or claimed, in the order of their names
+  bool claimLeft = false;                 // a claim of the session record stands beside them
 };
 // The pending and unconfirmed files in tempDir (a DOS directory ending in a backslash), found
 // in one directory search.

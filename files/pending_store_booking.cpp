@@ -62,6 +62,7 @@ std::optional<std::string> BookOne(const Settings& settings, const PendingFile& 
     booking.now = pending.endTime;
     booking.date = ParseDateText(pending.endDate);
     booking.lunch = pending.lunch;
+    booking.end = pending.end.value_or(SessionEnd{WorkstationName(), "", ""});
     BookInto(settings, ParseSessionRecord(pending.record), booking);
   } catch (const RunError&) {
     RenameFile(claimed, file.dosPath);
@@ -74,6 +75,34 @@ std::optional<std::string> BookOne(const Settings& settings, const PendingFile& 
     // Booked: left unconfirmed, it is listed but never booked again.
   }
   return BookedLine(booking, journaled);
+}
+
+// Claimed by a rename, then written under the journal's lock unless it stands there already;
+// one that a killed run left claimed is taken up as it is. What fails waits again.
+void WriteJournalLine(const Settings& settings, const std::string& dosPath) {
+  std::string claimed = WithExtension(dosPath, kClaimedJournalExtension);
+  bool claimedHere = dosPath != claimed;
+  if (claimedHere && RenameFile(dosPath, claimed) != 0) return;  // another run took it
+  try {
+    std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(claimed);
+    if (!bytes) return;
+    std::string text = ParsePendingJournalLine(*bytes).line;
+    // Read again under the lock: of two runs that find the same claimed line, the later one
+    // sees where the first wrote it, or finds it gone.
+    JournalLineClaim claim{[&](std::optional<int64_t>& offset) {
+                             std::optional<std::string> now = dos::ReadOwnFileIfPresent(claimed);
+                             if (now) offset = ParsePendingJournalLine(*now).offset;
+                             return now.has_value();
+                           },
+                           [&](int64_t offset) {
+                             dos::WriteOwnFile(claimed, FormPendingJournalLine({text, offset}));
+                           }};
+    AppendToJournal(JournalPathOf(settings.logDir), text + "\n", &claim);
+    dos::RemoveFile(claimed);
+  } catch (const RunError&) {
+    // One found claimed may be another run's at work: it stays claimed for the run after.
+    if (claimedHere) RenameFile(claimed, dosPath);
+  }
 }
 
 std::string ListingLine(const PendingFile& file) {
@@ -109,9 +138,10 @@ std::string FailureReason(const RunError& failure) {
 
 bool KeepFailedBooking(const Settings& settings, const std::string& claim,
                        std::string_view recordBytes, const Booking& booking) {
-  PendingBooking pending{std::string(recordBytes), booking.lunch,
-                         DateText(booking.date.value_or(DateOfClockTime(booking.now))),
-                         booking.now};
+  PendingBooking pending{
+      std::string(recordBytes), booking.lunch,
+      DateText(booking.date.value_or(DateOfClockTime(booking.now))), booking.now,
+      booking.end.value_or(CurrentSessionEnd(settings.tempDir, booking.session.fileSelected))};
   try {
     std::string bytes = FormPendingBooking(pending);
     if (claim.empty()) {
@@ -121,6 +151,17 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
     // Marked first: a run killed from here on leaves a claim that is known not to be booked.
     dos::WriteOwnFile(claim, bytes);
     return RenameInto(claim, settings.tempDir, kPendingExtension);
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
+bool KeepJournalLine(const Settings& settings, std::string_view line) {
+  std::string_view text = line.substr(0, line.find('\n'));
+  try {
+    dos::WriteOwnFile(FreshPendingName(settings.tempDir, kJournalLineExtension),
+                      FormPendingJournalLine({std::string(text), std::nullopt}));
+    return true;
   } catch (const RunError&) {
     return false;
   }
@@ -151,6 +192,7 @@ std::vector<std::string> BookPending(const Settings& settings) {
       StoreLeftoverClaim(settings);
       store = FindPendingStore(settings.tempDir);
     }
+    for (const std::string& line : store.journalLines) WriteJournalLine(settings, line);
     for (const PendingFile& file : store.files) {
       if (file.unconfirmed) continue;
       if (std::optional<std::string> line = BookOne(settings, file)) lines.push_back(*line);
@@ -162,9 +204,15 @@ std::vector<std::string> BookPending(const Settings& settings) {
 }
 
 std::vector<std::string> PendingListing(const Settings& settings) {
-  std::vector<PendingFile> files = ListPendingFiles(settings.tempDir);
-  if (files.empty()) return {"No bookings are pending in " + settings.tempDir + "."};
+  PendingStore store = FindPendingStore(settings.tempDir);
+  if (store.files.empty() && store.journalLines.empty()) {
+    return {"No bookings are pending in " + settings.tempDir + "."};
+  }
   std::vector<std::string> lines = {"Bookings waiting in " + settings.tempDir + ":"};
-  for (const PendingFile& file : files) lines.push_back(ListingLine(file));
+  for (const PendingFile& file : store.files) lines.push_back(ListingLine(file));
+  for (const std::string& file : store.journalLines) {
+    lines.push_back("journal      " + file.substr(file.rfind('\\') + 1) +
+                    ": booked, its journal line is written by the next run");
+  }
   return lines;
 }

@@ -26,12 +26,17 @@ std::string FailureReason(const RunError& failure);
 bool KeepFailedBooking(const Settings& settings, const std::string& claim,
                        std::string_view recordBytes, const Booking& booking);
 
+// Keeps a journal line (with its line feed) that could not be written, for the next run; false
+// when it could not be kept either.
+bool KeepJournalLine(const Settings& settings, std::string_view line);
+
 // A claim of the session record that a killed run left behind joins the store: marked with its
 // end, as pending; without one, as unconfirmed. One still held by a running stop is left alone.
 void StoreLeftoverClaim(const Settings& settings);
 
-// Books every pending booking, each claimed by a rename first, with the end time that was kept;
-// what fails stays pending. Gives one line for the user per booking made.
+// Writes the journal lines that wait, then books every pending booking, each claimed by a rename
+// first, with the end time that was kept; what fails stays pending. Gives one line for the user
+// per booking made.
 std::vector<std::string> BookPending(const Settings& settings);
 
 // korvash /pending: the lines that list what still waits, pending or unconfirmed.
