@@ -30,5 +30,8 @@ inline constexpr std::string_view kUnconfirmedExtension = "PCL";
 // The same names for journal lines that wait to be written, and for one claimed while it is.
 inline constexpr std::string_view kJournalLineExtension = "PJL";
 inline constexpr std::string_view kClaimedJournalExtension = "PJC";
+// Beside the session record: the terminal's modes as the session runner found them
+// (files/saved_modes.h).
+inline constexpr std::string_view kSavedModesFileName = "TARVELIN.TTY";
 // Beside the launch files: the chosen drawing's host path (files/launch_files_chosen.h).
 inline constexpr std::string_view kChosenFileName = "loadacad.pth";

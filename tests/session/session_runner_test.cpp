@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/saved_modes.h"
 #include "tests/session/session_site.h"
 #include "tmux_session.h"
 
@@ -353,3 +355,98 @@ TEST(SessionRunnerPending, BooksWhatWaitsBeforeTheLauncher) {
   EXPECT_FALSE(HostFileExists(site.Host("c/tmp/P0000001.PND")));
   EXPECT_FALSE(site.Records().empty());  // and the launcher ran
 }
+
+namespace {
+
+void WriteScript(const SessionSite& site, const std::string& relative, const std::string& text) {
+  WriteHostFile(site.Host(relative), text);
+  chmod(site.Host(relative).c_str(), 0755);
+}
+
+bool Recorded(const SessionSite& site, const std::string& record) {
+  for (const std::string& line : site.Records()) {
+    if (line == record) return true;
+  }
+  return false;
+}
+
+// Keys typed ahead while the launcher runs reach the CAD program; keys typed while the CAD
+// program runs are not echoed and reach neither the logger nor the shell after the session.
+TEST(SessionRunnerTerminal, KeysTypedBlindGoNowhere) {
+  SessionSite site;
+  site.LauncherWrites(kBatch);
+  // A launcher that waits for the test's word before it hands over, as a user takes time.
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\n"
+              "echo 'tarvelin|waits' >> \"$RECORD\"\n"
+              "i=0; while [ ! -f \"$RECORD.go\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); "
+              "done\n"
+              "cat \"$FAKE_BATCH\" > \"$FAKE_TEMP_HOST/loadacad.bat\"\n"
+              "printf 'current=C\\nC=\\\\JOBS\\\\J1\\n' > \"$TARVELIN_DOS_STATE\"\n");
+  // The CAD line reads what was typed ahead, notes whether echo is on, and ends on the test's
+  // word without reading what was typed since.
+  WriteScript(site, "c/acad/acad.exe",
+              "#!/bin/bash\n"
+              "read -t 10 -r ahead\n"
+              "echo \"acad.exe|$ahead|$(stty -a | grep -o -- '-\\?echo ' | head -1)\" >> "
+              "\"$RECORD\"\n"
+              "i=0; while [ ! -f \"$RECORD.typed\" ] && [ $i -lt 600 ]; do sleep 0.05; "
+              "i=$((i+1)); done\n");
+  WriteScript(site, "c/tarvelin/korvash",
+              "#!/bin/bash\nread -t 1 -r line\necho \"korvash|$line\" >> \"$RECORD\"\n");
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  options.shell = "bash";
+  TmuxSession session({"bash", "-c",
+                       site.Host("c/tarvelin/tarvelin-session") +
+                           "; read -t 1 -r line; echo \"shell|$line\" >> \"$RECORD\""},
+                      options);
+  ASSERT_TRUE(session.WaitFor([&] { return Recorded(site, "tarvelin|waits"); }));
+  session.SendText("AHEAD");
+  session.SendKeys({"Enter"});
+  WriteHostFile(site.Host("record.go"), "");
+  ASSERT_TRUE(session.WaitFor([&] { return site.Records().size() >= 2; })) << site.Records().size();
+  session.SendText("echo LEAKED");
+  session.SendKeys({"Enter"});
+  session.SendText("secret");
+  WriteHostFile(site.Host("record.typed"), "");
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(site.Records(),
+            (Records{"tarvelin|waits", "acad.exe|AHEAD|-echo ", "korvash|", "shell|"}));
+  for (const std::string& line : session.Lines()) {
+    EXPECT_EQ(line.find("LEAKED"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+  }
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+// A runner killed while the CAD line ran with echo off left the modes it found: the next runner
+// puts them back before the launcher starts.
+TEST(SessionRunnerTerminal, AKilledRunnersModesArePutBackFirst) {
+  SessionSite site;
+  site.SetConfig("temp=c:\\tmp\r\nlog=c:\\logs\r\n");
+  std::filesystem::create_directories(site.Host("c/logs"));
+  int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  ASSERT_EQ(grantpt(pty), 0);
+  ASSERT_EQ(unlockpt(pty), 0);
+  int side = open(ptsname(pty), O_RDWR | O_NOCTTY);
+  termios sane{};
+  ASSERT_EQ(tcgetattr(side, &sane), 0);  // a fresh terminal's modes, echo on
+  close(side);
+  close(pty);
+  WriteHostFile(site.Host("c/tmp/TARVELIN.TTY"), FormSavedModes(sane));
+  ASSERT_EQ(chmod(site.Host("c/tmp/TARVELIN.TTY").c_str(), 0600), 0);
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\necho \"tarvelin|$(stty -a | grep -o -- '-\\?echo ' | head -1)\" >> "
+              "\"$RECORD\"\n");
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  TmuxSession session({"sh", "-c", "stty -echo; " + site.Host("c/tarvelin/tarvelin-session")},
+                      options);
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(site.Records(), (Records{"tarvelin|echo "}));
+  EXPECT_FALSE(HostFileExists(site.Host("c/tmp/TARVELIN.TTY")));
+}
+
+}  // namespace
