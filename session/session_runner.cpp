@@ -126,7 +126,7 @@ int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
     fprintf(stderr, "Bad command or file name: %s\n", Cp437ToUtf8(command.words.front()).c_str());
     return kNotFound;
   }
-  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine};
+  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine, last};
   run.arguments.front() = program;
   return RunForeground(run);
 }

@@ -179,6 +179,29 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
   }
 }
 
+// Through the adapter, a GUI CAD program ignores the SIGHUP that the runner passes on, as when
+// its terminal window is closed: it goes on to its own end, and the logger's line waits for it.
+TEST_F(SessionRunner, SighupToTheRunnerLeavesTheAdaptersProgramRunning) {
+  std::filesystem::copy_file(TARVELIN_CAD_OPEN, site.Host("c/acad/acad.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteHostFile(site.Host("c/acad/tarvelin-cad-open.cfg"), site.Host("bin/gui-cad") + " %f %s\n");
+  WriteHostFile(site.Host("bin/gui-cad"),
+                "#!/bin/sh\n"
+                "echo 'gui-cad|started' >> \"$RECORD\"\n"
+                "sleep 1\n"
+                "echo 'gui-cad|ended' >> \"$RECORD\"\n");
+  chmod(site.Host("bin/gui-cad").c_str(), 0755);
+  WriteHostFile(site.Host("c/jobs/j1/HOUSE.DWG"), "drawing");
+  WriteHostFile(site.Host("c/tmp/loadacad.scr"), "2 house\r\n");
+  chmod(site.Host("c/tmp/loadacad.scr").c_str(), 0600);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run("gui-cad|started", SIGHUP);
+  EXPECT_EQ(ProgramRecords(),
+            (Records{"gui-cad|started", "gui-cad|ended", "korvash|" + Job() + "|/stop"}))
+      << result.errors;
+  EXPECT_EQ(result.status, 0);
+}
+
 // What the CAD line and the lines after it are given: the CAD line runs with SIGINT and SIGQUIT
 // ignored, the others with the runner's own dispositions; the lines after it learn how it ended.
 TEST_F(SessionRunner, TheCadLineIgnoresInterruptsAndTheLinesAfterItLearnHowItEnded) {
