@@ -30,6 +30,12 @@ inline constexpr std::string_view kUnconfirmedExtension = "PCL";
 // The same names for journal lines that wait to be written, and for one claimed while it is.
 inline constexpr std::string_view kJournalLineExtension = "PJL";
 inline constexpr std::string_view kClaimedJournalExtension = "PJC";
+// Beside the session record: the session runner's heartbeat, the file whose lock it holds while
+// the session runs, and the probe that dates the heartbeat where locks cannot be trusted
+// (files/heartbeat.h).
+inline constexpr std::string_view kHeartbeatFileName = "TARVELIN.HBT";
+inline constexpr std::string_view kHeartbeatLockName = "TARVELIN.HBL";
+inline constexpr std::string_view kHeartbeatProbeName = "TARVELIN.PRB";
 // Beside the session record: the terminal's modes as the session runner found them
 // (files/saved_modes.h).
 inline constexpr std::string_view kSavedModesFileName = "TARVELIN.TTY";

@@ -18,6 +18,8 @@ constexpr std::string_view kEndingKey = "Ending=";  // "stop 2026-03-04 11:40:30
 constexpr std::string_view kHostKey = "Host=";
 constexpr std::string_view kDrawingKey = "Drawing=";
 constexpr std::string_view kCadEndKey = "CadEnd=";
+constexpr std::string_view kMarkKey = "Mark=";
+constexpr std::string_view kUnseenMark = "ended unseen";
 constexpr std::string_view kJournalKey = "Journal=";
 constexpr std::string_view kOffsetKey = "Offset=";
 // Enough for the keyed lines after the record, in any order.
@@ -62,6 +64,7 @@ std::string FormPendingBooking(const PendingBooking& booking) {
              KeyedLine(kDrawingKey, booking.end->hostDrawing) +
              KeyedLine(kCadEndKey, booking.end->cadEnd);
   }
+  if (booking.unseen) bytes += KeyedLine(kMarkKey, kUnseenMark);
   return bytes;
 }
 
@@ -75,6 +78,7 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
   for (size_t i = kRecordLines; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (line.starts_with(kEndingKey)) ReadEnding(ValueAfter(line, kEndingKey), booking);
+    if (line.starts_with(kMarkKey)) booking.unseen = ValueAfter(line, kMarkKey) == kUnseenMark;
     if (line.starts_with(kHostKey)) booking.end.emplace().host = ValueAfter(line, kHostKey);
     if (!booking.end) continue;  // the others follow the workstation's line
     if (line.starts_with(kDrawingKey)) booking.end->hostDrawing = ValueAfter(line, kDrawingKey);
@@ -141,4 +145,14 @@ std::string FreshPendingName(std::string_view tempDir, std::string_view extensio
 
 std::string WithExtension(std::string_view dosPath, std::string_view extension) {
   return std::string(dosPath.substr(0, dosPath.rfind('.') + 1)) + std::string(extension);
+}
+
+bool RenameIntoStore(const std::string& from, std::string_view tempDir,
+                     std::string_view extension) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int code = RenameFile(from, FreshPendingName(tempDir, extension));
+    if (code == 0) return true;
+    if (code != kDosAccessDenied) return false;
+  }
+  return false;
 }

@@ -21,6 +21,9 @@ struct PendingBooking {
   // The workstation, drawing and CAD end as the session ended; an entry from before they were
   // kept has none, and is journaled with this run's workstation and neither of the others.
   std::optional<SessionEnd> end;
+  // "ended unseen": a session whose runner never got to the logger, moved here from the
+  // session record; its end is when its runner last saw it alive (or its start).
+  bool unseen = false;
 };
 
 // The file's bytes: the record's eight lines, then how and when it ended.
@@ -59,3 +62,6 @@ inline std::vector<PendingFile> ListPendingFiles(std::string_view tempDir) {
 std::string FreshPendingName(std::string_view tempDir, std::string_view extension);
 // The same file's name with the other extension.
 std::string WithExtension(std::string_view dosPath, std::string_view extension);
+// Renames the file into the store under a name of its own; a name that another run took
+// meanwhile is passed by. False when it could not be moved.
+bool RenameIntoStore(const std::string& from, std::string_view tempDir, std::string_view extension);

@@ -30,16 +30,6 @@ std::string ReasonOf(int code) {
   }
 }
 
-// Into the store under a name of its own; a name that another run took meanwhile is passed by.
-bool RenameInto(const std::string& from, std::string_view tempDir, std::string_view extension) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    int code = RenameFile(from, FreshPendingName(tempDir, extension));
-    if (code == 0) return true;
-    if (code != kDosAccessDenied) return false;
-  }
-  return false;
-}
-
 std::string SessionText(const SessionRecord& session) {
   return FitText(session.jobNumber, 5) + "." + FitText(session.subNumber, 3);
 }
@@ -112,7 +102,9 @@ std::string ListingLine(const PendingFile& file) {
     SessionRecord session = ParseSessionRecord(pending.record);
     std::string span = session.startingTime + " to " +
                        (pending.endTime.empty() ? "?" : pending.endTime + " on " + pending.endDate);
-    std::string kind = pending.lunch ? "lunch" : "stop";
+    std::string kind = pending.unseen  ? "ended unseen, last seen " + pending.endTime.substr(0, 5)
+                       : pending.lunch ? "lunch"
+                                       : "stop";
     if (file.unconfirmed) {
       return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name +
              ": its run ended while booking it; see whether " + JobLogName(session.jobNumber) +
@@ -150,7 +142,7 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
     }
     // Marked first: a run killed from here on leaves a claim that is known not to be booked.
     dos::WriteOwnFile(claim, bytes);
-    return RenameInto(claim, settings.tempDir, kPendingExtension);
+    return RenameIntoStore(claim, settings.tempDir, kPendingExtension);
   } catch (const RunError&) {
     return false;
   }
@@ -178,7 +170,7 @@ void StoreLeftoverClaim(const Settings& settings) {
     } catch (const RunError&) {
       // Too short to book: listed as unconfirmed.
     }
-    RenameInto(claim, settings.tempDir, ended ? kPendingExtension : kUnconfirmedExtension);
+    RenameIntoStore(claim, settings.tempDir, ended ? kPendingExtension : kUnconfirmedExtension);
   } catch (const RunError&) {
     // Held, or not to be read: a later run tries again.
   }

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "files/heartbeat.h"
 #include "files/pending_store_booking.h"
+#include "files/pending_store_unseen.h"
 #include "files/saved_modes.h"
 #include "files/settings.h"
 #include "session/foreground.h"
+#include "session/heartbeat_writer.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
 #include "session/terminal_modes.h"
@@ -154,6 +157,22 @@ void BookPendingBeforeLauncher(const Settings& settings) {
   }
 }
 
+// The session's heartbeat lock, held until the last line has ended, with a left-behind record
+// moved out of the new session's way; none when another session of this user's is alive (the
+// launcher, not told of a heartbeat of its own, then says so) or the lock cannot be had.
+std::optional<HeartbeatLock> TakeOverSession(const Settings& settings) {
+  unsetenv(kHeartbeatVariable);
+  std::optional<HeartbeatLock> lock;
+  try {
+    lock = HeartbeatLock::Take(settings.tempDir);
+    if (lock && MoveLeftBehindRecord(settings, &*lock)) lock.reset();
+  } catch (const RunError&) {
+    lock.reset();
+  }
+  if (lock) setenv(kHeartbeatVariable, HeartbeatFileOf(settings.tempDir).c_str(), 1);
+  return lock;
+}
+
 // The modes found before the first line, for a runner after this one if this one is killed.
 void KeepModes(std::string_view tempDir, const termios& modes) {
   try {
@@ -188,8 +207,11 @@ int Session(const std::vector<std::string>& args) {
   }
   std::string launcher = LauncherHostPath();
   std::optional<Settings> site = SiteSettings(launcher);
+  std::optional<HeartbeatLock> heartbeat;
   if (site) {
-    RestoreLeftModes(site->tempDir);
+    heartbeat = TakeOverSession(*site);
+    // Another runner's modes are its own to put back.
+    if (heartbeat) RestoreLeftModes(site->tempDir);
     BookPendingBeforeLauncher(*site);
   }
   std::optional<std::string> batchPath = BatchFileOf(launcher);
@@ -208,12 +230,13 @@ int Session(const std::vector<std::string>& args) {
                        batch.refusedText + ") holds " + batch.reason +
                        ", which needs a command interpreter; nothing of the file is run");
   }
-  return RunBatchFile(batch, site ? site->tempDir : "");
+  return RunBatchFile(batch, heartbeat ? site->tempDir : "",
+                      heartbeat ? heartbeat->Descriptor() : -1);
 }
 
 }  // namespace
 
-int RunBatchFile(const BatchFile& batch, std::string_view tempDir) {
+int RunBatchFile(const BatchFile& batch, std::string_view tempDir, int heartbeatLock) {
   int status = 0;
   // Only this run's CAD line tells the lines after it how it ended.
   unsetenv(kCadEndVariable);
@@ -224,11 +247,14 @@ int RunBatchFile(const BatchFile& batch, std::string_view tempDir) {
     // The CAD line is the first of a file that has the logger's line after it.
     bool cadLine = i == 0 && !last;
     if (EndSignal() != 0 && !last) continue;
+    std::optional<HeartbeatWriter> beating;
+    if (cadLine && heartbeatLock >= 0) beating.emplace(std::string(tempDir), heartbeatLock);
     std::optional<termios> modes = TerminalModes();
     // Keys typed blind while the CAD program runs (a GUI program leaves the terminal as it
     // is) are not shown; what was typed ahead for it stays.
     if (cadLine) TurnEchoOff();
     status = RunCommand(batch.commands[i], last, cadLine);
+    beating.reset();
     if (cadLine) setenv(kCadEndVariable, CadEndOfStatus(status).c_str(), 1);
     if (modes) RestoreTerminalModes(*modes);
     // Nothing typed during a line reaches the next one or the shell after the session.

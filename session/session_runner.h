@@ -15,5 +15,6 @@ int RunSession(const std::vector<std::string>& args);
 // (the logger's) still runs, and that signal is never passed on to it. Each line ends with the
 // terminal's modes as they were before it and what was typed meanwhile discarded; the CAD line
 // runs with echo off. The modes found first are kept in tempDir (none when empty) until the
-// last line has ended.
-int RunBatchFile(const BatchFile& batch, std::string_view tempDir);
+// last line has ended; with the heartbeat's lock (heartbeatLock, its descriptor, else -1), the
+// heartbeat there is written while the CAD line runs.
+int RunBatchFile(const BatchFile& batch, std::string_view tempDir, int heartbeatLock);

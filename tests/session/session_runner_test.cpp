@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -470,6 +471,62 @@ TEST(SessionRunnerTerminal, AKilledRunnersModesArePutBackFirst) {
   ASSERT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(site.Records(), (Records{"tarvelin|echo "}));
   EXPECT_FALSE(HostFileExists(site.Host("c/tmp/TARVELIN.TTY")));
+}
+
+// A runner killed with SIGKILL while the CAD program runs never gets to the logger: the next
+// session moves the record it left into the pending store and books it, to the last time the
+// heartbeat saw it alive, at most a minute before the kill.
+TEST(SessionRunnerHeartbeat, AKilledRunnersSessionIsBookedByTheNextOne) {
+  SessionSite site;
+  site.SetConfig("temp=c:\\tmp\r\nlog=c:\\logs\r\n");
+  std::filesystem::create_directories(site.Host("c/logs"));
+  std::time_t started = std::time(nullptr) - 600;
+  std::tm local{};
+  localtime_r(&started, &local);
+  char start[16];
+  std::strftime(start, sizeof start, "%H:%M:%S", &local);
+  WriteHostFile(site.Host("record-to-write"),
+                std::string("banner\r\nrule\r\nUser Name=Ann\r\nJob Description=House\r\n"
+                            "Job#=123  \r\nSub#=2  \r\nFile Selected=house.dwg\r\nStarting Time=") +
+                    start + "\r\n");
+  // The launcher writes the session record as it hands over.
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\n"
+              "echo 'tarvelin|ran' >> \"$RECORD\"\n"
+              "[ -n \"$FAKE_BATCH\" ] || exit 0\n"
+              "cat \"$FAKE_BATCH\" > \"$FAKE_TEMP_HOST/loadacad.bat\"\n"
+              "(umask 077; cat \"$RECORD-to-write\" > \"$FAKE_TEMP_HOST/TARVELIN.TMP\")\n"
+              "printf 'current=C\\nC=\\\\JOBS\\\\J1\\n' > \"$TARVELIN_DOS_STATE\"\n");
+  // The CAD program runs once the heartbeat is there.
+  WriteScript(site, "c/acad/acad.exe",
+              "#!/bin/sh\n"
+              "i=0; while [ ! -f \"$FAKE_TEMP_HOST/TARVELIN.HBT\" ] && [ $i -lt 600 ]; do "
+              "sleep 0.05; i=$((i+1)); done\n"
+              "echo 'acad.exe|running' >> \"$RECORD\"\n"
+              "exec sleep 3\n");
+  site.LauncherWrites(kBatch);
+  RunnerResult killed = site.Run("acad.exe|running", SIGKILL);
+  std::time_t killedAt = std::time(nullptr);
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  EXPECT_TRUE(HostFileExists(site.Host("c/tmp/TARVELIN.TMP")));
+
+  // The next session: the launcher hands nothing over.
+  site.LauncherWrites("");
+  site.Set("FAKE_BATCH=");
+  RunnerResult next = site.Run();
+  EXPECT_EQ(next.status, 0) << next.errors;
+  std::string log = ReadHostFile(site.Host("c/logs/123.LOG"));
+  ASSERT_EQ(log.size(), 5u * 80) << log;
+  std::string time = log.substr(4 * 80 + 47, 11);
+  int booked = std::stoi(time.substr(0, 5)) * 3600 + std::stoi(time.substr(6, 2)) * 60 +
+               std::stoi(time.substr(9, 2));
+  int untilKill = static_cast<int>(killedAt - started);
+  EXPECT_LE(booked, untilKill) << time;
+  EXPECT_GE(booked, untilKill - 60) << time;
+  EXPECT_FALSE(HostFileExists(site.Host("c/tmp/TARVELIN.TMP")));
+  for (const std::string& name : HostDirectoryNames(site.Host("c/tmp"))) {
+    EXPECT_FALSE(name.ends_with(".PND")) << name << " still waits";
+  }
 }
 
 }  // namespace
