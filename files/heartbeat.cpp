@@ -125,13 +125,16 @@ bool HeartbeatIsRecent(std::string_view tempDir) {
   return now && now->st_ctim.tv_sec - beat->st_ctim.tv_sec < kRecentSeconds;
 }
 
-std::optional<HeartbeatLock> HeartbeatLock::Take(std::string_view tempDir) {
-  std::string dosPath = In(tempDir, kHeartbeatLockName);
+std::string HeartbeatLockOf(std::string_view tempDir) {
+  return In(tempDir, kHeartbeatLockName);
+}
+
+std::optional<OwnLock> OwnLock::Take(std::string_view dosPath) {
   dos::CheckOwnDirectory(dosPath);
   std::string host = dos::ToHostPath(dosPath);
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) dos::ThrowHostError(errno, host);
-  HeartbeatLock lock(fd);
+  OwnLock lock(fd);
   struct stat st;
   if (fstat(fd, &st) != 0) dos::ThrowHostError(errno, host);
   dos::CheckOwnStatus(st, dosPath);
@@ -139,7 +142,7 @@ std::optional<HeartbeatLock> HeartbeatLock::Take(std::string_view tempDir) {
   return lock;
 }
 
-HeartbeatLock& HeartbeatLock::operator=(HeartbeatLock&& other) noexcept {
+OwnLock& OwnLock::operator=(OwnLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
@@ -148,6 +151,6 @@ HeartbeatLock& HeartbeatLock::operator=(HeartbeatLock&& other) noexcept {
   return *this;
 }
 
-HeartbeatLock::~HeartbeatLock() {
+OwnLock::~OwnLock() {
   if (fd_ >= 0) close(fd_);
 }

@@ -52,20 +52,24 @@ void RemoveHeartbeat(std::string_view tempDir);
 // need not agree. False without a heartbeat.
 bool HeartbeatIsRecent(std::string_view tempDir);
 
-// The heartbeat's lock, taken without waiting; its descriptor closes on exec, so the programs
-// that the holder starts never hold it. Released when it goes.
-class HeartbeatLock {
+// The file whose lock the runner holds (kHeartbeatLockName in tempDir).
+std::string HeartbeatLockOf(std::string_view tempDir);
+
+// The lock of an (empty) file of this user's own, through the sharing layer's flags, taken
+// without waiting; its descriptor closes on exec, so the programs that the holder starts never
+// hold it. Released when it goes.
+class OwnLock {
  public:
   // nullopt when another open holds it. Throws RunError when the file cannot be opened.
-  static std::optional<HeartbeatLock> Take(std::string_view tempDir);
-  HeartbeatLock(HeartbeatLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  HeartbeatLock& operator=(HeartbeatLock&& other) noexcept;
-  HeartbeatLock(const HeartbeatLock&) = delete;
-  HeartbeatLock& operator=(const HeartbeatLock&) = delete;
-  ~HeartbeatLock();
+  static std::optional<OwnLock> Take(std::string_view dosPath);
+  OwnLock(OwnLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnLock& operator=(OwnLock&& other) noexcept;
+  OwnLock(const OwnLock&) = delete;
+  OwnLock& operator=(const OwnLock&) = delete;
+  ~OwnLock();
   int Descriptor() const { return fd_; }
 
  private:
-  explicit HeartbeatLock(int fd) : fd_(fd) {}
+  explicit OwnLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };

@@ -76,13 +76,12 @@ std::string LiveSessionLine(const LiveSession& live) {
          live.lastSeen + ").";
 }
 
-std::optional<LiveSession> MoveLeftBehindRecord(const Settings& settings,
-                                                const HeartbeatLock* held) {
+std::optional<LiveSession> MoveLeftBehindRecord(const Settings& settings, const OwnLock* held) {
   if (!FileExists(RecordOf(settings))) return std::nullopt;
-  std::optional<HeartbeatLock> own;
+  std::optional<OwnLock> own;
   if (held == nullptr) {
     auto deadline = std::chrono::steady_clock::now() + kMoverWait;
-    while (!(own = HeartbeatLock::Take(settings.tempDir))) {
+    while (!(own = OwnLock::Take(HeartbeatLockOf(settings.tempDir)))) {
       if (!FileExists(RecordOf(settings))) return std::nullopt;  // moved by the holder
       if (std::chrono::steady_clock::now() >= deadline) return Describe(settings);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -24,5 +24,4 @@ std::string LiveSessionLine(const LiveSession& live);
 // alive is moved by one rename, so that of two runs only one moves it. held is the caller's own
 // lock (a session runner's), else it is taken here, waiting a moment for a run that moves the
 // record meanwhile. Gives the live session that stands in the way, or nullopt.
-std::optional<LiveSession> MoveLeftBehindRecord(const Settings& settings,
-                                                const HeartbeatLock* held);
+std::optional<LiveSession> MoveLeftBehindRecord(const Settings& settings, const OwnLock* held);

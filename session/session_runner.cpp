@@ -160,11 +160,11 @@ void BookPendingBeforeLauncher(const Settings& settings) {
 // The session's heartbeat lock, held until the last line has ended, with a left-behind record
 // moved out of the new session's way; none when another session of this user's is alive (the
 // launcher, not told of a heartbeat of its own, then says so) or the lock cannot be had.
-std::optional<HeartbeatLock> TakeOverSession(const Settings& settings) {
+std::optional<OwnLock> TakeOverSession(const Settings& settings) {
   unsetenv(kHeartbeatVariable);
-  std::optional<HeartbeatLock> lock;
+  std::optional<OwnLock> lock;
   try {
-    lock = HeartbeatLock::Take(settings.tempDir);
+    lock = OwnLock::Take(HeartbeatLockOf(settings.tempDir));
     if (lock && MoveLeftBehindRecord(settings, &*lock)) lock.reset();
   } catch (const RunError&) {
     lock.reset();
@@ -207,7 +207,7 @@ int Session(const std::vector<std::string>& args) {
   }
   std::string launcher = LauncherHostPath();
   std::optional<Settings> site = SiteSettings(launcher);
-  std::optional<HeartbeatLock> heartbeat;
+  std::optional<OwnLock> heartbeat;
   if (site) {
     heartbeat = TakeOverSession(*site);
     // Another runner's modes are its own to put back.

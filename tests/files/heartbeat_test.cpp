@@ -87,7 +87,7 @@ TEST_F(HeartbeatSite, TheLockIsHeldByItsTakerAloneAndNeverByItsPrograms) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t holder = StartChild([&] {
-    std::optional<HeartbeatLock> lock = HeartbeatLock::Take(settings.tempDir);
+    std::optional<OwnLock> lock = OwnLock::Take(HeartbeatLockOf(settings.tempDir));
     if (!lock) return 2;
     pid_t program;
     char* argv[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("30"), nullptr};
@@ -98,10 +98,11 @@ TEST_F(HeartbeatSite, TheLockIsHeldByItsTakerAloneAndNeverByItsPrograms) {
   });
   pid_t program = 0;
   ASSERT_EQ(read(ready[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
-  EXPECT_FALSE(HeartbeatLock::Take(settings.tempDir)) << "held by another process";
+  EXPECT_FALSE(OwnLock::Take(HeartbeatLockOf(settings.tempDir))) << "held by another process";
   kill(holder, SIGKILL);
   WaitChild(holder);
-  EXPECT_TRUE(HeartbeatLock::Take(settings.tempDir)) << "its program, still running, holds none";
+  EXPECT_TRUE(OwnLock::Take(HeartbeatLockOf(settings.tempDir)))
+      << "its program, still running, holds none";
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
   close(ready[0]);
@@ -183,7 +184,7 @@ TEST_F(HeartbeatSite, ALiveSessionIsLeftAndDescribed) {
   Heartbeat beat = kBeat;
   beat.record = *IdentityOf(settings.sessionFile);
   WriteHeartbeat(settings.tempDir, beat);
-  std::optional<HeartbeatLock> lock = HeartbeatLock::Take(settings.tempDir);
+  std::optional<OwnLock> lock = OwnLock::Take(HeartbeatLockOf(settings.tempDir));
   ASSERT_TRUE(lock);
   int status = InChild([&] {
     std::optional<LiveSession> live = MoveLeftBehindRecord(settings, nullptr);
