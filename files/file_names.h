@@ -23,6 +23,8 @@ inline constexpr std::string_view kScriptFileName = "loadacad.scr";
 inline constexpr std::string_view kCadCommandFileName = "tarvelin-cad-open.cfg";
 // Beside the session record: the logger's claim on it while one booking runs.
 inline constexpr std::string_view kClaimFileName = "TARVELIN.CLM";
+// Beside the session record: the lock under which this user's runs book, one at a time.
+inline constexpr std::string_view kClaimLockName = "TARVELIN.CLK";
 // Beside the session record: the pending bookings, one file each (files/pending_store.h),
 // named P and seven hex digits; a claimed one takes the second extension while it is booked.
 inline constexpr std::string_view kPendingExtension = "PND";

@@ -129,28 +129,42 @@ std::string HeartbeatLockOf(std::string_view tempDir) {
   return In(tempDir, kHeartbeatLockName);
 }
 
-std::optional<OwnLock> OwnLock::Take(std::string_view dosPath) {
+std::optional<OwnLock> OwnLock::Take(std::string_view dosPath, bool removed) {
   dos::CheckOwnDirectory(dosPath);
   std::string host = dos::ToHostPath(dosPath);
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) dos::ThrowHostError(errno, host);
-  OwnLock lock(fd);
-  struct stat st;
-  if (fstat(fd, &st) != 0) dos::ThrowHostError(errno, host);
-  dos::CheckOwnStatus(st, dosPath);
-  if (!dos::TryDenyAll(fd)) return std::nullopt;
-  return lock;
+  for (;;) {
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) dos::ThrowHostError(errno, host);
+    OwnLock lock(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0) dos::ThrowHostError(errno, host);
+    dos::CheckOwnStatus(st, dosPath);
+    if (!dos::TryDenyAll(fd)) return std::nullopt;
+    if (!removed) return lock;
+    // The holder before may have deleted the file after this open: then another run may lock
+    // the one that took its name, and this lock is of no use.
+    struct stat named;
+    if (lstat(host.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino) {
+      lock.host_ = host;
+      return lock;
+    }
+  }
 }
 
 OwnLock& OwnLock::operator=(OwnLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    this->~OwnLock();
     fd_ = other.fd_;
+    host_ = std::move(other.host_);
     other.fd_ = -1;
   }
   return *this;
 }
 
 OwnLock::~OwnLock() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  if (!host_.empty()) unlink(host_.c_str());  // still held: no one locks it meanwhile
+  close(fd_);
+  fd_ = -1;
 }

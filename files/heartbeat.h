@@ -60,9 +60,13 @@ std::string HeartbeatLockOf(std::string_view tempDir);
 // hold it. Released when it goes.
 class OwnLock {
  public:
-  // nullopt when another open holds it. Throws RunError when the file cannot be opened.
-  static std::optional<OwnLock> Take(std::string_view dosPath);
-  OwnLock(OwnLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  // nullopt when another open holds it. Throws RunError when the file cannot be opened. A lock
+  // taken with removed true deletes its file when it goes, so that it leaves nothing behind; a
+  // taker then makes sure that the file it locked is still the one of that name.
+  static std::optional<OwnLock> Take(std::string_view dosPath, bool removed = false);
+  OwnLock(OwnLock&& other) noexcept : fd_(other.fd_), host_(std::move(other.host_)) {
+    other.fd_ = -1;
+  }
   OwnLock& operator=(OwnLock&& other) noexcept;
   OwnLock(const OwnLock&) = delete;
   OwnLock& operator=(const OwnLock&) = delete;
@@ -72,4 +76,5 @@ class OwnLock {
  private:
   explicit OwnLock(int fd) : fd_(fd) {}
   int fd_ = -1;
+  std::string host_;  // the file to delete when it goes, else empty
 };

@@ -11,7 +11,8 @@
 #include "util/strings.h"
 #include "util/time_text.h"
 
-void BookInto(const Settings& settings, SessionRecord record, Booking& booking) {
+ImageShows BookInto(const Settings& settings, SessionRecord record, Booking& booking,
+                    const NoteImage& noteImage, const RecordImage* earlier, std::string* found) {
   booking.session = std::move(record);
   const SessionRecord& session = booking.session;
   // A starting time that is no time of day would book a meaningless span.
@@ -27,11 +28,20 @@ void BookInto(const Settings& settings, SessionRecord record, Booking& booking) 
   int16_t minutes = TextToInt(std::string_view(booking.elapsed).substr(3, 2));
   if (hours == 0 && minutes < settings.minTime) {
     booking.elapsed = "Less than " + IntToStr(settings.minTime) + " minute(s) - time not logged.";
-  } else {
-    std::string path = settings.logDir + booking.logName;
-    NamingPath(path, [&] { BookIntoJobLog(path, session, booking.elapsed); });
-    booking.booked = true;
+    return ImageShows::NotBooked;
   }
+  std::string path = settings.logDir + booking.logName;
+  SettledBooking settled{ImageShows::NotBooked, ""};
+  NamingPath(path, [&] {
+    if (earlier == nullptr) {
+      BookIntoJobLog(path, session, booking.elapsed, noteImage);
+    } else {
+      settled = SettleJobLog(path, *earlier, session, booking.elapsed, noteImage);
+    }
+  });
+  booking.booked = settled.shown != ImageShows::Other;
+  if (found != nullptr) *found = settled.found;
+  return settled.shown;
 }
 
 std::string JournalLineOf(const Settings& settings, const Booking& booking) {
@@ -42,12 +52,12 @@ std::string JournalLineOf(const Settings& settings, const Booking& booking) {
                       booking.lunch ? "lunch" : "stop", end.host, end.hostDrawing, end.cadEnd});
 }
 
-bool Journaled(const Settings& settings, const Booking& booking) {
+bool Journaled(const Settings& settings, const Booking& booking, const JournalLineClaim* claim) {
   if (!settings.journalOn || !booking.booked) return true;
   std::string line;
   try {
     line = JournalLineOf(settings, booking);
-    AppendToJournal(JournalPathOf(settings.logDir), line);
+    AppendToJournal(JournalPathOf(settings.logDir), line, claim);
     return true;
   } catch (const RunError&) {
     if (!line.empty()) KeepJournalLine(settings, line);

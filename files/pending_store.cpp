@@ -20,6 +20,11 @@ constexpr std::string_view kDrawingKey = "Drawing=";
 constexpr std::string_view kCadEndKey = "CadEnd=";
 constexpr std::string_view kMarkKey = "Mark=";
 constexpr std::string_view kUnseenMark = "ended unseen";
+constexpr std::string_view kImageAtKey = "Record At=";
+constexpr std::string_view kBeforeKey = "Record Before=";  // hexadecimal, as every image
+constexpr std::string_view kAfterKey = "Record After=";
+constexpr std::string_view kJournalAtKey = "Journal At=";
+constexpr std::string_view kFoundKey = "Record Found=";
 constexpr std::string_view kJournalKey = "Journal=";
 constexpr std::string_view kOffsetKey = "Offset=";
 // Enough for the keyed lines after the record, in any order.
@@ -37,6 +42,52 @@ std::string KeyedLine(std::string_view key, std::string_view value) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return line + std::string(kLineEnd);
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (char c : bytes) {
+    text += kDigits[static_cast<unsigned char>(c) >> 4];
+    text += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int value = 0;
+    for (char c : text.substr(i, 2)) {
+      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + digit;
+    }
+    bytes += static_cast<char>(value);
+  }
+  return bytes;
+}
+
+std::optional<int64_t> Offset(std::string_view text) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::stoll(std::string(text));
+}
+
+// The image lines, all three or none.
+std::optional<RecordImage> ReadImage(const std::vector<std::string_view>& lines) {
+  std::optional<int64_t> at;
+  std::optional<std::string> before, after;
+  for (std::string_view line : lines) {
+    if (line.starts_with(kImageAtKey)) at = Offset(line.substr(kImageAtKey.size()));
+    if (line.starts_with(kBeforeKey)) before = FromHex(line.substr(kBeforeKey.size()));
+    if (line.starts_with(kAfterKey)) after = FromHex(line.substr(kAfterKey.size()));
+  }
+  if (!at || !before || !after || after->empty()) return std::nullopt;
+  return RecordImage{*at, *before, *after};
 }
 
 // "stop yyyy-mm-dd hh:mm:ss" or "lunch ...": anything else is an end not known.
@@ -65,6 +116,15 @@ std::string FormPendingBooking(const PendingBooking& booking) {
              KeyedLine(kCadEndKey, booking.end->cadEnd);
   }
   if (booking.unseen) bytes += KeyedLine(kMarkKey, kUnseenMark);
+  if (booking.image) {
+    bytes += KeyedLine(kImageAtKey, std::to_string(booking.image->offset)) +
+             KeyedLine(kBeforeKey, Hex(booking.image->before)) +
+             KeyedLine(kAfterKey, Hex(booking.image->after));
+  }
+  if (booking.journalOffset) {
+    bytes += KeyedLine(kJournalAtKey, std::to_string(*booking.journalOffset));
+  }
+  if (!booking.found.empty()) bytes += KeyedLine(kFoundKey, Hex(booking.found));
   return bytes;
 }
 
@@ -79,11 +139,16 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
     std::string_view line = lines[i];
     if (line.starts_with(kEndingKey)) ReadEnding(ValueAfter(line, kEndingKey), booking);
     if (line.starts_with(kMarkKey)) booking.unseen = ValueAfter(line, kMarkKey) == kUnseenMark;
+    if (line.starts_with(kJournalAtKey))
+      booking.journalOffset = Offset(ValueAfter(line, kJournalAtKey));
+    if (line.starts_with(kFoundKey))
+      booking.found = FromHex(ValueAfter(line, kFoundKey)).value_or("");
     if (line.starts_with(kHostKey)) booking.end.emplace().host = ValueAfter(line, kHostKey);
     if (!booking.end) continue;  // the others follow the workstation's line
     if (line.starts_with(kDrawingKey)) booking.end->hostDrawing = ValueAfter(line, kDrawingKey);
     if (line.starts_with(kCadEndKey)) booking.end->cadEnd = ValueAfter(line, kCadEndKey);
   }
+  booking.image = ReadImage({lines.begin() + kRecordLines, lines.end()});
   return booking;
 }
 

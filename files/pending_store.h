@@ -1,15 +1,18 @@
 #pragma once
 // The pending bookings: sessions that a stop or lunch run could not book, kept beside the
 // session record in the temporary directory, one file of this user's own per session, until a
-// later run books them. A file is claimed by renaming it before it is booked and deleted once
-// the booking stands, so that two runs never book it both; a claimed file that a killed run left
-// behind may or may not be booked ("unconfirmed") and is only listed, never booked again.
+// later run books them. Runs book them one at a time, under the claims' lock; before a run
+// changes the job log it notes in the file the record it is about to change, so that a later run
+// can tell whether a run killed then had booked it. Files that older programs left claimed, and
+// those whose record shows neither image, may or may not be booked ("unconfirmed") and are only
+// listed, never booked again.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/file_names.h"
+#include "files/job_log.h"
 #include "files/journal.h"
 
 // One pending booking: the session record's bytes as it was read, how it ended and when.
@@ -24,6 +27,12 @@ struct PendingBooking {
   // "ended unseen": a session whose runner never got to the logger, moved here from the
   // session record; its end is when its runner last saw it alive (or its start).
   bool unseen = false;
+  // A claim that a booking run is at work on: the job log's record it was about to change, the
+  // journal's offset where it was about to write its line, and, for one left unconfirmed, the
+  // bytes that a later run found in the record's place.
+  std::optional<RecordImage> image{};
+  std::optional<int64_t> journalOffset{};
+  std::string found{};
 };
 
 // The file's bytes: the record's eight lines, then how and when it ended.

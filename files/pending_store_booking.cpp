@@ -1,5 +1,8 @@
 #include "files/pending_store_booking.h"
 
+#include <chrono>
+#include <thread>
+
 #include "files/job_log.h"
 #include "files/job_log_booking.h"
 #include "files/journal.h"
@@ -13,6 +16,9 @@
 #include "util/strings.h"
 
 namespace {
+
+// Longer than a booking takes on a loaded machine: the runs of one user rarely meet.
+constexpr std::chrono::seconds kClaimLockWait{10};
 
 // What a user can act on, in the words of a file server's client.
 std::string ReasonOf(int code) {
@@ -41,28 +47,37 @@ std::string BookedLine(const Booking& booking, bool journaled) {
          "  " + booking.elapsed + (journaled ? "" : "  (journal not written)");
 }
 
-// Claimed, booked and confirmed; what fails before the booking stood goes back to wait.
+// Booked under the claims' lock, as its image says: booked anew unless the log shows that a
+// killed run booked it; one that shows neither image is left unconfirmed with what was found.
+// What fails before the booking stood waits again.
 std::optional<std::string> BookOne(const Settings& settings, const PendingFile& file) {
-  std::string claimed = WithExtension(file.dosPath, kUnconfirmedExtension);
-  if (RenameFile(file.dosPath, claimed) != 0) return std::nullopt;  // another run took it
   Booking booking;
   try {
-    PendingBooking pending = ParsePendingBooking(dos::ReadOwnFile(claimed));
+    PendingBooking pending = ParsePendingBooking(dos::ReadOwnFile(file.dosPath));
     if (pending.endTime.empty()) throw RunError(kErrInputPastEnd);
     booking.now = pending.endTime;
     booking.date = ParseDateText(pending.endDate);
     booking.lunch = pending.lunch;
     booking.end = pending.end.value_or(SessionEnd{WorkstationName(), "", ""});
-    BookInto(settings, ParseSessionRecord(pending.record), booking);
+    std::string found;
+    ImageShows shown = BookInto(settings, ParseSessionRecord(pending.record), booking,
+                                NoteImageIn(file.dosPath, pending),
+                                pending.image ? &*pending.image : nullptr, &found);
+    if (shown == ImageShows::Other) {
+      pending.found = found;
+      dos::WriteOwnFile(file.dosPath, FormPendingBooking(pending));
+      RenameFile(file.dosPath, WithExtension(file.dosPath, kUnconfirmedExtension));
+      return std::nullopt;
+    }
   } catch (const RunError&) {
-    RenameFile(claimed, file.dosPath);
     return std::nullopt;
   }
-  bool journaled = Journaled(settings, booking);
+  JournalLineClaim claim = JournalClaimIn(file.dosPath);
+  bool journaled = Journaled(settings, booking, &claim);
   try {
-    dos::RemoveFile(claimed);
+    dos::RemoveFile(file.dosPath);
   } catch (const RunError&) {
-    // Booked: left unconfirmed, it is listed but never booked again.
+    // Booked: the next run finds its image booked and confirms it.
   }
   return BookedLine(booking, journaled);
 }
@@ -106,6 +121,13 @@ std::string ListingLine(const PendingFile& file) {
                        : pending.lunch ? "lunch"
                                        : "stop";
     if (file.unconfirmed) {
+      std::string found = pending.found;
+      found.erase(found.find_last_not_of(" \r\n") + 1);
+      if (!pending.found.empty()) {
+        return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name + ": " +
+               JobLogName(session.jobNumber) + " holds neither the line before its booking nor " +
+               "after it, but: " + found;
+      }
       return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name +
              ": its run ended while booking it; see whether " + JobLogName(session.jobNumber) +
              " holds it before booking it by hand";
@@ -120,6 +142,48 @@ std::string ListingLine(const PendingFile& file) {
 
 std::string ClaimFileOf(const Settings& settings) {
   return settings.tempDir + std::string(kClaimFileName);
+}
+
+std::optional<OwnLock> LockClaims(const Settings& settings) {
+  std::string path = settings.tempDir + std::string(kClaimLockName);
+  auto deadline = std::chrono::steady_clock::now() + kClaimLockWait;
+  for (;;) {
+    std::optional<OwnLock> lock;
+    try {
+      lock = OwnLock::Take(path, true);
+    } catch (const RunError&) {
+      return std::nullopt;
+    }
+    if (lock) return lock;
+    if (std::chrono::steady_clock::now() >= deadline) throw PathError(kErrPermissionDenied, path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending) {
+  return [claim, pending](const RecordImage& image) {
+    PendingBooking noted = pending;
+    noted.image = image;
+    noted.found.clear();
+    try {
+      dos::WriteOwnFile(claim, FormPendingBooking(noted));
+    } catch (const RunError&) {
+      // Only a run killed in this booking would have needed it.
+    }
+  };
+}
+
+JournalLineClaim JournalClaimIn(const std::string& claim) {
+  return {[claim](std::optional<int64_t>& offset) {
+            std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(claim);
+            if (bytes) offset = ParsePendingBooking(*bytes).journalOffset;
+            return bytes.has_value();
+          },
+          [claim](int64_t offset) {
+            PendingBooking noted = ParsePendingBooking(dos::ReadOwnFile(claim));
+            noted.journalOffset = offset;
+            dos::WriteOwnFile(claim, FormPendingBooking(noted));
+          }};
 }
 
 std::string FailureReason(const RunError& failure) {
@@ -162,17 +226,17 @@ bool KeepJournalLine(const Settings& settings, std::string_view line) {
 void StoreLeftoverClaim(const Settings& settings) {
   std::string claim = ClaimFileOf(settings);
   try {
-    // A running stop holds its claim: the open waits for it and fails, leaving it alone.
-    dos::SharedFile held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
     bool ended = false;
     try {
-      ended = !ParsePendingBooking(held.ReadAll()).endTime.empty();
-    } catch (const RunError&) {
+      ended = !ParsePendingBooking(dos::ReadOwnFile(claim)).endTime.empty();
+    } catch (const RunError& failure) {
+      if (failure.code == kErrFileNotFound) return;
       // Too short to book: listed as unconfirmed.
     }
+    // With its end, it is known not to be booked, or it holds the image that tells.
     RenameIntoStore(claim, settings.tempDir, ended ? kPendingExtension : kUnconfirmedExtension);
   } catch (const RunError&) {
-    // Held, or not to be read: a later run tries again.
+    // Not to be read: a later run tries again.
   }
 }
 
@@ -180,6 +244,8 @@ std::vector<std::string> BookPending(const Settings& settings) {
   std::vector<std::string> lines;
   try {
     PendingStore store = FindPendingStore(settings.tempDir);
+    if (store.files.empty() && store.journalLines.empty() && !store.claimLeft) return lines;
+    std::optional<OwnLock> lock = LockClaims(settings);
     if (store.claimLeft) {
       StoreLeftoverClaim(settings);
       store = FindPendingStore(settings.tempDir);

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/heartbeat.h"
+#include "files/job_log.h"
+#include "files/journal.h"
+#include "files/pending_store.h"
 #include "files/settings.h"
 #include "util/run_error.h"
 
@@ -16,6 +20,18 @@ inline constexpr std::string_view kKeptLine =
 
 // The claim of the session record in its directory (kClaimFileName).
 std::string ClaimFileOf(const Settings& settings);
+
+// The claims' lock: this user's runs book, and take up what killed runs left, one at a time, so
+// that whatever claim a run finds under it is no live run's. Waited for a few seconds; throws
+// RunError (a sharing conflict) when it is not had. None where it cannot be made at all (a
+// directory that the user may not write, where no run can claim anything either).
+std::optional<OwnLock> LockClaims(const Settings& settings);
+
+// For a claim file that holds pending (with the end of its booking): noteImage writes it anew
+// with the job log's record that is about to change, and the journal claim keeps there the
+// offset of its line. A note that cannot be written (a full disk) does not stop the booking.
+NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending);
+JournalLineClaim JournalClaimIn(const std::string& claim);
 
 // The line after "Could not Log-out": the DOS path and why ("F:\LOGS\501.LOG: access denied").
 std::string FailureReason(const RunError& failure);

@@ -48,7 +48,8 @@ void MoveRecord(const Settings& settings) {
   std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(RecordOf(settings));
   if (!bytes) return;
   PendingBooking pending = ParsePendingBooking(*bytes);
-  if (!pending.unseen) {
+  // A stop killed before it claimed the record marked it with its own end already.
+  if (!pending.unseen && pending.endTime.empty()) {
     MarkUnseen(settings, pending);
     dos::WriteOwnFile(RecordOf(settings), FormPendingBooking(pending));
   }
