@@ -60,6 +60,44 @@ TEST(PendingBookingFile, OlderEntriesStillRead) {
   EXPECT_THROW(ParsePendingBooking("banner\r\nrule\r\n"), RunError);
 }
 
+// A claim's images are the job log's bytes, whatever they hold; a found record likewise.
+TEST(PendingBookingFile, ClaimImagesRoundTrip) {
+  const std::string rule(78, '\xC4');
+  const RecordImage images[] = {
+      {320, "", "House extension   123  .2     00002:25:30" + std::string(38, ' ') + "\r\n"},
+      {12345678, rule + "\r\n", std::string("\0\xFF\t=\r\n", 6) + rule},
+  };
+  for (const RecordImage& image : images) {
+    PendingBooking written{kRecord, false, "2026-03-04", "11:40:30", SessionEnd{"ws", "", ""},
+                           true,    image, 98765,        rule};
+    PendingBooking read = ParsePendingBooking(FormPendingBooking(written));
+    ASSERT_TRUE(read.image);
+    EXPECT_EQ(read.image->offset, image.offset);
+    EXPECT_EQ(read.image->before, image.before);
+    EXPECT_EQ(read.image->after, image.after);
+    EXPECT_EQ(read.journalOffset, 98765);
+    EXPECT_EQ(read.found, rule);
+    EXPECT_TRUE(read.unseen);
+    EXPECT_EQ(read.record, kRecord);
+  }
+}
+
+// An image without all three of its lines, or with one that is no image, is none: the claim is
+// then taken for one whose run never reached the job log.
+TEST(PendingBookingFile, APartImageIsNone) {
+  const std::string ending = kRecord + "Ending=stop 2026-03-04 11:40:30\r\n";
+  for (const std::string& lines :
+       {std::string("Record At=320\r\nRecord Before=\r\n"),
+        std::string("Record At=x\r\nRecord Before=\r\nRecord After=41\r\n"),
+        std::string("Record At=320\r\nRecord Before=\r\nRecord After=4\r\n"),
+        std::string("Record At=320\r\nRecord Before=\r\nRecord After=zz\r\n"),
+        std::string("Record At=320\r\nRecord Before=\r\nRecord After=\r\n")}) {
+    PendingBooking read = ParsePendingBooking(ending + lines);
+    EXPECT_FALSE(read.image) << lines;
+    EXPECT_EQ(read.endTime, "11:40:30");
+  }
+}
+
 TEST(PendingJournalLineFile, RoundTripsWithAndWithoutItsOffset) {
   const std::string line =
       "2026-03-04T11:40:30\t2026-03-04T09:15:00\t8730\tJohn\t123\t2\tH\t"
