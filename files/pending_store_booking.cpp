@@ -94,14 +94,15 @@ void WriteJournalLine(const Settings& settings, const std::string& dosPath) {
     std::string text = ParsePendingJournalLine(*bytes).line;
     // Read again under the lock: of two runs that find the same claimed line, the later one
     // sees where the first wrote it, or finds it gone.
-    JournalLineClaim claim{[&](std::optional<int64_t>& offset) {
-                             std::optional<std::string> now = dos::ReadOwnFileIfPresent(claimed);
-                             if (now) offset = ParsePendingJournalLine(*now).offset;
-                             return now.has_value();
-                           },
-                           [&](int64_t offset) {
-                             dos::WriteOwnFile(claimed, FormPendingJournalLine({text, offset}));
-                           }};
+    JournalLineClaim claim{
+        [&](std::optional<int64_t>& offset) {
+          std::optional<std::string> now = dos::ReadOwnFileIfPresent(claimed);
+          if (now) offset = ParsePendingJournalLine(*now).offset;
+          return now.has_value();
+        },
+        [&](int64_t offset) {
+          dos::WriteOwnFile(claimed, FormPendingJournalLine({text, offset}), false);
+        }};
     AppendToJournal(JournalPathOf(settings.logDir), text + "\n", &claim);
     dos::RemoveFile(claimed);
   } catch (const RunError&) {
@@ -166,7 +167,8 @@ NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending) {
     noted.image = image;
     noted.found.clear();
     try {
-      dos::WriteOwnFile(claim, FormPendingBooking(noted));
+      // Against a kill, not a power loss: the claim need not reach the disk.
+      dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
     } catch (const RunError&) {
       // Only a run killed in this booking would have needed it.
     }
@@ -182,7 +184,7 @@ JournalLineClaim JournalClaimIn(const std::string& claim) {
           [claim](int64_t offset) {
             PendingBooking noted = ParsePendingBooking(dos::ReadOwnFile(claim));
             noted.journalOffset = offset;
-            dos::WriteOwnFile(claim, FormPendingBooking(noted));
+            dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
           }};
 }
 

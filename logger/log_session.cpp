@@ -41,7 +41,7 @@ Claim ClaimSessionRecord(const Settings& settings, const Booking& booking) {
   PendingBooking marked{bytes, false, DateText(DateOfClockTime(booking.now)), booking.now,
                         CurrentSessionEnd(settings.tempDir, session.fileSelected)};
   try {
-    dos::WriteOwnFile(settings.sessionFile, FormPendingBooking(marked));
+    dos::WriteOwnFile(settings.sessionFile, FormPendingBooking(marked), false);
   } catch (const RunError&) {
     // A full disk: the claim is left as older programs left it, listed if this run is killed.
   }
