@@ -47,7 +47,9 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
 bool KeepJournalLine(const Settings& settings, std::string_view line);
 
 // A claim of the session record that a killed run left behind joins the store: marked with its
-// end, as pending; without one, as unconfirmed. One still held by a running stop is left alone.
+// end (and the image that tells whether it is booked), as pending; without one (an older
+// program's), as unconfirmed. Called under the claims' lock, so that no live run's claim is
+// taken.
 void StoreLeftoverClaim(const Settings& settings);
 
 // Writes the journal lines that wait, then books every pending booking, each claimed by a rename
