@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "util/dos/mount_check.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 
@@ -46,6 +45,12 @@ int NetworkAware(int hostError, bool onNetwork) {
   return hostError == EIO && onNetwork ? ENOTCONN : hostError;
 }
 
+// The table is read only for an I/O error, which is rare.
+int NetworkAware(int hostError, const std::string& hostPath, MountTable mounts) {
+  if (hostError != EIO) return hostError;
+  return NetworkAware(hostError, OnNetworkMount(mounts ? *mounts : ThisMountTable(), hostPath));
+}
+
 }  // namespace
 
 bool ParentIsDirectory(const std::string& hostPath) {
@@ -54,8 +59,8 @@ bool ParentIsDirectory(const std::string& hostPath) {
          stat(HostParentOf(hostPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int RunErrorCodeOf(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int RunErrorCodeOf(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
@@ -98,13 +103,16 @@ void ThrowHostError(int hostError, const std::string& hostPath) {
   throw RunError(RunErrorCodeOf(hostError, hostPath));
 }
 
-void ThrowHandleError(int hostError, int fd) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
-  throw RunError(RunErrorCodeOf(hostError, ""));
+void ThrowHandleError(int hostError, int fd, MountTable mounts) {
+  if (hostError == EIO) {
+    bool onNetwork = MountIdOnNetwork(mounts ? *mounts : ThisMountTable(), MountIdOf(fd));
+    hostError = NetworkAware(hostError, onNetwork);
+  }
+  throw RunError(RunErrorCodeOf(hostError, "", mounts));
 }
 
-int CriticalErrorGuard(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int CriticalErrorGuard(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   int device = DeviceError(hostError);
   if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {
