@@ -16,15 +16,6 @@
 namespace dos {
 namespace {
 
-std::string UserName(uid_t uid) {
-  struct passwd entry, *found = nullptr;
-  char buffer[1024];
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-    return found->pw_name;
-  }
-  return "user " + std::to_string(uid);
-}
-
 std::string ModeText(mode_t mode) {
   char text[8];
   snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -55,7 +46,7 @@ void CheckDirectoryAt(const std::string& hostDir, std::string_view dosPath) {
   if (!othersWrite || (dir.st_mode & S_ISVTX) != 0) return;
   throw RunError(kErrPathFileAccess,
                  "The directory " + DosParentOf(dosPath) + " (" + hostDir + ", owner " +
-                     UserName(dir.st_uid) + ", mode " + ModeText(dir.st_mode) +
+                     AccountName(dir.st_uid) + ", mode " + ModeText(dir.st_mode) +
                      ") can be written by other accounts and is not sticky: they could replace "
                      "this user's files in it; make it sticky (chmod +t) or private");
 }
@@ -80,15 +71,24 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+std::string AccountName(uid_t uid) {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
   // The user database is read only for a refusal's text: a booking that passes never needs it.
   auto found = [&] {
-    return "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
+    return "owner " + AccountName(status.st_uid) + ", mode " + ModeText(status.st_mode);
   };
   if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found() + ")");
   if (status.st_uid != geteuid()) {
-    Refuse(dosPath, "it belongs to " + UserName(status.st_uid) + ", not to " + UserName(geteuid()) +
-                        " (" + found() + ")");
+    Refuse(dosPath, "it belongs to " + AccountName(status.st_uid) + ", not to " +
+                        AccountName(geteuid()) + " (" + found() + ")");
   }
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     Refuse(dosPath, "other accounts may write it (" + found() + ")");

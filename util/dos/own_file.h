@@ -11,6 +11,9 @@
 
 namespace dos {
 
+// The account's name, or "user N" when the user database does not know it.
+std::string AccountName(uid_t uid);
+
 // Created 0600 whatever the umask, written whole to a unique temporary name beside it, flushed
 // and renamed into place (never rewritten in place); a link in its place is replaced. One that is
 // written anew before every use (the launch files) need not survive a crash and is not flushed.
