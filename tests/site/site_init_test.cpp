@@ -390,7 +390,9 @@ ToolRun RunToolAs(const TempDir& scratch, const TestUser& user, std::vector<std:
     if (!fs::exists(file)) WriteHostFile(file, "");
     chmod(file.c_str(), 0666);
   }
-  args.insert(args.begin(), TARVELIN_SITE);
+  std::string tool = ReachableProgram(user, TARVELIN_SITE, scratch.path());
+  if (tool.empty()) return {127, "", user.name + " can reach no copy of " + TARVELIN_SITE};
+  args.insert(args.begin(), tool);
   ToolRun run;
   run.status = AsUser(user, 022, [&] {
     const std::pair<const std::string*, int> redirections[] = {{&in, 0}, {&out, 1}, {&err, 2}};
