@@ -118,6 +118,10 @@ void AssignAliases(const std::vector<std::string>& hostNames, std::vector<std::s
 
 }  // namespace
 
+bool IsAliasShaped(std::string_view dosName) {
+  return StemOfAlias(UpperAscii(dosName)).has_value();
+}
+
 uint32_t AliasHash(std::string_view hostName) {
   uint64_t hash = 14695981039346656037u;
   for (char c : hostName) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
@@ -149,6 +150,38 @@ std::string ReadOwnFile(std::string_view dosPath) {
 
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
   return NamingPath(dosPath, [&] { return ReadOwn(dosPath, true); });
+}
+
+}  // namespace dos
+
+namespace dos {
+
+int OpenOwnLog(const std::string& hostDir, std::string_view name) {
+  std::string log = hostDir + "/" + std::string(name);
+  int dir = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) throw RunError(kErrPathNotFound, hostDir + ": " + strerror(errno));
+  Descriptor heldDir(dir);
+  struct stat status;
+  if (fstat(dir, &status) != 0) ThrowHandleError(errno, dir);
+  if (status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw RunError(kErrPathFileAccess,
+                   "the directory " + hostDir + " (owner " + AccountName(status.st_uid) +
+                       ", mode " + ModeText(status.st_mode) +
+                       ") is not this user's own: other accounts could change " + log);
+  }
+  // Not blocking on a pipe put in its place: the check below refuses it.
+  int fd = openat(dir, std::string(name).c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ELOOP) Refuse(log, "it is a symbolic link");
+  if (fd < 0) throw RunError(kErrPathFileAccess, log + ": " + strerror(errno));
+  try {
+    if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
+    CheckOwnStatus(status, log);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  return fd;
 }
 
 }  // namespace dos

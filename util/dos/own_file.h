@@ -26,6 +26,12 @@ std::string ReadOwnFile(std::string_view dosPath);
 // absent, without the cost of a failure.
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
 
+// A log of one user's own in a host directory, opened to be appended to: the directory must be
+// the user's, writable by no other account; the log is opened in it without following a link,
+// created 0600, and must be a regular file of the user's that no other account may write. The
+// descriptor (close-on-exec), or a RunError whose message says why not.
+int OpenOwnLog(const std::string& hostDir, std::string_view name);
+
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath);
 
