@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/launch_files_batch.h"
+#include "files/launch_files_script.h"
 #include "files/session_record.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
@@ -94,6 +96,113 @@ TEST(FormLaunchFiles, EachMode) {
     EXPECT_EQ(texts.batch, Batch(c.line2)) << c.what;
     EXPECT_EQ(texts.script, c.script) << c.what;
     EXPECT_EQ(texts.scriptPath, c.script.empty() ? "" : "c:\\tmp\\loadacad.scr") << c.what;
+  }
+}
+
+// What the launcher writes, read back as the session runner reads the batch file and the CAD
+// side its script: the words the CAD program is started with and the menu answer.
+TEST(FormLaunchFiles, ReadBackByTheRunnerAndTheCadSide) {
+  using Words = std::vector<std::string>;
+  using Kind = MenuAnswer::Kind;
+  struct Case {
+    const char* what;
+    Settings settings;
+    LaunchChoice choice;
+    Words cad;
+    Kind kind;  // Other: no script is written
+    std::string drawing, prototype;
+    bool hasPrototype;
+  };
+  const std::string acad = "c:\\acad\\acad.exe", script = "c:\\tmp\\loadacad.scr";
+  const Case cases[] = {
+      {"drawing",
+       SiteSettings(),
+       Existing("house", ".dwg"),
+       {acad, "house", script},
+       Kind::Open,
+       "house",
+       "",
+       false},
+      {"user's script",
+       SiteSettings(),
+       Existing("plot", ".scr"),
+       {acad, "plot", "plot.scr"},
+       Kind::Other,
+       "",
+       "",
+       false},
+      {"no drawing", SiteSettings(), LaunchChoice{}, {acad}, Kind::Other, "", "", false},
+      {"new drawing elsewhere from a prototype",
+       SiteSettings(),
+       New("flat", "d:\\proj\\flat", true, "c:\\jobs\\proto"),
+       {acad, "flat", script},
+       Kind::New,
+       "d:\\proj\\flat",
+       "c:\\jobs\\proto",
+       true},
+      {"new drawing with an empty prototype",
+       SiteSettings(),
+       New("flat", "flat", true),
+       {acad, "flat", script},
+       Kind::New,
+       "flat",
+       "",
+       true},
+      {"a drawing with %",
+       SiteSettings(),
+       Existing("a%b", ".dwg"),
+       {acad, "a%b", script},
+       Kind::Open,
+       "a%b",
+       "",
+       false},
+      {"a new drawing with %",
+       SiteSettings(),
+       New("50%", "50%", false),
+       {acad, "50%", script},
+       Kind::New,
+       "50%",
+       "",
+       false},
+      {"through the shroom program",
+       SiteSettings("c:\\tmp\\", "shroom -q "),
+       Existing("house", ".dwg"),
+       {"shroom", "-q", acad, "house", script},
+       Kind::Open,
+       "house",
+       "",
+       false},
+      {"drawing of the other extension",
+       DxfSite(),
+       Existing("house", ".dwg"),
+       {acad, "house", script},
+       Kind::Open,
+       "house.dwg",
+       "",
+       false},
+      {"new drawing from a prototype of the other extension",
+       DxfSite(),
+       New("flat", "flat", true, "f:\\protos\\proto.dwg", ".dxf"),
+       {acad, "flat", script},
+       Kind::New,
+       "flat",
+       "f:\\protos\\proto.dwg",
+       true},
+  };
+  for (const Case& c : cases) {
+    LaunchFileTexts texts = FormLaunchFiles(c.settings, c.choice);
+    BatchFile batch = ParseBatchFile(texts.batch);
+    EXPECT_EQ(batch.refusedLine, 0) << c.what << ": " << batch.reason;
+    ASSERT_EQ(batch.commands.size(), 2u) << c.what;
+    EXPECT_EQ(batch.commands[0].words, c.cad) << c.what;
+    EXPECT_EQ(batch.commands[1].words, (Words{"C:\\TOOLS\\KORVASH.EXE", "/stop"})) << c.what;
+    EXPECT_EQ(texts.script.empty(), c.kind == Kind::Other) << c.what;
+    if (texts.script.empty()) continue;
+    MenuAnswer answer = ParseMenuAnswer(texts.script.substr(0, texts.script.find("\r\n")));
+    EXPECT_EQ(answer.kind, c.kind) << c.what;
+    EXPECT_EQ(answer.drawing, c.drawing) << c.what;
+    EXPECT_EQ(answer.hasPrototype, c.hasPrototype) << c.what;
+    EXPECT_EQ(answer.prototype, c.prototype) << c.what;
   }
 }
 
