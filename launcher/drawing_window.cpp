@@ -4,8 +4,8 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "util/pc_colors.h"
 #include "util/file_services.h"
+#include "util/pc_colors.h"
 #include "util/strings.h"
 
 namespace {
