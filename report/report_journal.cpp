@@ -1,30 +1,15 @@
 #include "report/report_journal.h"
 
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 
 #include "files/journal.h"
-#include "util/time_text.h"
 
 namespace {
-
-using namespace std::chrono;
-
-year_month_day CivilOf(int32_t day) {
-  return year_month_day{sys_days{days{day}}};
-}
 
 bool ParseNumber(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
-}
-
-bool IsDateTime(std::string_view text) {
-  int32_t day;
-  return text.size() == 19 && text[10] == 'T' && ParseDay(text, day) &&
-         IsClockTime(text.substr(11));
 }
 
 // The fields of one line: false unless it has those of the journal, or of an older one.
@@ -43,8 +28,9 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[kJournalField
 
 bool ParseSession(std::string_view line, JournalSession& session) {
   std::string_view f[kJournalFields];
-  if (!SplitFields(line, f) || !IsDateTime(f[0]) || !IsDateTime(f[1])) return false;
-  if (!ParseDay(f[1], session.startDay) || !ParseNumber(f[2], session.seconds)) return false;
+  if (!SplitFields(line, f) || !IsIsoDateTime(f[0]) || !IsIsoDateTime(f[1])) return false;
+  if (!ParseDay(f[1].substr(0, 10), session.startDay) || !ParseNumber(f[2], session.seconds))
+    return false;
   if (session.seconds < 0 || f[4].empty()) return false;
   session.user = f[3];
   session.job = f[4];
@@ -63,57 +49,6 @@ bool IsHeader(std::string_view line) {
 }
 
 }  // namespace
-
-bool ParseDay(std::string_view text, int32_t& day) {
-  int32_t y, m, d;
-  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!ParseNumber(text.substr(0, 4), y) || !ParseNumber(text.substr(5, 2), m) ||
-      !ParseNumber(text.substr(8, 2), d)) {
-    return false;
-  }
-  year_month_day date{year{y}, month(static_cast<unsigned>(m)),
-                      std::chrono::day(static_cast<unsigned>(d))};
-  if (!date.ok()) return false;
-  day = static_cast<int32_t>(sys_days{date}.time_since_epoch().count());
-  return true;
-}
-
-std::string DayText(int32_t day) {
-  year_month_day date = CivilOf(day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
-int32_t WeekStart(int32_t day) {
-  unsigned isoWeekday = weekday{sys_days{days{day}}}.iso_encoding();  // Monday 1
-  return day - static_cast<int32_t>(isoWeekday - 1);
-}
-
-std::string WeekText(int32_t day) {
-  // The ISO week belongs to the year of its Thursday.
-  int32_t thursday = WeekStart(day) + 3;
-  year_month_day date = CivilOf(thursday);
-  int32_t newYear =
-      static_cast<int32_t>(sys_days{date.year() / January / 1}.time_since_epoch().count());
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-W%02d", static_cast<int>(date.year()),
-                (thursday - newYear) / 7 + 1);
-  return text;
-}
-
-int32_t MonthNumber(int32_t day) {
-  year_month_day date = CivilOf(day);
-  return static_cast<int>(date.year()) * 12 +
-         static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-}
-
-std::string MonthText(int32_t monthNumber) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d", monthNumber / 12, monthNumber % 12 + 1);
-  return text;
-}
 
 JournalContents ParseJournal(std::string journalText, std::string_view name) {
   JournalContents contents;

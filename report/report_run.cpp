@@ -1,6 +1,5 @@
 #include "report/report_run.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,17 +17,6 @@
 #include "util/run_error.h"
 
 namespace {
-
-int32_t Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  int32_t day = 0;
-  ParseDay(text, day);
-  return day;
-}
 
 struct JournalText {
   std::string name;    // as the warnings name it
@@ -111,7 +99,7 @@ int WriteReport(const ReportOptions& options) {
 int RunReport(const std::vector<std::string>& args) {
   return RunProgram(
       [&] {
-        ReportOptions options = ParseReportOptions(args, Today());
+        ReportOptions options = ParseReportOptions(args, DayNumber(LocalNow().date));
         if (options.help) {
           std::cout << kReportUsage;
         } else if (options.version) {
