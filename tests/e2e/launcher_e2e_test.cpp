@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/job_file.h"
@@ -234,16 +233,14 @@ TEST_F(LauncherE2eTest, KeysOnATooSmallTerminalAreDroppedAndTheScreenComesBack) 
   site.Jobs(3);
   auto session = Start();
   ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }));
-  // Keys that would choose job 3, then an Esc that would end the launcher: each typed while
-  // the screen cannot be seen, and read before it can again.
+  // Keys that would choose job 3, then keys that would add a job: each typed while the
+  // screen cannot be seen, and read before it can again.
   for (const std::vector<std::string>& keys :
-       std::vector<std::vector<std::string>>{{"Down", "Down", "Enter"}, {"Escape"}}) {
+       std::vector<std::vector<std::string>>{{"Down", "Down", "Enter"}, {"a", "F2", "Space"}}) {
     session->Resize(70, 20);
     ASSERT_TRUE(session->WaitForText("too small")) << Dump(*session);
     session->SendKeys(keys);
     ASSERT_TRUE(session->WaitFor([&] { return UnreadInput(*session) == 0; }));
-    // A lone Esc is taken as a key once its escape delay has passed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     session->Resize(80, 25);
     ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }))
         << keys[0] << Dump(*session);
@@ -252,6 +249,28 @@ TEST_F(LauncherE2eTest, KeysOnATooSmallTerminalAreDroppedAndTheScreenComesBack) 
   }
   session->SendKeys({"Escape"});
   EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+// Under su, or in a window that never resizes, a terminal too small stays so: Esc, q and
+// Ctrl-C end the launcher there, with the terminal as it was at the start.
+TEST_F(LauncherE2eTest, EscQAndCtrlCEndTheLauncherOnATooSmallTerminal) {
+  site.Jobs(3);
+  for (const char* key : {"Escape", "q", "C-c"}) {
+    TmuxSession::Options options;
+    options.columns = 70;
+    options.rows = 20;
+    options.shell = "bash";
+    auto session = site.Start(options);
+    ASSERT_TRUE(session->WaitForText("too small")) << key << Dump(*session);
+    EXPECT_EQ(session->Text(2, 1, 30), "it has 70 columns and 20 rows,") << Dump(*session);
+    EXPECT_EQ(session->Text(3, 1, 32), "it needs 80 columns and 24 rows.");
+    EXPECT_EQ(session->Text(4, 1, 9), "Esc ends.");
+    session->SendKeys({key});
+    EXPECT_EQ(session->WaitForExit(), 1) << key << Dump(*session);
+    EXPECT_EQ(session->ModesAfter(), session->ModesBefore()) << key;
+    EXPECT_TRUE(session->Cursor().visible) << key;
+    EXPECT_TRUE(Blank(*session)) << key << Dump(*session);
+  }
 }
 
 }  // namespace
