@@ -34,7 +34,7 @@ constexpr int kGoOn = -1;
 constexpr const char* kUsage =
     "Usage: tarvelin [--help | --version]\n"
     "Log-in, job list and drawing list of a Tarvelin session; it writes the session record\n"
-    "and the batch file that starts the CAD program. Run it on a terminal of 80x25 or more,\n"
+    "and the batch file that starts the CAD program. Run it on a terminal of 80x24 or more,\n"
     "usually through tarvelin-session. See tarvelin(1).\n";
 
 // Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
