@@ -15,6 +15,7 @@
 #include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/temp_site.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -202,9 +203,14 @@ TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
   TerminalCells cells = session->Cells();
   EXPECT_EQ(cells[0][0].fg, -1);
   EXPECT_EQ(cells[0][0].bg, -1);
-  for (size_t row = 1; row < lines.size(); ++row)
+  // The line after it: the DOS path, the host path and the cause, cut at its start to the
+  // row; the empty line and the cursor one row further down.
+  std::string cause = "c:\\jobs\\tarvelin.job (" + site.JobFile() + "): no such file";
+  if (cause.size() > 80) cause = "..." + cause.substr(cause.size() - 77);
+  EXPECT_EQ(STRIP2(lines[1]), cause) << Dump(*session);
+  for (size_t row = 2; row < lines.size(); ++row)
     EXPECT_EQ(lines[row].find_first_not_of(' '), std::string::npos) << "row " << row + 1;
-  EXPECT_EQ(session->Cursor().row, 3);
+  EXPECT_EQ(session->Cursor().row, 4);
 }
 
 TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
