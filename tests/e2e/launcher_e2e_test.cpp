@@ -2,8 +2,10 @@
 // job list and its keys, the job dialog, the subdirectory question, the choice of a job on
 // another drive, and the ends of the run.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/temp_site.h"
+#include "tests/support/test_users.h"
 #include "util/strings.h"
 
 namespace {
@@ -223,6 +226,61 @@ TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
   EXPECT_EQ(cells[0][0].bg, kBlue);
   EXPECT_EQ(cells[0][0].fg, 15);
   EXPECT_EQ(cells[0][11].bg, kBlue);
+}
+
+// A user file that cannot be found, on a drive that the map lacks or in a directory of a group
+// that the account is not in: the message, then why, cut at its start to the row.
+TEST_F(LauncherE2eTest, AUserFileThatCannotBeFoundSaysWhy) {
+  struct Case {
+    const char* what;
+    const char* userid;
+    bool outsider;  // run by an account outside the directory's group
+  };
+  const Case cases[] = {
+      {"drive not mapped", "f:\\users", false},
+      {"account outside the group", "d:\\users", true},
+  };
+  for (const Case& c : cases) {
+    LauncherSite here{TARVELIN_PROGRAM};
+    here.Config({"temp=c:\\temp", "acadexe=c:\\acad", "security=on",
+                 std::string("userid=") + c.userid, "log=c:\\logs", "job=c:\\jobs"});
+    std::vector<std::string> command = here.Command();
+    std::string cause;
+    TestUsers users;
+    if (c.outsider) {
+      if (std::string why = TestUsers::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+      std::string group = users.AddGroup();
+      TestUser outsider = users.Add();
+      fs::create_directories(here.Host("d/users"));
+      WriteHostFile(here.Host("d/users/tarvelin.uid"), "");
+      ASSERT_EQ(chown(here.Host("d/users").c_str(), 0, getgrnam(group.c_str())->gr_gid), 0);
+      ASSERT_EQ(chmod(here.Host("d/users").c_str(), 02770), 0);
+      for (const char* dir : {"", "c", "d"}) ASSERT_EQ(chmod(here.Host(dir).c_str(), 0755), 0);
+      ASSERT_EQ(chmod(here.Host("c/temp").c_str(), 01777), 0);
+      command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(outsider.uid),
+                                       "--regid=" + std::to_string(outsider.gid), "--init-groups",
+                                       "--"});
+      cause = "d:\\users\\tarvelin.uid (" + here.Host("d/users/tarvelin.uid") +
+              "): permission denied for " + outsider.name + " (not in group " + group +
+              "; after usermod -aG, log in again)";
+    } else {
+      std::string drives;
+      for (const std::string& entry : here.Environment()) {
+        if (entry.starts_with("TARVELIN_DRIVES=")) drives = entry.substr(16);
+      }
+      cause = "f:\\users\\tarvelin.uid: not mapped: F: is not in TARVELIN_DRIVES (" + drives + ")";
+    }
+    if (cause.size() > 80) cause = "..." + cause.substr(cause.size() - 77);
+    TmuxSession::Options options;
+    options.environment = here.Environment();
+    TmuxSession session(command, options);
+    EXPECT_EQ(session.WaitForExit(), 1) << c.what << Dump(session);
+    std::vector<std::string> lines = session.Lines();
+    EXPECT_EQ(STRIP2(lines[0]), std::string("Cannot find ") + c.userid + "\\tarvelin.uid")
+        << c.what << Dump(session);
+    EXPECT_EQ(STRIP2(lines[1]), cause) << c.what;
+    EXPECT_EQ(session.Cursor().row, 3) << c.what;
+  }
 }
 
 // Bytes typed into the pane that its program has not read yet; -1 when they cannot be told.
