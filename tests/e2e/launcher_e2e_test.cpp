@@ -176,6 +176,42 @@ TEST_F(LauncherE2eTest, SubdirectoryQuestionWithNAndY) {
   EXPECT_EQ(session->WaitForExit(), 0);
 }
 
+// On the usual 80x24 terminal: why the directory is not found stands on row 22 under the
+// question, and why it could not be created under "Unable to create", cut at its start to
+// columns 5-76.
+TEST_F(LauncherE2eTest, TheCauseOfAMissingDirectoryStandsBelowTheWindow) {
+  site.Jobs(1);
+  TmuxSession::Options options;
+  options.rows = 24;
+  auto session = site.Start(options);
+  ASSERT_TRUE(session->WaitForText("Job entry")) << Dump(*session);
+  std::string drives;
+  for (const std::string& entry : site.Environment()) {
+    if (entry.starts_with("TARVELIN_DRIVES=")) drives = entry.substr(16);
+  }
+  std::string cause = "q:\\new: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")";
+  if (cause.size() > 72) cause = "..." + cause.substr(cause.size() - 69);
+  cause.resize(72, ' ');
+  session->SendText("aNew\r5\r\rq:\\new\r");
+  ASSERT_TRUE(session->WaitForText("Subdirectory not found.  Create q:\\new ? (Y/N)"))
+      << Dump(*session);
+  EXPECT_TRUE(session->WaitFor([&] { return session->Text(22, 5, 72) == cause; }))
+      << Dump(*session);
+  session->SendText("y");
+  ASSERT_TRUE(session->WaitForText("Unable to create q:\\new")) << Dump(*session);
+  EXPECT_EQ(session->Text(23, 20, 24), "Unable to create q:\\new ");
+  EXPECT_EQ(session->Text(22, 5, 72), cause) << Dump(*session);
+  EXPECT_EQ(session->Text(24, 1, 3), "╚══");
+  // The next path typed clears both lines.
+  session->SendText("c:\\jobs\\a1\r");
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   2 of   2  "; }))
+      << Dump(*session);
+  EXPECT_EQ(session->Text(22, 5, 72), std::string(72, ' '));
+  EXPECT_EQ(session->Text(23, 20, 24), std::string(24, ' '));
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
 TEST_F(LauncherE2eTest, ChoosingAJobOnAnotherDriveLeavesItCurrentInTheStateFile) {
   WriteHostFile(site.JobFile(), SiteJobRecord(1) + FormJobRecord({"Far", "9", "1", "d:\\work"}));
   auto session = Start();
@@ -257,9 +293,9 @@ TEST_F(LauncherE2eTest, AUserFileThatCannotBeFoundSaysWhy) {
       ASSERT_EQ(chmod(here.Host("d/users").c_str(), 02770), 0);
       for (const char* dir : {"", "c", "d"}) ASSERT_EQ(chmod(here.Host(dir).c_str(), 0755), 0);
       ASSERT_EQ(chmod(here.Host("c/temp").c_str(), 01777), 0);
-      command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(outsider.uid),
-                                       "--regid=" + std::to_string(outsider.gid), "--init-groups",
-                                       "--"});
+      command.insert(command.begin(),
+                     {"/usr/bin/setpriv", "--reuid=" + std::to_string(outsider.uid),
+                      "--regid=" + std::to_string(outsider.gid), "--init-groups", "--"});
       cause = "d:\\users\\tarvelin.uid (" + here.Host("d/users/tarvelin.uid") +
               "): permission denied for " + outsider.name + " (not in group " + group +
               "; after usermod -aG, log in again)";
