@@ -162,14 +162,8 @@ std::vector<WeekSegment> WeekSegments(const Report& byWeekJob, std::vector<Chart
 
 // Every week from the first booked one to the last, by its Monday, so that a week without
 // bookings shows as a gap.
-std::map<int32_t, int64_t> WeeksSpanned(const std::vector<JournalSession>& sessions,
-                                        const ReportFilter& filter) {
-  int32_t first = INT32_MAX, last = INT32_MIN;
-  for (const JournalSession& session : sessions) {
-    if (!Selected(session, filter)) continue;
-    first = std::min(first, session.startDay);
-    last = std::max(last, session.startDay);
-  }
+std::map<int32_t, int64_t> WeeksSpanned(const ReportTally& tally) {
+  int32_t first = tally.firstDay, last = tally.lastDay;
   std::map<int32_t, int64_t> weeks;
   for (int32_t day = WeekStart(first); first <= last && day <= last; day += 7) weeks[day] = 0;
   return weeks;
@@ -327,8 +321,24 @@ HoursScale ScaleFor(int64_t maxSeconds) {
   }
 }
 
+HtmlCharts StartCharts(const ReportFilter& filter) {
+  return {ReportTally({ReportKey::Week, ReportKey::Job}, filter),
+          ReportTally({ReportKey::User}, filter)};
+}
+
+void Tally(HtmlCharts& charts, const JournalSession& session) {
+  Tally(charts.weeks, session);
+  Tally(charts.users, session);
+}
+
 std::string FormatHtml(const Report& table, const std::vector<JournalSession>& sessions,
                        const ReportFilter& filter, std::string_view period) {
+  HtmlCharts charts = StartCharts(filter);
+  for (const JournalSession& session : sessions) Tally(charts, session);
+  return FormatHtml(table, charts, period);
+}
+
+std::string FormatHtml(const Report& table, const HtmlCharts& charts, std::string_view period) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -339,10 +349,9 @@ std::string FormatHtml(const Report& table, const std::vector<JournalSession>& s
     html += "<p>No bookings in this period.</p>\n";
   } else {
     html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
-            WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job}),
-                      WeeksSpanned(sessions, filter)) +
+            WeekChart(TalliedReport(charts.weeks), WeeksSpanned(charts.weeks)) +
             "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
-            UserChart(BuildReport(sessions, filter, {ReportKey::User})) + "</figure>\n";
+            UserChart(TalliedReport(charts.users)) + "</figure>\n";
   }
   html += "<h2>Hours</h2>\n" + TableHtml(table);
   return html + "</body>\n</html>\n";

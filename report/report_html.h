@@ -19,5 +19,14 @@ struct HoursScale {
 };
 HoursScale ScaleFor(int64_t maxSeconds);
 
+// What the charts draw, tallied in the same pass over the journal as the table.
+struct HtmlCharts {
+  ReportTally weeks;  // by week and job
+  ReportTally users;
+};
+HtmlCharts StartCharts(const ReportFilter& filter);
+void Tally(HtmlCharts& charts, const JournalSession& session);
+
+std::string FormatHtml(const Report& table, const HtmlCharts& charts, std::string_view period);
 std::string FormatHtml(const Report& table, const std::vector<JournalSession>& sessions,
                        const ReportFilter& filter, std::string_view period);

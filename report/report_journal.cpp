@@ -1,8 +1,10 @@
 #include "report/report_journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "files/journal.h"
 #include "util/time_text.h"
@@ -115,26 +117,60 @@ std::string MonthText(int32_t monthNumber) {
   return text;
 }
 
+namespace {
+
+// One line without its line feed; number counts from 1.
+void VisitLine(std::string_view line, size_t number, std::string_view name,
+               const JournalVisitor& visitor) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || (number == 1 && IsHeader(line))) return;
+  JournalSession session;
+  if (ParseSession(line, session)) {
+    visitor.session(session);
+  } else {
+    visitor.warning(std::string(name) + ": line " + std::to_string(number) +
+                    " cannot be read; skipped");
+  }
+}
+
+constexpr size_t kReadBuffer = 1 << 20;
+
+}  // namespace
+
 JournalContents ParseJournal(std::string journalText, std::string_view name) {
   JournalContents contents;
   contents.text = std::make_unique<const std::string>(std::move(journalText));
   std::string_view text = *contents.text;
+  JournalVisitor visitor{
+      [&](const JournalSession& session) { contents.sessions.push_back(session); },
+      [&](const std::string& warning) { contents.warnings.push_back(warning); }};
   size_t number = 0;
   for (size_t from = 0; from < text.size();) {
     size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(from, end - from);
+    VisitLine(text.substr(from, end - from), ++number, name, visitor);
     from = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || (number == 1 && IsHeader(line))) continue;
-    JournalSession session;
-    if (ParseSession(line, session)) {
-      contents.sessions.push_back(std::move(session));
-    } else {
-      contents.warnings.push_back(std::string(name) + ": line " + std::to_string(number) +
-                                  " cannot be read; skipped");
-    }
   }
   return contents;
+}
+
+void StreamJournal(const JournalRead& read, int64_t size, std::string_view name,
+                   const JournalVisitor& visitor) {
+  std::vector<char> buffer(kReadBuffer);
+  size_t held = 0, number = 0;  // held: bytes of lines not yet complete at the buffer's start
+  for (int64_t offset = 0; offset < size;) {
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    size_t count = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(buffer.size() - held), size - offset));
+    size_t got = read(offset, buffer.data() + held, count);
+    if (got == 0) break;  // cut short since the open
+    offset += static_cast<int64_t>(got);
+    std::string_view text(buffer.data(), held + got);
+    size_t from = 0;
+    for (size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1) {
+      VisitLine(text.substr(from, end - from), ++number, name, visitor);
+    }
+    held = text.size() - from;
+    std::memmove(buffer.data(), buffer.data() + from, held);
+  }
 }
