@@ -1,6 +1,11 @@
 #include "report/report_journal.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,37 +28,133 @@ bool ParseNumber(std::string_view text, int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-bool IsDateTime(std::string_view text) {
-  int32_t day;
+// The value of count decimal digits at text[at]; -1 when one of them is no digit.
+int32_t DigitsAt(std::string_view text, size_t at, size_t count) {
+  int32_t value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return -1;
+    value = value * 10 + static_cast<int32_t>(digit);
+  }
+  return value;
+}
+
+// Days since 1970-01-01 of a valid civil date.
+int32_t CivilDay(int32_t y, int32_t m, int32_t d) {
+  y -= m <= 2;
+  int32_t era = (y >= 0 ? y : y - 399) / 400;
+  int32_t yearOfEra = y - era * 400;
+  int32_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+}
+
+int32_t DaysInMonth(int32_t y, int32_t m) {
+  static constexpr int8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  return kDays[m - 1] + (m == 2 && leap);
+}
+
+// "yyyy-mm-ddThh:mm:ss" of plain digits, read at once: nearly every line has two, so the
+// digits are checked together rather than one branch each.
+bool PlainDateTimeDay(std::string_view text, int32_t& day) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':') {
+    return false;
+  }
+  bool digits = true;
+  auto two = [&](size_t at) {
+    unsigned tens = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    unsigned ones = static_cast<unsigned char>(text[at + 1]) - unsigned{'0'};
+    digits &= (tens <= 9) & (ones <= 9);
+    return tens * 10 + ones;
+  };
+  unsigned century = two(0), year = two(2), month = two(5), date = two(8);
+  unsigned hour = two(11), minute = two(14), second = two(17);
+  if (!digits) return false;
+  auto y = static_cast<int32_t>(century * 100 + year);
+  auto m = static_cast<int32_t>(month), d = static_cast<int32_t>(date);
+  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || hour > 23 || minute > 59 ||
+      second > 59) {
+    return false;
+  }
+  day = CivilDay(y, m, d);
+  return true;
+}
+
+bool DateTimeDay(std::string_view text, int32_t& day) {
+  if (PlainDateTimeDay(text, day)) return true;
   return text.size() == 19 && text[10] == 'T' && ParseDay(text, day) &&
          IsClockTime(text.substr(11));
 }
 
-// The fields of one line: false unless it has those of the journal, or of an older one.
-bool SplitFields(std::string_view line, std::string_view (&fields)[kJournalFields]) {
-  int count = 0;
-  for (size_t from = 0;; ++count) {
-    size_t tab = line.find('\t', from);
-    if (count == kJournalFields) return false;
-    fields[count] = line.substr(from, tab == std::string_view::npos ? tab : tab - from);
-    if (tab == std::string_view::npos) {
-      return count + 1 == kJournalFields || count + 1 == kOldJournalFields;
-    }
-    from = tab + 1;
+// Where one line's tabs and its end lie, found sixteen bytes at a time in one pass: the fields
+// are too short for a search call each. Left uninitialised beyond the tabs found.
+struct LineScan {
+  size_t end;  // the line feed's offset, or the text's end when there is none
+  bool ended;  // by a line feed
+  int tabs;    // tabs in the line; only the first kJournalFields are kept
+  size_t tabAt[kJournalFields];
+};
+
+// True at the line feed.
+bool Mark(std::string_view text, size_t at, LineScan& scan) {
+  if (text[at] == '\n') {
+    scan.end = at;
+    scan.ended = true;
+    return true;
   }
+  if (scan.tabs < kJournalFields) scan.tabAt[scan.tabs] = at;
+  ++scan.tabs;
+  return false;
 }
 
-bool ParseSession(std::string_view line, JournalSession& session) {
-  std::string_view f[kJournalFields];
-  if (!SplitFields(line, f) || !IsDateTime(f[0]) || !IsDateTime(f[1])) return false;
-  if (!ParseDay(f[1], session.startDay) || !ParseNumber(f[2], session.seconds)) return false;
-  if (session.seconds < 0 || f[4].empty()) return false;
-  session.user = f[3];
-  session.job = f[4];
-  session.sub = f[5];
-  session.description = f[6];
+void ScanLine(std::string_view text, size_t from, LineScan& scan) {
+  scan.tabs = 0;
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n');
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed))));
+    for (; found != 0; found &= found - 1) {
+      if (Mark(text, i + static_cast<size_t>(std::countr_zero(found)), scan)) return;
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if ((text[i] == '\t' || text[i] == '\n') && Mark(text, i, scan)) return;
+  }
+  scan.end = text.size();
+  scan.ended = false;
+}
+
+// The line from `from` as scanned, without a carriage return at its end: false unless it has
+// the fields of the journal, or of an older one.
+bool ParseSession(std::string_view text, size_t from, size_t end, const LineScan& scan,
+                  JournalSession& session) {
+  int count = scan.tabs + 1;
+  if (count != kJournalFields && count != kOldJournalFields) return false;
+  auto field = [&](int k) {
+    size_t begin = k == 0 ? from : scan.tabAt[k - 1] + 1;
+    return text.substr(begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
+  };
+  int32_t stopDay;
+  if (!DateTimeDay(field(0), stopDay) || !DateTimeDay(field(1), session.startDay)) return false;
+  std::string_view seconds = field(2);
+  session.seconds = seconds.size() <= 9 ? DigitsAt(seconds, 0, seconds.size()) : -1;
+  if (seconds.empty() || (session.seconds < 0 && !ParseNumber(seconds, session.seconds)) ||
+      session.seconds < 0) {
+    return false;
+  }
+  session.job = field(4);
+  if (session.job.empty()) return false;
+  session.user = field(3);
+  session.sub = field(5);
+  session.description = field(6);
   // The host's name of the drawing where the line has it, else the name the session had.
-  session.drawing = f[10].empty() ? f[7] : f[10];
+  std::string_view hostDrawing = count == kJournalFields ? field(10) : std::string_view();
+  session.drawing = hostDrawing.empty() ? field(7) : hostDrawing;
   return true;
 }
 
@@ -69,8 +170,11 @@ bool IsHeader(std::string_view line) {
 bool ParseDay(std::string_view text, int32_t& day) {
   int32_t y, m, d;
   if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!ParseNumber(text.substr(0, 4), y) || !ParseNumber(text.substr(5, 2), m) ||
-      !ParseNumber(text.substr(8, 2), d)) {
+  y = DigitsAt(text, 0, 4), m = DigitsAt(text, 5, 2), d = DigitsAt(text, 8, 2);
+  // Plain digits read at once; a sign or the like as the number reading takes it.
+  bool digits = y >= 0 && m >= 0 && d >= 0;
+  if (!digits && (!ParseNumber(text.substr(0, 4), y) || !ParseNumber(text.substr(5, 2), m) ||
+                  !ParseNumber(text.substr(8, 2), d))) {
     return false;
   }
   year_month_day date{year{y}, month(static_cast<unsigned>(m)),
@@ -119,13 +223,14 @@ std::string MonthText(int32_t monthNumber) {
 
 namespace {
 
-// One line without its line feed; number counts from 1.
-void VisitLine(std::string_view line, size_t number, std::string_view name,
-               const JournalVisitor& visitor) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.empty() || (number == 1 && IsHeader(line))) return;
+// The line scanned at from; number counts from 1.
+void VisitLine(std::string_view text, size_t from, const LineScan& scan, size_t number,
+               std::string_view name, const JournalVisitor& visitor) {
+  size_t end = scan.end;
+  if (end > from && text[end - 1] == '\r') --end;
+  if (end == from || (number == 1 && IsHeader(text.substr(from, end - from)))) return;
   JournalSession session;
-  if (ParseSession(line, session)) {
+  if (ParseSession(text, from, end, scan, session)) {
     visitor.session(session);
   } else {
     visitor.warning(std::string(name) + ": line " + std::to_string(number) +
@@ -145,11 +250,10 @@ JournalContents ParseJournal(std::string journalText, std::string_view name) {
       [&](const JournalSession& session) { contents.sessions.push_back(session); },
       [&](const std::string& warning) { contents.warnings.push_back(warning); }};
   size_t number = 0;
-  for (size_t from = 0; from < text.size();) {
-    size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    VisitLine(text.substr(from, end - from), ++number, name, visitor);
-    from = end + 1;
+  LineScan scan;
+  for (size_t from = 0; from < text.size(); from = scan.end + 1) {
+    ScanLine(text, from, scan);
+    VisitLine(text, from, scan, ++number, name, visitor);
   }
   return contents;
 }
@@ -167,8 +271,9 @@ void StreamJournal(const JournalRead& read, int64_t size, std::string_view name,
     offset += static_cast<int64_t>(got);
     std::string_view text(buffer.data(), held + got);
     size_t from = 0;
-    for (size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1) {
-      VisitLine(text.substr(from, end - from), ++number, name, visitor);
+    LineScan scan;
+    for (; ScanLine(text, from, scan), scan.ended; from = scan.end + 1) {
+      VisitLine(text, from, scan, ++number, name, visitor);
     }
     held = text.size() - from;
     std::memmove(buffer.data(), buffer.data() + from, held);
