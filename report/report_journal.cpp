@@ -54,27 +54,37 @@ int32_t DaysInMonth(int32_t y, int32_t m) {
   return kDays[m - 1] + (m == 2 && leap);
 }
 
-// "yyyy-mm-ddThh:mm:ss" of plain digits, read at once: nearly every line has two, so the
-// digits are checked together rather than one branch each.
-bool PlainDateTimeDay(std::string_view text, int32_t& day) {
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':') {
-    return false;
+// Whether the 19 bytes of text have the shape "dddd-dd-ddTdd:dd:dd" (d a digit), the first 16
+// of them looked at together.
+bool IsPlainDateTime(const char* text) {
+  bool tail =
+      text[16] == ':' && text[17] >= '0' && text[17] <= '9' && text[18] >= '0' && text[18] <= '9';
+#ifdef __SSE2__
+  constexpr unsigned kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13;
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  __m128i value = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  auto digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value)));
+  auto separators = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+      bytes, _mm_setr_epi8(0, 0, 0, 0, '-', 0, 0, '-', 0, 0, 'T', 0, 0, ':', 0, 0))));
+  return tail && (digits | kSeparators) == 0xFFFF && (separators & kSeparators) == kSeparators;
+#else
+  static constexpr char kShape[] = "dddd-dd-ddTdd:dd";
+  for (size_t i = 0; i < 16; ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
   }
-  bool digits = true;
-  auto two = [&](size_t at) {
-    unsigned tens = static_cast<unsigned char>(text[at]) - unsigned{'0'};
-    unsigned ones = static_cast<unsigned char>(text[at + 1]) - unsigned{'0'};
-    digits &= (tens <= 9) & (ones <= 9);
-    return tens * 10 + ones;
-  };
-  unsigned century = two(0), year = two(2), month = two(5), date = two(8);
-  unsigned hour = two(11), minute = two(14), second = two(17);
-  if (!digits) return false;
-  auto y = static_cast<int32_t>(century * 100 + year);
-  auto m = static_cast<int32_t>(month), d = static_cast<int32_t>(date);
-  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || hour > 23 || minute > 59 ||
-      second > 59) {
+  return tail;
+#endif
+}
+
+// "yyyy-mm-ddThh:mm:ss" of plain digits, read at once: nearly every line has two.
+bool PlainDateTimeDay(std::string_view text, int32_t& day) {
+  if (text.size() != 19 || !IsPlainDateTime(text.data())) return false;
+  auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  int32_t y = two(0) * 100 + two(2), m = two(5), d = two(8);
+  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || two(11) > 23 || two(14) > 59 ||
+      two(17) > 59) {
     return false;
   }
   day = CivilDay(y, m, d);
@@ -90,40 +100,58 @@ bool DateTimeDay(std::string_view text, int32_t& day) {
 // Where one line's tabs and its end lie, found sixteen bytes at a time in one pass: the fields
 // are too short for a search call each. Left uninitialised beyond the tabs found.
 struct LineScan {
-  size_t end;  // the line feed's offset, or the text's end when there is none
-  bool ended;  // by a line feed
-  int tabs;    // tabs in the line; only the first kJournalFields are kept
-  size_t tabAt[kJournalFields];
+  size_t end;                        // the line feed's offset, or the text's end when there is none
+  bool ended;                        // by a line feed
+  int tabs;                          // tabs in the line; only the first kJournalFields are kept
+  size_t tabAt[kJournalFields + 1];  // the last one is overwritten by every tab beyond them
+  bool datesRead;                    // the two times checked, and the start's day is startDay
+  int32_t startDay;
 };
 
-// True at the line feed.
-bool Mark(std::string_view text, size_t at, LineScan& scan) {
-  if (text[at] == '\n') {
-    scan.end = at;
-    scan.ended = true;
-    return true;
-  }
-  if (scan.tabs < kJournalFields) scan.tabAt[scan.tabs] = at;
+void MarkTab(size_t at, LineScan& scan) {
+  scan.tabAt[std::min(scan.tabs, kJournalFields)] = at;
   ++scan.tabs;
-  return false;
+}
+
+// A line that starts with the stop and the start as plain digits, as nearly all do, needs no
+// look at their 40 bytes: they hold no tab or line feed.
+size_t SkipTimes(std::string_view text, size_t from, LineScan& scan) {
+  int32_t stopDay;
+  scan.datesRead = text.size() - from > 40 && text[from + 19] == '\t' && text[from + 39] == '\t' &&
+                   PlainDateTimeDay(text.substr(from, 19), stopDay) &&
+                   PlainDateTimeDay(text.substr(from + 20, 19), scan.startDay);
+  if (!scan.datesRead) return from;
+  MarkTab(from + 19, scan);
+  MarkTab(from + 39, scan);
+  return from + 40;
 }
 
 void ScanLine(std::string_view text, size_t from, LineScan& scan) {
   scan.tabs = 0;
-  size_t i = from;
+  size_t i = SkipTimes(text, from, scan);
 #ifdef __SSE2__
   const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n');
   for (; i + 16 <= text.size(); i += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    auto found = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed))));
-    for (; found != 0; found &= found - 1) {
-      if (Mark(text, i + static_cast<size_t>(std::countr_zero(found)), scan)) return;
+    auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+    auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+    if (ends != 0) tabs &= (ends & -ends) - 1;  // only those before the line feed
+    for (; tabs != 0; tabs &= tabs - 1)
+      MarkTab(i + static_cast<size_t>(std::countr_zero(tabs)), scan);
+    if (ends != 0) {
+      scan.end = i + static_cast<size_t>(std::countr_zero(ends));
+      scan.ended = true;
+      return;
     }
   }
 #endif
   for (; i < text.size(); ++i) {
-    if ((text[i] == '\t' || text[i] == '\n') && Mark(text, i, scan)) return;
+    if (text[i] == '\t') MarkTab(i, scan);
+    if (text[i] == '\n') {
+      scan.end = i;
+      scan.ended = true;
+      return;
+    }
   }
   scan.end = text.size();
   scan.ended = false;
@@ -140,7 +168,11 @@ bool ParseSession(std::string_view text, size_t from, size_t end, const LineScan
     return text.substr(begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
   };
   int32_t stopDay;
-  if (!DateTimeDay(field(0), stopDay) || !DateTimeDay(field(1), session.startDay)) return false;
+  session.startDay = scan.startDay;
+  if (!scan.datesRead &&
+      (!DateTimeDay(field(0), stopDay) || !DateTimeDay(field(1), session.startDay))) {
+    return false;
+  }
   std::string_view seconds = field(2);
   session.seconds = seconds.size() <= 9 ? DigitsAt(seconds, 0, seconds.size()) : -1;
   if (seconds.empty() || (session.seconds < 0 && !ParseNumber(seconds, session.seconds)) ||
@@ -238,7 +270,7 @@ void VisitLine(std::string_view text, size_t from, const LineScan& scan, size_t 
   }
 }
 
-constexpr size_t kReadBuffer = 1 << 20;
+constexpr size_t kReadBuffer = 1 << 17;
 
 }  // namespace
 
