@@ -7,20 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "files/journal.h"
-#include "util/time_text.h"
 
 namespace {
-
-using namespace std::chrono;
-
-year_month_day CivilOf(int32_t day) {
-  return year_month_day{sys_days{days{day}}};
-}
 
 bool ParseNumber(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
@@ -28,30 +19,16 @@ bool ParseNumber(std::string_view text, int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// The value of count decimal digits at text[at]; -1 when one of them is no digit.
-int32_t DigitsAt(std::string_view text, size_t at, size_t count) {
+// Up to nine decimal digits at once; -1 when one of them is no digit.
+int32_t PlainNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
   int32_t value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+  for (char c : text) {
+    unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
     if (digit > 9) return -1;
     value = value * 10 + static_cast<int32_t>(digit);
   }
   return value;
-}
-
-// Days since 1970-01-01 of a valid civil date.
-int32_t CivilDay(int32_t y, int32_t m, int32_t d) {
-  y -= m <= 2;
-  int32_t era = (y >= 0 ? y : y - 399) / 400;
-  int32_t yearOfEra = y - era * 400;
-  int32_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
-}
-
-int32_t DaysInMonth(int32_t y, int32_t m) {
-  static constexpr int8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-  return kDays[m - 1] + (m == 2 && leap);
 }
 
 // Whether the 19 bytes of text have the shape "dddd-dd-ddTdd:dd:dd" (d a digit), the first 16
@@ -78,23 +55,10 @@ bool IsPlainDateTime(const char* text) {
 #endif
 }
 
-// "yyyy-mm-ddThh:mm:ss" of plain digits, read at once: nearly every line has two.
-bool PlainDateTimeDay(std::string_view text, int32_t& day) {
-  if (text.size() != 19 || !IsPlainDateTime(text.data())) return false;
-  auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-  int32_t y = two(0) * 100 + two(2), m = two(5), d = two(8);
-  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || two(11) > 23 || two(14) > 59 ||
-      two(17) > 59) {
-    return false;
-  }
-  day = CivilDay(y, m, d);
-  return true;
-}
-
+// A stop or start time "yyyy-mm-ddThh:mm:ss" with a real date and time of day, and the day of
+// its date.
 bool DateTimeDay(std::string_view text, int32_t& day) {
-  if (PlainDateTimeDay(text, day)) return true;
-  return text.size() == 19 && text[10] == 'T' && ParseDay(text, day) &&
-         IsClockTime(text.substr(11));
+  return IsIsoDateTime(text) && ParseDay(text.substr(0, 10), day);
 }
 
 // Where one line's tabs and its end lie, found sixteen bytes at a time in one pass: the fields
@@ -118,8 +82,10 @@ void MarkTab(size_t at, LineScan& scan) {
 size_t SkipTimes(std::string_view text, size_t from, LineScan& scan) {
   int32_t stopDay;
   scan.datesRead = text.size() - from > 40 && text[from + 19] == '\t' && text[from + 39] == '\t' &&
-                   PlainDateTimeDay(text.substr(from, 19), stopDay) &&
-                   PlainDateTimeDay(text.substr(from + 20, 19), scan.startDay);
+                   IsPlainDateTime(text.data() + from) &&
+                   IsPlainDateTime(text.data() + from + 20) &&
+                   DateTimeDay(text.substr(from, 19), stopDay) &&
+                   DateTimeDay(text.substr(from + 20, 19), scan.startDay);
   if (!scan.datesRead) return from;
   MarkTab(from + 19, scan);
   MarkTab(from + 39, scan);
@@ -174,9 +140,8 @@ bool ParseSession(std::string_view text, size_t from, size_t end, const LineScan
     return false;
   }
   std::string_view seconds = field(2);
-  session.seconds = seconds.size() <= 9 ? DigitsAt(seconds, 0, seconds.size()) : -1;
-  if (seconds.empty() || (session.seconds < 0 && !ParseNumber(seconds, session.seconds)) ||
-      session.seconds < 0) {
+  session.seconds = PlainNumber(seconds);
+  if (session.seconds < 0 && (!ParseNumber(seconds, session.seconds) || session.seconds < 0)) {
     return false;
   }
   session.job = field(4);
@@ -198,60 +163,6 @@ bool IsHeader(std::string_view line) {
 }
 
 }  // namespace
-
-bool ParseDay(std::string_view text, int32_t& day) {
-  int32_t y, m, d;
-  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
-  y = DigitsAt(text, 0, 4), m = DigitsAt(text, 5, 2), d = DigitsAt(text, 8, 2);
-  // Plain digits read at once; a sign or the like as the number reading takes it.
-  bool digits = y >= 0 && m >= 0 && d >= 0;
-  if (!digits && (!ParseNumber(text.substr(0, 4), y) || !ParseNumber(text.substr(5, 2), m) ||
-                  !ParseNumber(text.substr(8, 2), d))) {
-    return false;
-  }
-  year_month_day date{year{y}, month(static_cast<unsigned>(m)),
-                      std::chrono::day(static_cast<unsigned>(d))};
-  if (!date.ok()) return false;
-  day = static_cast<int32_t>(sys_days{date}.time_since_epoch().count());
-  return true;
-}
-
-std::string DayText(int32_t day) {
-  year_month_day date = CivilOf(day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
-int32_t WeekStart(int32_t day) {
-  unsigned isoWeekday = weekday{sys_days{days{day}}}.iso_encoding();  // Monday 1
-  return day - static_cast<int32_t>(isoWeekday - 1);
-}
-
-std::string WeekText(int32_t day) {
-  // The ISO week belongs to the year of its Thursday.
-  int32_t thursday = WeekStart(day) + 3;
-  year_month_day date = CivilOf(thursday);
-  int32_t newYear =
-      static_cast<int32_t>(sys_days{date.year() / January / 1}.time_since_epoch().count());
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-W%02d", static_cast<int>(date.year()),
-                (thursday - newYear) / 7 + 1);
-  return text;
-}
-
-int32_t MonthNumber(int32_t day) {
-  year_month_day date = CivilOf(day);
-  return static_cast<int>(date.year()) * 12 +
-         static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-}
-
-std::string MonthText(int32_t monthNumber) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d", monthNumber / 12, monthNumber % 12 + 1);
-  return text;
-}
 
 namespace {
 

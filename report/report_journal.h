@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "util/calendar.h"
+
 // The fields that the reports use, as views into the journal's text.
 struct JournalSession {
-  int32_t startDay;  // days since 1970-01-01 of the start's local date
+  int32_t startDay;  // the start's local date as a day number (util/calendar.h)
   int32_t seconds;
   std::string_view user, job, sub, description, drawing;
 };
@@ -20,16 +22,6 @@ struct JournalContents {
   std::vector<JournalSession> sessions;
   std::vector<std::string> warnings;
 };
-
-// Days since 1970-01-01 of "yyyy-mm-dd" at the start of text; false when it is no such date.
-bool ParseDay(std::string_view text, int32_t& day);
-std::string DayText(int32_t day);  // yyyy-mm-dd
-// Monday of the ISO week that holds the day.
-int32_t WeekStart(int32_t day);
-// Months since January of year 0.
-int32_t MonthNumber(int32_t day);
-std::string WeekText(int32_t day);           // 2026-W10
-std::string MonthText(int32_t monthNumber);  // 2026-03
 
 // name is how the warnings name the file.
 JournalContents ParseJournal(std::string text, std::string_view name);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,17 +21,6 @@
 #include "util/run_error.h"
 
 namespace {
-
-int32_t Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  int32_t day = 0;
-  ParseDay(text, day);
-  return day;
-}
 
 // Where the journal is read from and how its warnings name it.
 struct JournalSource {
@@ -165,7 +153,7 @@ int WriteReport(const ReportOptions& options) {
 int RunReport(const std::vector<std::string>& args) {
   return RunProgram(
       [&] {
-        ReportOptions options = ParseReportOptions(args, Today());
+        ReportOptions options = ParseReportOptions(args, DayNumber(LocalNow().date));
         if (options.help) {
           std::cout << kReportUsage;
         } else if (options.version) {

@@ -282,24 +282,15 @@ namespace {
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-struct Civil {
-  int year, month, day;
-};
-
-Civil CivilOfDay(int32_t day) {
-  std::string text = DayText(day);  // yyyy-mm-dd
-  return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
-}
-
 }  // namespace
 
 std::string DayMonthText(int32_t day) {
-  Civil date = CivilOfDay(day);
+  CivilDate date = DateOfDay(day);
   return std::to_string(date.day) + " " + kMonths[date.month - 1];
 }
 
 std::string WeekLabel(int32_t monday) {
-  Civil first = CivilOfDay(monday), last = CivilOfDay(monday + 6);
+  CivilDate first = DateOfDay(monday), last = DateOfDay(monday + 6);
   std::string label = "W" + WeekText(monday).substr(6) + " " + std::to_string(first.day);
   if (first.month != last.month) label += std::string(" ") + kMonths[first.month - 1];
   if (first.year != last.year) label += " " + std::to_string(first.year);
