@@ -11,6 +11,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
+#include "util/file_spec.h"
 #include "util/strings.h"
 
 namespace {
