@@ -15,6 +15,10 @@ ShownHours RoundedHours(int64_t seconds);
 // and the units left over go to the parts with the largest remainders (the earlier on a tie),
 // so that the parts always sum to the whole.
 std::vector<ShownHours> ShareHours(const std::vector<int64_t>& seconds, ShownHours whole);
+// The minutes of parts whose whole another view shows: as ShareHours gives them wherever the
+// whole lies within what their rounding can reach, else in proportion to their seconds by the
+// largest remainders; they always sum to minutes.
+std::vector<int64_t> ShareMinutes(const std::vector<int64_t>& seconds, int64_t minutes);
 
 // Seconds as h:mm, rounded half up to the minute.
 std::string HoursText(int64_t seconds);

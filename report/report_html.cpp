@@ -66,10 +66,10 @@ std::string FormatHtml(const Report& table, const std::vector<JournalSession>& s
     html += "<p>No bookings in this period.</p>\n";
   } else {
     html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
-            WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job}),
+            WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job}), table,
                       WeeksSpanned(sessions, filter)) +
             "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
-            UserChart(BuildReport(sessions, filter, {ReportKey::User})) + "</figure>\n";
+            UserChart(BuildReport(sessions, filter, {ReportKey::User}), table) + "</figure>\n";
   }
   html += "<h2>Hours</h2>\n" + TableHtml(table);
   return html + "</body>\n</html>\n";

@@ -203,11 +203,13 @@ Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilt
     report.totalSeconds += session.seconds;
   }
   for (const auto& [group, seconds] : groups) {
-    ReportRow row{{}, seconds, {}};
+    ReportRow row;
+    row.seconds = seconds;
     for (size_t k = 0; k < keys.size(); ++k) {
       row.keys.push_back(KeyText(keys[k], group[k], k == 1 && keys[0] == ReportKey::Job));
       if (keys[k] == ReportKey::Week) row.weekStart = group[k].number;
-      if (HasJob(keys[k]) && row.description.empty()) {
+      if (HasJob(keys[k]) && row.job.empty()) {
+        row.job = std::string(group[k].text.text);
         row.description = std::string(descriptions[group[k].text.text]);
       }
     }
