@@ -322,13 +322,16 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
     ScrollMovedRows(w, terminalRows);
   }
   WriteRuns(w, ChangedRuns(w));
-  if (visibility == 1) {
-    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, cursor.row - 1,
-                        cursor.col - 1);
+  // A terminal that cannot hide the cursor has it parked at the bottom right, out of the text.
+  bool parked = visibility == 0 && terminal.HideCursor().empty();
+  if (visibility == 1 || parked) {
+    int row = parked ? std::min(kScreenRows, terminalRows) - 1 : cursor.row - 1;
+    int col = parked ? kScreenColumns - 1 : cursor.col - 1;
+    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, row, col);
     shown.cursorKnown = true;
-    shown.row = cursor.row - 1;
-    shown.col = cursor.col - 1;
-    if (shown.visibility != 1) out += terminal.ShowCursor();
+    shown.row = row;
+    shown.col = col;
+    if (visibility == 1 && shown.visibility != 1) out += terminal.ShowCursor();
   }
   shown.visibility = visibility;
 }
