@@ -7,14 +7,11 @@
 #include <iostream>
 #include <optional>
 
-#include "files/file_names.h"
-#include "files/job_file.h"
 #include "files/settings.h"
 #include "files/settings_check.h"
 #include "files/settings_sort.h"
 #include "files/settings_value.h"
 #include "shared/command_line.h"
-#include "shared/text_file.h"
 #include "site/site_check_files.h"
 #include "site/site_layout.h"
 #include "util/dos/dos_state.h"
@@ -53,9 +50,10 @@ std::string ValuesText(const Settings& launcher, const Settings& logger) {
   std::string text = "temp=" + launcher.tempDir + "\n" + "acadexe=" + OrNone(launcher.acadDir) +
                      "\n" + "security=" + (launcher.securityOn ? "on" : "off") + "\n";
   if (launcher.securityOn) {
-    text += "userid=" + OrNone(launcher.userDir) + "\n" + "scramble=" +
-            (launcher.scrambleKey == kDefaultScrambleKey ? "(the default key)" : "(its own key)") +
-            "\n";
+    std::string key = launcher.scrambleKey.empty()                  ? "(none)"
+                      : launcher.scrambleKey == kDefaultScrambleKey ? "(the default key)"
+                                                                    : "(its own key)";
+    text += "userid=" + OrNone(launcher.userDir) + "\n" + "scramble=" + key + "\n";
   }
   text += "log=" + OrNone(launcher.logDir) + "\n" + "job=" + OrNone(launcher.jobDir) + "\n" +
           "shroom=" + OrNone(launcher.launchPrefix, "(none: the CAD program starts directly)") +

@@ -84,13 +84,15 @@ std::optional<Writers> WritersOf(const Settings& settings) {
   return Writers{(status.st_mode & S_IWGRP) != 0, status.st_gid, status.st_uid};
 }
 
+bool HasBits(mode_t mode, mode_t bits) {
+  return (mode & bits) == bits;
+}
+
+// Writing into a directory takes the right to enter it as well.
 bool MayWrite(const struct stat& status, const Writers& writers) {
-  constexpr mode_t kWriteEnter = S_IWUSR | S_IXUSR;
-  mode_t mode = status.st_mode;
-  if ((mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH)) return true;
-  if (writers.group)
-    return status.st_gid == writers.gid && (mode & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP);
-  return status.st_uid == writers.uid && (mode & kWriteEnter) == kWriteEnter;
+  if (HasBits(status.st_mode, S_IWOTH | S_IXOTH)) return true;
+  return writers.group ? status.st_gid == writers.gid && HasBits(status.st_mode, S_IWGRP | S_IXGRP)
+                       : status.st_uid == writers.uid && HasBits(status.st_mode, S_IWUSR | S_IXUSR);
 }
 
 std::string WritersText(const Writers& writers) {
