@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "tests/support/sshfs_mounts.h"
 #include "tests/support/temp_site.h"
 
 namespace fs = std::filesystem;
@@ -240,6 +241,23 @@ TEST_F(SiteCheck, WarnsOfEachLineValueAndDirectoryThatWorksOtherwiseThanItReads)
       EXPECT_NE(checked.output.find("\n" + c.value + "\n"), std::string::npos) << checked.output;
     }
   }
+}
+
+// Shared directories on a mount whose file locks stay on each workstation, unless the site
+// vouches for their drive.
+TEST_F(SiteCheck, SharedDirectoriesThatCannotCarryLocks) {
+  SshfsMounts mounts(Site("f"));
+  if (!mounts.Unavailable().empty()) GTEST_SKIP() << mounts.Unavailable();
+  WriteHostFile(Site("drives"), "C=" + Site("c") + ";F=" + mounts.First() + "\n");
+  ToolRun refused = RunTool(scratch, {"check", Site()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("Cannot share f:\\jobs: it lies on the fuse.sshfs mount "),
+            std::string::npos)
+      << refused.errors;
+  WriteConfig({"trustdrive=f"});
+  ToolRun vouched = RunTool(scratch, {"check", Site()});
+  EXPECT_EQ(vouched.errors.find("Cannot share"), std::string::npos) << vouched.errors;
+  EXPECT_NE(vouched.output.find("\ntrustdrive=f\n"), std::string::npos) << vouched.output;
 }
 
 TEST_F(SiteCheck, AWrongCommandLineOrNoSiteIsStatusTwo) {
