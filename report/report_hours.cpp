@@ -61,7 +61,10 @@ ShownHours RoundedHours(int64_t seconds) {
 
 std::vector<ShownHours> ShareHours(const std::vector<int64_t>& seconds, ShownHours whole) {
   std::vector<int64_t> minutes = ShareUnits(seconds, whole.minutes, 60);
-  std::vector<int64_t> hundredths = ShareUnits(seconds, whole.hundredths, 36);
+  // The hundredths follow the minutes, so that no part shows 0:00 beside 0.01.
+  bool anyMinutes = std::any_of(minutes.begin(), minutes.end(), [](int64_t m) { return m != 0; });
+  std::vector<int64_t> hundredths =
+      ProportionalShares(anyMinutes ? minutes : seconds, whole.hundredths);
   std::vector<ShownHours> shares;
   for (size_t i = 0; i < seconds.size(); ++i) shares.push_back({minutes[i], hundredths[i]});
   return shares;

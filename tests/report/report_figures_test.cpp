@@ -186,4 +186,14 @@ TEST(ReportFigures, TheCaseOfThreeShortSessions) {
   EXPECT_EQ(charts.segments[1].minutes, 1);
 }
 
+// Minutes and hundredths of one row tell the same story: two sessions of 40 s are 0:01 and
+// 0.02 together, and the row that gets no minute gets no hundredth either.
+TEST(ReportFigures, NoRowShowsNothingBesideSomething) {
+  JournalContents journal = ParseJournal(WithHeader(Line("2026-03-02T08:00", 40, "Ann", "123") +
+                                                    Line("2026-03-02T09:00", 40, "Bo", "45")),
+                                         "J");
+  Report byUser = BuildReport(journal.sessions, ReportFilter{}, {ReportKey::User});
+  EXPECT_EQ(FormatCsv(byUser), "User,Hours,Decimal hours\r\nAnn,0:01,0.02\r\nBo,0:00,0.00\r\n");
+}
+
 }  // namespace
