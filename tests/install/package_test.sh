@@ -127,6 +127,9 @@ grep -aq '123  \.2     00002:25:30' "$scratch/f/tarvelin/logs/123.LOG" ||
 "$root/usr/bin/tarvelin-site" init "$scratch/site" --security off >"$scratch/out" 2>&1 ||
   { cat "$scratch/out"; fail "tarvelin-site init"; }
 grep -qF "$(cat "$scratch/site/drives")" "$scratch/out" || fail "init printed no drive map"
+grep -qF "): no warnings." "$scratch/out" || { cat "$scratch/out"; fail "init's site is not clean"; }
+"$root/usr/bin/tarvelin-site" check "$scratch/site" >"$scratch/out" 2>&1 ||
+  { cat "$scratch/out"; fail "the installed site tool's check of the new site"; }
 for program in c/tarvelin/tarvelin c/tarvelin/korvash c/tarvelin/tarvelin-session \
   c/tarvelin/tarvelin-site c/tarvelin/tarvelin-report c/acad/acad.exe; do
   head -c 4 "$scratch/site/$program" | grep -q '^#!' || fail "$program is no wrapper"
