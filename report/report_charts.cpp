@@ -136,14 +136,8 @@ HoursScale ScaleFor(int64_t maxSeconds) {
   }
 }
 
-std::map<int32_t, int64_t> WeeksSpanned(const std::vector<JournalSession>& sessions,
-                                        const ReportFilter& filter) {
-  int32_t first = INT32_MAX, last = INT32_MIN;
-  for (const JournalSession& session : sessions) {
-    if (!Selected(session, filter)) continue;
-    first = std::min(first, session.startDay);
-    last = std::max(last, session.startDay);
-  }
+std::map<int32_t, int64_t> WeeksSpanned(const ReportTally& tally) {
+  int32_t first = tally.firstDay, last = tally.lastDay;
   std::map<int32_t, int64_t> weeks;
   for (int32_t day = WeekStart(first); first <= last && day <= last; day += 7) weeks[day] = 0;
   return weeks;
