@@ -54,8 +54,24 @@ std::string TableHtml(const Report& report) {
 
 }  // namespace
 
+HtmlCharts StartCharts(const ReportFilter& filter) {
+  return {ReportTally({ReportKey::Week, ReportKey::Job}, filter),
+          ReportTally({ReportKey::User}, filter)};
+}
+
+void Tally(HtmlCharts& charts, const JournalSession& session) {
+  Tally(charts.weeks, session);
+  Tally(charts.users, session);
+}
+
 std::string FormatHtml(const Report& table, const std::vector<JournalSession>& sessions,
                        const ReportFilter& filter, std::string_view period) {
+  HtmlCharts charts = StartCharts(filter);
+  for (const JournalSession& session : sessions) Tally(charts, session);
+  return FormatHtml(table, charts, period);
+}
+
+std::string FormatHtml(const Report& table, const HtmlCharts& charts, std::string_view period) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -66,10 +82,9 @@ std::string FormatHtml(const Report& table, const std::vector<JournalSession>& s
     html += "<p>No bookings in this period.</p>\n";
   } else {
     html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
-            WeekChart(BuildReport(sessions, filter, {ReportKey::Week, ReportKey::Job}),
-                      WeeksSpanned(sessions, filter)) +
+            WeekChart(TalliedReport(charts.weeks), table, WeeksSpanned(charts.weeks)) +
             "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
-            UserChart(BuildReport(sessions, filter, {ReportKey::User})) + "</figure>\n";
+            UserChart(TalliedReport(charts.users), table) + "</figure>\n";
   }
   html += "<h2>Hours</h2>\n" + TableHtml(table);
   return html + "</body>\n</html>\n";

@@ -8,5 +8,14 @@
 #include "report/report_journal.h"
 #include "report/report_table.h"
 
+// What the charts draw, tallied in the same pass over the journal as the table.
+struct HtmlCharts {
+  ReportTally weeks;  // by week and job
+  ReportTally users;
+};
+HtmlCharts StartCharts(const ReportFilter& filter);
+void Tally(HtmlCharts& charts, const JournalSession& session);
+
+std::string FormatHtml(const Report& table, const HtmlCharts& charts, std::string_view period);
 std::string FormatHtml(const Report& table, const std::vector<JournalSession>& sessions,
                        const ReportFilter& filter, std::string_view period);

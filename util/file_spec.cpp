@@ -31,7 +31,7 @@ FileSpecParts PARSEFSP(std::string_view fileSpec) {
   if (p == 0) {
     parts.name = std::string(t);
   } else if (p == 1) {
-    parts.directory = "\\";
+    parts.directory.assign(1, '\\');  // GCC 12 warns falsely (-Wrestrict) of = "\\"
     parts.name = std::string(t.substr(1));
   } else {
     parts.directory = std::string(t.substr(0, p - 1));

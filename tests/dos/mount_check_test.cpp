@@ -221,7 +221,7 @@ TEST_F(MountCheck, FailingHandleOnANetworkMountIsDiskNotReady) {
   for (const auto& [type, code] : {std::pair{"nfs4", kErrDiskNotReady}, {"ext4", kErrDeviceIo}}) {
     UseMountInfo(Line(device_, "/", type, "rw", mountId));
     try {
-      dos::ThrowHandleError(EIO, fd, &mounts_);
+      dos::ThrowHandleError(EIO, fd, {}, &mounts_);
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.code, code) << type;
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 
@@ -70,13 +71,13 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath, MountTable mounts
       return kErrPathNotFound;
     case EACCES:
     case EPERM:
+    case EROFS:  // no sharing conflict: nothing is retried and the cause says read-only
     case EISDIR:
     case EEXIST:
     case ENOTEMPTY:
     case EBUSY:
     case ETXTBSY:
       return kErrPathFileAccess;
-    case EROFS:
     case EAGAIN:
       return kErrPermissionDenied;
     case ENOSPC:
@@ -99,16 +100,23 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath, MountTable mounts
   }
 }
 
-void ThrowHostError(int hostError, const std::string& hostPath) {
-  throw RunError(RunErrorCodeOf(hostError, hostPath));
+RunError HostFailure(int hostError, const std::string& hostPath) {
+  RunError failure(RunErrorCodeOf(hostError, hostPath));
+  failure.hostPath = hostPath;
+  failure.cause = HostCause(hostError, hostPath);
+  return failure;
 }
 
-void ThrowHandleError(int hostError, int fd, MountTable mounts) {
+void ThrowHostError(int hostError, const std::string& hostPath) {
+  throw HostFailure(hostError, hostPath);
+}
+
+void ThrowHandleError(int hostError, int fd, const std::string& hostPath, MountTable mounts) {
   if (hostError == EIO) {
     bool onNetwork = MountIdOnNetwork(mounts ? *mounts : ThisMountTable(), MountIdOf(fd));
     hostError = NetworkAware(hostError, onNetwork);
   }
-  throw RunError(RunErrorCodeOf(hostError, "", mounts));
+  throw HostFailure(hostError, hostPath);
 }
 
 int CriticalErrorGuard(int hostError, const std::string& hostPath, MountTable mounts) {
