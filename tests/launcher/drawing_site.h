@@ -40,6 +40,7 @@ class DrawingScreenTest : public TempSite {
     UseDrives("C=" + Host("c") + ";F=" + Host("f") + ";G=" + Host("g"));
     dos::ChangeDirectory("C:\\JOBS\\J1");
 
+    launcherState = LauncherState{};  // nothing of an earlier test's settings
     Settings& settings = launcherState.settings;
     settings.tempDir = "c:\\tmp\\";
     settings.acadProgram = "c:\\acad\\acad.exe";
