@@ -85,7 +85,7 @@ std::string OpenDrawing(const std::string& name, std::string_view firstExtension
     return *chosen;
   }
   std::optional<std::string> host = ExistingFile(dosPath);
-  if (!host) throw CadRefusal("the drawing " + dosPath + " is not there");
+  if (!host) throw RunError(kErrRefused, "the drawing " + dosPath + " is not there");
   note = "Opening " + dosPath + ": " + *host;
   return *host;
 }
@@ -97,8 +97,8 @@ void CopyPrototype(const std::string& prototype, const std::string& drawing) {
   try {
     bytes = dos::OpenShared(prototype, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
   } catch (const RunError& failure) {
-    throw CadRefusal("the prototype " + prototype + " cannot be read (error " +
-                     std::to_string(failure.code) + ")");
+    throw RunError(kErrRefused, "the prototype " + prototype + " cannot be read (error " +
+                                    std::to_string(failure.code) + ")");
   }
   dos::SharedFile file = dos::OpenShared(drawing, dos::Access::Write, dos::Sharing::DenyReadWrite,
                                          dos::Disposition::CreateNew);
@@ -123,13 +123,14 @@ std::string BeginDrawing(const MenuAnswer& answer, std::string_view firstExtensi
     try {
       CopyPrototype(prototype, dosPath);
     } catch (const RunError& failure) {
+      if (failure.code == kErrRefused) throw;  // the prototype, which says so itself
       if (failure.code != kErrFileExists) {
-        throw CadRefusal("the new drawing " + dosPath + " cannot be made (error " +
-                         std::to_string(failure.code) + ")");
+        throw RunError(kErrRefused, "the new drawing " + dosPath + " cannot be made (error " +
+                                        std::to_string(failure.code) + ")");
       }
     }
     std::optional<std::string> host = ExistingFile(dosPath);
-    if (!host) throw CadRefusal("the new drawing " + dosPath + " is not a regular file");
+    if (!host) throw RunError(kErrRefused, "the new drawing " + dosPath + " is not a regular file");
     note = "Began " + dosPath + " from the prototype " + prototype + ": " + *host;
     return *host;
   }
@@ -148,7 +149,7 @@ bool IsUserScript(const std::vector<std::string>& arguments) {
 CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view firstExtension) {
   std::string scriptDos = dos::FullDosPath(scriptArgument);
   std::optional<std::string> text = OwnFileIfThere(scriptDos);
-  if (!text) throw CadRefusal("the launcher's script " + scriptDos + " is not there");
+  if (!text) throw RunError(kErrRefused, "the launcher's script " + scriptDos + " is not there");
   std::vector<std::string_view> lines = SplitLines(*text, 1);
   MenuAnswer answer = ParseMenuAnswer(lines.empty() ? "" : lines.front());
   CadFiles files;
@@ -158,7 +159,7 @@ CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view 
   } else if (answer.kind == MenuAnswer::Kind::New) {
     files.drawing = BeginDrawing(answer, firstExtension, files.note);
   } else {
-    throw CadRefusal("the line of " + scriptDos + " is none that the launcher writes");
+    throw RunError(kErrRefused, "the line of " + scriptDos + " is none that the launcher writes");
   }
   return files;
 }
@@ -184,16 +185,16 @@ CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
   try {
     if (arguments.empty()) return {"", "", "No drawing"};
     if (arguments.size() != 2) {
-      throw CadRefusal("the arguments are none that the launcher's batch file gives");
+      throw RunError(kErrRefused, "the arguments are none that the launcher's batch file gives");
     }
     if (!IsUserScript(arguments)) return FromLauncherScript(arguments[1], firstExtension);
     std::string scriptDos = UpperAscii(dos::FullDosPath(arguments[1]));
     std::optional<std::string> host = ExistingFile(scriptDos);
-    if (!host) throw CadRefusal("the script " + scriptDos + " is not there");
+    if (!host) throw RunError(kErrRefused, "the script " + scriptDos + " is not there");
     return {"", *host, "The user's own script " + scriptDos + ": " + *host};
   } catch (const RunError& failure) {
-    if (!failure.detail.empty()) throw CadRefusal(failure.detail);
-    throw CadRefusal("a name of the batch line or its script cannot be mapped (error " +
-                     std::to_string(failure.code) + ")");
+    if (!failure.detail.empty()) throw;
+    throw RunError(kErrRefused, "a name of the batch line or its script cannot be mapped (error " +
+                                    std::to_string(failure.code) + ")");
   }
 }

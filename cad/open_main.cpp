@@ -19,6 +19,7 @@
 #include "cad/open_command.h"
 #include "files/file_names.h"
 #include "files/settings.h"
+#include "shared/program_top.h"
 #include "shared/state_directory.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
@@ -56,15 +57,25 @@ std::string CommandFile() {
   return self.substr(0, self.rfind('/') + 1) + std::string(kCadCommandFileName);
 }
 
-CadCommand ReadCommand(const std::string& hostFile) {
+std::string CommandText(const std::string& hostFile) {
   std::optional<std::string> dosFile = dos::FromHostPathAsNamed(hostFile);
-  if (!dosFile) throw CommandRefused("it lies on no drive of TARVELIN_DRIVES");
+  if (!dosFile) throw RunError(kErrRefused, "it lies on no drive of TARVELIN_DRIVES");
   try {
     // Read byte for byte: the command keeps its case and its backslashes.
-    return ParseCadCommand(ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow));
+    return ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow);
   } catch (const RunError& failure) {
-    if (failure.code == kErrFileNotFound) throw CommandRefused("it is not there");
-    throw CommandRefused("it cannot be read (error " + std::to_string(failure.code) + ")");
+    if (failure.code == kErrFileNotFound) throw RunError(kErrRefused, "it is not there");
+    throw RunError(kErrRefused, "it cannot be read (error " + std::to_string(failure.code) + ")");
+  }
+}
+
+// A refusal of the command file names the file.
+CadCommand ReadCommand(const std::string& hostFile) {
+  try {
+    return ParseCadCommand(CommandText(hostFile));
+  } catch (RunError& refusal) {
+    refusal.detail = "the CAD command of " + hostFile + ": " + refusal.detail;
+    throw;
   }
 }
 
@@ -113,28 +124,30 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
   _exit(error == ENOENT ? kNotFound : kCannotStart);
 }
 
+int OpenInCad(const std::vector<std::string>& arguments) {
+  std::string commandFile = CommandFile();
+  CadCommand command = ReadCommand(commandFile);
+  CadFiles files = PrepareCadFiles(arguments, FirstDrawingExtension());
+  if (!files.script.empty() && !command.takesScript) {
+    return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
+                  " cannot be handed to the CAD program");
+  }
+  std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
+  int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  SendOutputToLog(files.note, program);
+  Become(program, terminal);
+}
+
 }  // namespace
 
+// Every failure is a refusal (status 2); a program that cannot start ends with 126 or 127, and
+// one that starts ends with its own status.
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string commandFile = CommandFile();
-  try {
-    CadCommand command = ReadCommand(commandFile);
-    CadFiles files = PrepareCadFiles(arguments, FirstDrawingExtension());
-    if (!files.script.empty() && !command.takesScript) {
-      return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
-                    " cannot be handed to the CAD program");
-    }
-    std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
-    int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    SendOutputToLog(files.note, program);
-    Become(program, terminal);
-  } catch (const CommandRefused& refusal) {
-    return Refuse("the CAD command of " + commandFile + ": " + refusal.what());
-  } catch (const CadRefusal& refusal) {
-    return Refuse(refusal.what());
-  } catch (const RunError& failure) {
-    return Refuse(failure.detail.empty() ? "failure " + std::to_string(failure.code)
-                                         : failure.detail);
-  }
+  return RunProgram([&] { return OpenInCad(arguments); },
+                    [](const RunError& failure) {
+                      return Refuse(failure.detail.empty()
+                                        ? "failure " + std::to_string(failure.code)
+                                        : failure.detail);
+                    });
 }

@@ -5,10 +5,10 @@
 #include "files/job_log.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
+#include "util/calendar.h"
 #include "util/elapsed.h"
 #include "util/run_error.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 void BookInto(const Settings& settings, SessionRecord record, Booking& booking) {
   booking.session = std::move(record);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "shared/text_file.h"
+#include "util/calendar.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 
@@ -50,6 +51,10 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
   booking.lunch = ending.substr(0, blank) == "lunch";
   booking.endDate = ending.substr(blank + 1, 10);
   booking.endTime = ending.substr(blank + 12, 8);
+  // Booked on a day that never was, the time would land where no report finds it.
+  if (!ParseDateText(booking.endDate)) {
+    throw RunError(kErrTypeMismatch, "its end date " + booking.endDate + " is no date");
+  }
   return booking;
 }
 

@@ -22,7 +22,8 @@ struct PendingBooking {
 // The file's bytes: the record's eight lines, then how and when it ended.
 std::string FormPendingBooking(const PendingBooking& booking);
 // The booking of a file's bytes; a session record alone (a claim that a run left behind) gives
-// one without its end. Throws RunError for fewer than eight lines.
+// one without its end. Throws RunError for fewer than eight lines, and for an end on a date
+// that the calendar does not have (the error's detail says so).
 PendingBooking ParsePendingBooking(std::string_view bytes);
 
 struct PendingFile {

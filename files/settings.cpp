@@ -12,6 +12,7 @@
 #include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
+#include "util/file_spec.h"
 #include "util/strings.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "util/calendar.h"
 #include "util/dos_date.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 namespace {
 

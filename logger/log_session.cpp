@@ -8,12 +8,12 @@
 #include "shared/banner.h"
 #include "shared/cad_end.h"
 #include "shared/clock_text.h"
+#include "util/calendar.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/own_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 namespace {
 

@@ -1,24 +1,11 @@
 #pragma once
-// DOS file specifications and directory services, over the DOS layer of util/dos.
+// The directory and drive services of DOS, over the DOS layer of util/dos.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/dos/dir_search.h"
-
-struct FileSpecParts {
-  std::string drive;      // one letter or empty
-  std::string directory;  // without trailing backslash; "\" for the root; may be empty
-  std::string name;
-};
-FileSpecParts PARSEFSP(std::string_view fileSpec);
-
-struct CheckedFileSpec {
-  std::string full;  // upper case; meaningful only with code 0
-  int code;          // 0 valid, -1 invalid, 1 no such drive, 2 no such directory
-};
-CheckedFileSpec CHKFSPEC(std::string_view fileSpec, std::string_view defaultExt);
 
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view path);

@@ -85,7 +85,9 @@ TEST(KorvashCause, AReadOnlyFileSystemIsNamedAndNotRetried) {
     }
     EXPECT_EQ(run.output.find("sharing conflict"), std::string::npos) << c.what;
     // A stop keeps its time in the pending store; a restart leaves the record as it was.
-    if (c.file == nullptr) EXPECT_EQ(ReadHostFile(site.SessionFile()), SessionBytes("09:15:00"));
+    if (c.file == nullptr) {
+      EXPECT_EQ(ReadHostFile(site.SessionFile()), SessionBytes("09:15:00"));
+    }
   }
 }
 

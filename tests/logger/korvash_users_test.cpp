@@ -26,6 +26,8 @@ class KorvashUsers : public ::testing::Test {
     }
     ASSERT_EQ(chmod(site_.Host("f/logs").c_str(), 0777), 0);
     ASSERT_EQ(chown(site_.Host("c/temp").c_str(), 0, getgrnam(group_.c_str())->gr_gid), 0);
+    std::string korvash = site_.Host("c/tarvelin/korvash");
+    if (!CanRun(victim_, korvash)) GTEST_SKIP() << victim_.name << " cannot reach " << korvash;
   }
 
   // korvash /stop as the account, in its groups, at the site's clock.

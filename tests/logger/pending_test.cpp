@@ -153,6 +153,28 @@ TEST(PendingBookings, EachInstantAKilledRunCanLeave) {
   }
 }
 
+// A kept end on a day that the calendar does not have is never booked and never dropped: the
+// file waits where it is, listed with the reason.
+TEST(PendingBookings, AnEndOnNoDateStaysListedWithTheReason) {
+  for (const char* date : {"2026-02-31", "2025-02-29", "2026-13-01", "2026-3-4 x"}) {
+    SCOPED_TRACE(date);
+    KorvashSite site;
+    std::string bytes = SessionBytes("09:15:00") + "Ending=stop " + date + " 11:40:30\r\n";
+    WriteHostFile(site.Host("c/temp/P0000001.PND"), bytes);
+    RunResult listed = site.Run({"/pending"}, "2026-03-05 08:00:00");
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find(std::string("unreadable   P0000001.PND: its end date ") + date +
+                                 " is no date"),
+              std::string::npos)
+        << listed.output;
+    site.Session("13:00:00", "3  ");
+    EXPECT_EQ(site.Run({"/stop"}, "2026-03-05 14:00:00").status, 0);
+    EXPECT_EQ(LoggedSeconds(site), 0);
+    EXPECT_EQ(StoreFiles(site), std::vector<std::string>{"P0000001.PND"});
+    EXPECT_EQ(ReadHostFile(site.Host("c/temp/P0000001.PND")), bytes);
+  }
+}
+
 // Spawns korvash and kills it after the delay; false when it ended first.
 bool KilledAfter(const KorvashSite& site, const std::vector<std::string>& args,
                  std::chrono::microseconds delay) {

@@ -84,6 +84,21 @@ TEST_F(ReportRun, OutputsAndFailures) {
       << missing.errors;
 }
 
+// A line with a day that never was is damaged: --check names it and leaves its hours out of
+// the comparison, so the job log that holds them shows the difference.
+TEST_F(ReportRun, CheckNamesALineOnNoDate) {
+  Journal(WithHeader(JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2") +
+                     JournalFixtureLine("2026-02-31T09:00", 30, "Ann", "123", "2")));
+  WriteHostFile(site_.Host("f/logs/123.LOG"), "");
+  RunResult check = Report({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.errors,
+            "tarvelin-report: f:\\logs\\tarvelin.jnl: line 3 cannot be read; skipped\n");
+  EXPECT_NE(check.output.find("123       \"2  \"    1:30:00     0:00:00     1:30:00"),
+            std::string::npos)
+      << check.output;
+}
+
 // A temp on a drive that this map lacks (as t:\ outside a session) is no concern of the report:
 // it reads the log directory alone.
 TEST_F(ReportRun, OutsideASessionReadsOnlyTheLogDirectory) {

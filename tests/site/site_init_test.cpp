@@ -358,6 +358,7 @@ TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
     ASSERT_EQ(chmod(own.c_str(), 0700), 0);
     ASSERT_EQ(chmod(record.c_str(), 0600), 0);
     std::string korvash = Site("c/tarvelin/korvash");
+    if (!CanRun(user, korvash)) GTEST_SKIP() << user.name << " cannot reach " << korvash;
     std::string env = "TARVELIN_DRIVES=" + drives + ";T=" + own;
     int status = AsUser(user, 022, [&] {
       int quiet = open("/dev/null", O_WRONLY);
@@ -385,14 +386,15 @@ TEST_F(SiteInit, AGroupThatTheUserIsNotInFailsAndLeavesNothing) {
   std::string group = users.AddGroup();
   TestUser outsider = users.Add();
   ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  std::string tool = ReachableProgram(outsider, TARVELIN_SITE, scratch.path());
+  if (tool.empty()) GTEST_SKIP() << outsider.name << " can reach no copy of " << TARVELIN_SITE;
   std::string site = Site(), errors = scratch.path() + "/errors";
   int status = AsUser(outsider, 022, [&] {
     int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(file, 2);
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
-    std::vector<std::string> args = {TARVELIN_SITE, "init",    site, "--security",
-                                     "off",         "--group", group};
+    std::vector<std::string> args = {tool, "init", site, "--security", "off", "--group", group};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
