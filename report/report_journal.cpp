@@ -145,7 +145,7 @@ bool ParseSession(std::string_view text, size_t from, size_t end, const LineScan
   if (count != kJournalFields && count != kOldJournalFields) return false;
   auto field = [&](int k) {
     size_t begin = k == 0 ? from : scan.tabAt[k - 1] + 1;
-    return text.substr(begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
+    return std::string_view(text.data() + begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
   };
   int32_t stopDay;
   session.startDay = scan.startDay;
