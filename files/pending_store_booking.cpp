@@ -103,6 +103,7 @@ std::string ClaimFileOf(const Settings& settings) {
 
 std::string FailureReason(const RunError& failure) {
   if (!failure.detail.empty()) return failure.detail;
+  if (!failure.cause.empty()) return FailureCause(failure);
   std::string reason = ReasonOf(failure.code);
   return failure.path.empty() ? reason : failure.path + ": " + reason;
 }

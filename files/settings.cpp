@@ -9,6 +9,7 @@
 #include "files/settings_value.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/file_spec.h"
@@ -26,6 +27,14 @@ std::string ProgramDirectory(std::string_view programPath) {
   std::string directory = parts.drive + ":";
   if (parts.directory != "\\") directory += parts.directory;
   return directory;
+}
+
+// A file or directory that the settings name and that cannot be found, with the cause: a
+// drive not mapped, a directory the account may not search, or nothing there.
+[[noreturn]] void ThrowCannotFind(const std::string& message, std::string_view dosPath) {
+  RunError failure(kErrSettings, message);
+  dos::ExplainMissing(failure, dosPath);
+  throw failure;
 }
 
 std::string MissingKeyMessage(std::string_view key, std::string_view configFile) {
@@ -52,9 +61,8 @@ std::string DirectoryHolding(std::string_view config, const std::string& configF
                              std::string_view key, std::string_view fileName) {
   std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
-  if (!FileExists(*value + std::string(fileName))) {
-    throw RunError(kErrSettings, "Cannot find " + *value + std::string(fileName));
-  }
+  std::string file = *value + std::string(fileName);
+  if (!FileExists(file)) ThrowCannotFind("Cannot find " + file, file);
   return *value;
 }
 
@@ -125,7 +133,7 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
   if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
   if (!DirectoryExists(directory))
-    throw RunError(kErrSettings, "Cannot find subdirectory " + directory);
+    ThrowCannotFind("Cannot find subdirectory " + directory, directory);
   return *value;
 }
 

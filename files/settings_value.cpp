@@ -28,7 +28,11 @@ std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
     return ReadTextFile(readFrom.empty() ? configFile : readFrom, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
-    throw RunError(kErrSettings, "Cannot find " + std::string(configFile));
+    RunError missing = failure;
+    missing.code = kErrSettings;
+    missing.detail = "Cannot find " + std::string(configFile);
+    missing.path = configFile;
+    throw missing;
   }
 }
 

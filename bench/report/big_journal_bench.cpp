@@ -43,13 +43,13 @@ void WriteJournal(const std::string& path) {
     int stop = start + length;
     int job = 1000 + static_cast<int>(random() % 300);
     int person = static_cast<int>(random() % 400);
-    fprintf(out,
-            "%04d-%02d-%02dT%02d:%02d:%02d\t%04d-%02d-%02dT%02d:%02d:%02d\t%d\tDraughter %03d\t%d"
-            "\t%d\tJob %d, Main Street, upper floor\tDRW%03d.DWG\tstop\tws-%03d\tdrw%03d.dwg\texit\n",
-            year, month, day, stop / 3600, stop / 60 % 60, stop % 60, year, month, day,
-            start / 3600, start / 60 % 60, start % 60, length, person, job,
-            1 + static_cast<int>(random() % 5), job, static_cast<int>(random() % 20), person % 90,
-            static_cast<int>(random() % 20));
+    fprintf(
+        out,
+        "%04d-%02d-%02dT%02d:%02d:%02d\t%04d-%02d-%02dT%02d:%02d:%02d\t%d\tDraughter %03d\t%d"
+        "\t%d\tJob %d, Main Street, upper floor\tDRW%03d.DWG\tstop\tws-%03d\tdrw%03d.dwg\texit\n",
+        year, month, day, stop / 3600, stop / 60 % 60, stop % 60, year, month, day, start / 3600,
+        start / 60 % 60, start % 60, length, person, job, 1 + static_cast<int>(random() % 5), job,
+        static_cast<int>(random() % 20), person % 90, static_cast<int>(random() % 20));
   }
   if (fclose(out) != 0) {
     perror(path.c_str());

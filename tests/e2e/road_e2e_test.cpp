@@ -23,8 +23,8 @@ class RoadE2eTest : public ::testing::Test {
   }
 
   // Started, with job 123 chosen and its drawings listed.
-  std::unique_ptr<TmuxSession> AtTheDrawings() {
-    auto session = site.Start();
+  std::unique_ptr<TmuxSession> AtTheDrawings(int rows = 25) {
+    auto session = site.Start(rows);
     EXPECT_TRUE(session->WaitForText("Job entry")) << Dump(*session);
     session->SendKeys({"Enter"});
     EXPECT_TRUE(session->WaitForText("File selection")) << Dump(*session);
@@ -60,22 +60,29 @@ class RoadE2eTest : public ::testing::Test {
 };
 
 TEST_F(RoadE2eTest, TheWholeRoadOfOneSession) {
-  auto session = AtTheDrawings();
-  EXPECT_EQ(session->Text(6, 13, 38), "File listing   1 of   6 within C:\\JOBS");
-  session->SendKeys({"Down", "Down"});
-  ASSERT_TRUE(session->WaitForText("File listing   3 of")) << Dump(*session);
-  session->SendKeys({"Enter"});
-  ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\HOUSE.DWG")) << Dump(*session);
-  EXPECT_TRUE(session->WaitForText("2 house"));
-  // The launcher has handed over: the session record waits in this user's own T: drive.
-  EXPECT_NE(ReadHostFile(site.TempHost("TARVELIN.TMP")).find("File Selected=house.dwg"),
-            std::string::npos);
-  FinishSession(*session);
-  EXPECT_NE(JobLog().find("House extension                    123  .2     00000:00:0"),
-            std::string::npos)
-      << JobLog();
-  EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
-  EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
+  // The usual terminal of 24 rows leaves out row 24, which holds only the frame's two sides.
+  for (int rows : {25, 24}) {
+    if (rows != 25) std::filesystem::remove(site.Host("f/logs/123.LOG"));
+    auto session = AtTheDrawings(rows);
+    EXPECT_EQ(session->Text(6, 13, 38), "File listing   1 of   6 within C:\\JOBS") << rows;
+    EXPECT_EQ(session->Text(rows, 1, 3), "╚══") << rows << Dump(*session);
+    EXPECT_EQ(session->Text(rows - 1, 1, 1), "║") << rows;
+    EXPECT_EQ(session->Text(21, 13, 16), "Sorting keys:   ") << rows;
+    session->SendKeys({"Down", "Down"});
+    ASSERT_TRUE(session->WaitForText("File listing   3 of")) << Dump(*session);
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\HOUSE.DWG")) << Dump(*session);
+    EXPECT_TRUE(session->WaitForText("2 house"));
+    // The launcher has handed over: the session record waits in this user's own T: drive.
+    EXPECT_NE(ReadHostFile(site.TempHost("TARVELIN.TMP")).find("File Selected=house.dwg"),
+              std::string::npos);
+    FinishSession(*session);
+    EXPECT_NE(JobLog().find("House extension                    123  .2     00000:00:0"),
+              std::string::npos)
+        << JobLog();
+    EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
+    EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
+  }
 }
 
 // A drawing with a long name is listed, opened and booked under its alias; the journal names

@@ -66,7 +66,8 @@ TEST(PendingBookings, AnUnwritableLogThenANewSessionBooksBothWithTheirTrueTimes)
   BlockLog(site);
   RunResult failed = site.Run({"/stop"});  // 2026-03-04 11:40:30
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_EQ(failed.output, "Could not Log-out\nf:\\logs\\123.LOG (" + site.JobLog() +
+                               "): it is a directory\n" + kKept);
   EXPECT_FALSE(HostFileExists(site.SessionFile()));  // no later stop can book that start again
   RunResult listed = site.Run({"/pending"});
   EXPECT_NE(
@@ -99,7 +100,8 @@ TEST(PendingBookings, AFailedLunchKeepsItsSpanAndTheRecord) {
   site.Session("09:00:00");
   BlockLog(site);
   RunResult lunch = site.Run({"/lunch"}, "2026-03-04 12:00:00");
-  EXPECT_EQ(lunch.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_EQ(lunch.output, "Could not Log-out\nf:\\logs\\123.LOG (" + site.JobLog() +
+                              "): it is a directory\n" + kKept);
   EXPECT_TRUE(HostFileExists(site.SessionFile()));
   UnblockLog(site);
   EXPECT_EQ(site.Run({"/restart"}, "2026-03-04 13:00:00").status, 0);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "util/dos/failure_cause.h"
 #include "util/dos/mount_check.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
@@ -65,13 +66,13 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath) {
       return kErrPathNotFound;
     case EACCES:
     case EPERM:
+    case EROFS:  // no sharing conflict: nothing is retried and the cause says read-only
     case EISDIR:
     case EEXIST:
     case ENOTEMPTY:
     case EBUSY:
     case ETXTBSY:
       return kErrPathFileAccess;
-    case EROFS:
     case EAGAIN:
       return kErrPermissionDenied;
     case ENOSPC:
@@ -94,13 +95,20 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath) {
   }
 }
 
-void ThrowHostError(int hostError, const std::string& hostPath) {
-  throw RunError(RunErrorCodeOf(hostError, hostPath));
+RunError HostFailure(int hostError, const std::string& hostPath) {
+  RunError failure(RunErrorCodeOf(hostError, hostPath));
+  failure.hostPath = hostPath;
+  failure.cause = HostCause(hostError, hostPath);
+  return failure;
 }
 
-void ThrowHandleError(int hostError, int fd) {
+void ThrowHostError(int hostError, const std::string& hostPath) {
+  throw HostFailure(hostError, hostPath);
+}
+
+void ThrowHandleError(int hostError, int fd, const std::string& hostPath) {
   if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
-  throw RunError(RunErrorCodeOf(hostError, ""));
+  throw HostFailure(hostError, hostPath);
 }
 
 int CriticalErrorGuard(int hostError, const std::string& hostPath) {

@@ -2,13 +2,17 @@
 // Host errors (errno) as the classic run-time failure codes and as the platform's error codes.
 #include <string>
 
+#include "util/run_error.h"
+
 namespace dos {
 
 // The run-time failure code of a failed file operation on hostPath.
 int RunErrorCodeOf(int hostError, const std::string& hostPath);
+// The failure itself, with the host path and the cause (failure_cause.h).
+RunError HostFailure(int hostError, const std::string& hostPath);
 [[noreturn]] void ThrowHostError(int hostError, const std::string& hostPath);
-// The same for an operation on an open descriptor.
-[[noreturn]] void ThrowHandleError(int hostError, int fd);
+// The same for an operation on an open descriptor, of the file at hostPath when known.
+[[noreturn]] void ThrowHandleError(int hostError, int fd, const std::string& hostPath = {});
 
 // The platform's error code (2, 3, 5, 17, 19-31) of a failed operation on hostPath, for the
 // services that return codes. Device errors become 19 + the device error number (0

@@ -17,6 +17,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/failure_cause.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -154,6 +155,13 @@ std::optional<std::string> ShownDosPath(std::string_view hostPath, bool asNamed)
   return dos;
 }
 
+// A drive that TARVELIN_DRIVES does not map: the path is not found, and the cause says why.
+[[noreturn]] void ThrowNotMapped(const std::string& full) {
+  RunError failure = PathError(kErrPathNotFound, full);
+  failure.cause = NotMappedCause(full[0]);
+  throw failure;
+}
+
 }  // namespace
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, bool asGivenMissing) {
@@ -213,14 +221,14 @@ std::string FullDosPath(std::string_view dosPath) {
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
+  if (drive == nullptr) ThrowNotMapped(full);
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
 std::optional<std::string> HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
+  if (drive == nullptr) ThrowNotMapped(full);
   std::vector<std::string_view> parts = NamesOf(std::string_view(full).substr(3));
   if (!std::all_of(parts.begin(), parts.end(), FoundAsGiven)) return std::nullopt;
   return HostPathAsGiven(drive->root, parts);
