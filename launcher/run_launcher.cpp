@@ -32,7 +32,7 @@ namespace {
 constexpr int kGoOn = -1;
 
 constexpr const char* kUsage =
-    "Usage: tarvelin [--help | --version]\n"
+    "Usage: tarvelin [-h | --help | --version]\n"
     "Log-in, job list and drawing list of a Tarvelin session; it writes the session record\n"
     "and the batch file that starts the CAD program. Run it on a terminal of 80x24 or more,\n"
     "usually through tarvelin-session. See tarvelin(1).\n";
@@ -40,8 +40,9 @@ constexpr const char* kUsage =
 // Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
 int CommandLineStatus(const std::vector<std::string>& args) {
   static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
-  // Other words are left alone, as they always were.
-  if (AnswerHelpOrVersion(ParseCommandLine(args, kRules), "tarvelin", kUsage)) return 0;
+  CommandLine line = ParseCommandLine(args, kRules);
+  if (AnswerHelpOrVersion(line, "tarvelin", kUsage)) return 0;
+  RefuseOperands(line);
   RequireTerminal();
   return kGoOn;
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "report/html_text.h"
+#include "report/report_figures.h"
 
 namespace {
 
@@ -41,13 +42,15 @@ struct WeekSegment {
   int32_t week;  // its Monday
   std::string job;
   int64_t seconds;
+  int64_t minutes;  // as the page's table has them
 };
 
 struct ChartJob {
   std::string job, description;
 };
 
-std::vector<WeekSegment> WeekSegments(const Report& byWeekJob, std::vector<ChartJob>& jobs) {
+std::vector<WeekSegment> WeekSegments(const Report& byWeekJob, const std::vector<int64_t>& minutes,
+                                      std::vector<ChartJob>& jobs) {
   std::map<std::string, int64_t> jobTotals;
   std::map<std::string, std::string> descriptions;
   for (const ReportRow& r : byWeekJob.rows) {
@@ -68,16 +71,18 @@ std::vector<WeekSegment> WeekSegments(const Report& byWeekJob, std::vector<Chart
 
   std::vector<WeekSegment> segments;
   std::map<int32_t, size_t> otherOfWeek;  // where each week's shared segment is
-  for (const ReportRow& r : byWeekJob.rows) {
+  for (size_t i = 0; i < byWeekJob.rows.size(); ++i) {
+    const ReportRow& r = byWeekJob.rows[i];
     if (coloured.count(r.keys[1])) {
-      segments.push_back({r.weekStart, r.keys[1], r.seconds});
+      segments.push_back({r.weekStart, r.keys[1], r.seconds, minutes[i]});
       continue;
     }
     auto [at, added] = otherOfWeek.try_emplace(r.weekStart, segments.size());
     if (added) {
-      segments.push_back({r.weekStart, std::string(kOtherJobs), r.seconds});
+      segments.push_back({r.weekStart, std::string(kOtherJobs), r.seconds, minutes[i]});
     } else {
       segments[at->second].seconds += r.seconds;
+      segments[at->second].minutes += minutes[i];
     }
   }
   // Within each week the shared segment goes last.
@@ -138,10 +143,14 @@ std::map<int32_t, int64_t> WeeksSpanned(const ReportTally& tally) {
   return weeks;
 }
 
-std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTotals) {
+std::string WeekChart(const Report& byWeekJob, const Report& table,
+                      std::map<int32_t, int64_t> weekTotals) {
   std::vector<ChartJob> jobs;
-  std::vector<WeekSegment> segments = WeekSegments(byWeekJob, jobs);
-  for (const WeekSegment& segment : segments) weekTotals[segment.week] += segment.seconds;
+  std::vector<WeekSegment> segments =
+      WeekSegments(byWeekJob, WeekJobMinutes(byWeekJob, table), jobs);
+  // Every figure and every bar in the table's minutes, so that what the chart draws is what the
+  // table says.
+  for (const WeekSegment& segment : segments) weekTotals[segment.week] += segment.minutes;
   auto colourOf = [&](const std::string& job) {
     if (job == kOtherJobs) return kOtherColour;
     size_t at = static_cast<size_t>(
@@ -149,9 +158,9 @@ std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTo
         jobs.begin());
     return kColours[at];
   };
-  int64_t maxSeconds = 0;
-  for (const auto& [week, seconds] : weekTotals) maxSeconds = std::max(maxSeconds, seconds);
-  HoursScale scale = ScaleFor(maxSeconds);
+  int64_t maxMinutes = 0;
+  for (const auto& [week, minutes] : weekTotals) maxMinutes = std::max(maxMinutes, minutes);
+  HoursScale scale = ScaleFor(maxMinutes * 60);
   double perSecond = kWeekPlotHeight / static_cast<double>(scale.top);
   double slot = kPlotWidth / static_cast<double>(weekTotals.size());
   double barWidth = std::min(48.0, slot * 0.7);
@@ -173,31 +182,23 @@ std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTo
     bool labelled = weekIndex % labelEvery == 0;
     double x = kLeft + slot * static_cast<double>(weekIndex++) + (slot - barWidth) / 2;
     double base = kTop + kWeekPlotHeight;
-    std::vector<const WeekSegment*> ofWeek;
-    std::vector<int64_t> seconds;
+    // The hours written on the segments add up to the week's, written above its bar; a
+    // segment of 0:00 is left out.
     for (const WeekSegment& segment : segments) {
-      if (segment.week != week) continue;
-      ofWeek.push_back(&segment);
-      seconds.push_back(segment.seconds);
-    }
-    // The hours written on the segments add up to the week's, written above its bar.
-    ShownHours weekShown = RoundedHours(total);
-    std::vector<ShownHours> shown = ShareHours(seconds, weekShown);
-    for (size_t i = 0; i < ofWeek.size(); ++i) {
-      const WeekSegment& segment = *ofWeek[i];
-      double h = static_cast<double>(segment.seconds) * perSecond;
+      if (segment.week != week || segment.minutes == 0) continue;
+      double h = static_cast<double>(segment.minutes * 60) * perSecond;
       base -= h;
-      std::string hours = MinutesText(shown[i].minutes);
+      std::string hours = MinutesText(segment.minutes);
       std::string description;
       for (const ChartJob& job : jobs) {
         if (job.job == segment.job) description = job.description;
       }
       svg += "<rect class=\"bar\" data-week=\"" + WeekText(week) + "\" data-job=\"" +
              HtmlEscaped(segment.job) + "\" data-seconds=\"" + std::to_string(segment.seconds) +
-             "\" x=\"" + Number(x) + "\" y=\"" + Number(base) + "\" width=\"" + Number(barWidth) +
-             "\" height=\"" + Number(h) + "\" fill=\"" + colourOf(segment.job) + "\"><title>" +
-             WeekLabel(week) + ", " + JobLabel(segment.job, description) + ": " + hours +
-             "</title></rect>\n";
+             "\" data-minutes=\"" + std::to_string(segment.minutes) + "\" x=\"" + Number(x) +
+             "\" y=\"" + Number(base) + "\" width=\"" + Number(barWidth) + "\" height=\"" +
+             Number(h) + "\" fill=\"" + colourOf(segment.job) + "\"><title>" + WeekLabel(week) +
+             ", " + JobLabel(segment.job, description) + ": " + hours + "</title></rect>\n";
       if (h >= kLabelHeight && barWidth >= kLabelWidth) {
         svg += Text(x + barWidth / 2, base + h / 2 + 5,
                     " class=\"" + TextClass(colourOf(segment.job)) +
@@ -208,9 +209,11 @@ std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTo
       }
     }
     if (total > 0 && barWidth >= kLabelWidth) {
-      svg += Text(x + barWidth / 2, base - 5, " class=\"week-total\" text-anchor=\"middle\"",
-                  MinutesText(weekShown.minutes)) +
-             "\n";
+      svg +=
+          Text(x + barWidth / 2, base - 5,
+               " class=\"week-total\" text-anchor=\"middle\" data-week=\"" + WeekText(week) + "\"",
+               MinutesText(total)) +
+          "\n";
     }
     if (labelled) svg += WeekAxisLabel(week, x + barWidth / 2, kTop + kWeekPlotHeight + 19);
   }
@@ -222,26 +225,30 @@ std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTo
   return svg + "</ul>\n";
 }
 
-std::string UserChart(const Report& byUser) {
+std::string UserChart(const Report& byUser, const Report& table) {
   constexpr double kNameWidth = 170, kRow = 26;
-  int64_t maxSeconds = 0;
-  for (const ReportRow& r : byUser.rows) maxSeconds = std::max(maxSeconds, r.seconds);
+  std::vector<int64_t> minutes = UserMinutes(byUser, table);
+  int64_t maxMinutes = 0;
+  for (int64_t m : minutes) maxMinutes = std::max(maxMinutes, m);
   double plot = kLeft + kPlotWidth - kNameWidth - 60;
-  double perSecond = plot / static_cast<double>(ScaleFor(maxSeconds).top);
+  double perSecond = plot / static_cast<double>(ScaleFor(maxMinutes * 60).top);
   double height = kRow * static_cast<double>(byUser.rows.size()) + 8;
-  std::vector<TableLine> lines = TableLines(byUser);
   std::string svg = "<svg id=\"users\" viewBox=\"0 0 " + Number(kLeft + kPlotWidth + 10) + " " +
                     Number(height) + "\" role=\"img\" aria-label=\"Hours per user\">\n";
   double y = 4;
-  for (const TableLine& line : lines) {
-    if (line.kind != LineKind::Row) continue;
-    const ReportRow& r = *line.row;
-    double w = static_cast<double>(r.seconds) * perSecond;
+  for (size_t i = 0; i < byUser.rows.size(); ++i) {
+    const ReportRow& r = byUser.rows[i];
+    double w = static_cast<double>(minutes[i] * 60) * perSecond;
     svg += Text(kNameWidth - 6, y + 16, " text-anchor=\"end\"", HtmlEscaped(r.keys[0]));
-    svg += "<rect class=\"bar\" data-user=\"" + HtmlEscaped(r.keys[0]) + "\" data-seconds=\"" +
-           std::to_string(r.seconds) + "\" x=\"" + Number(kNameWidth) + "\" y=\"" + Number(y + 3) +
-           "\" width=\"" + Number(w) + "\" height=\"18\" fill=\"#1f77b4\"/>";
-    svg += Text(kNameWidth + w + 6, y + 16, "", MinutesText(line.shown.minutes)) + "\n";
+    // A user of 0:00 gets the figure without a bar.
+    if (minutes[i] > 0) {
+      svg += "<rect class=\"bar\" data-user=\"" + HtmlEscaped(r.keys[0]) + "\" data-seconds=\"" +
+             std::to_string(r.seconds) + "\" data-minutes=\"" + std::to_string(minutes[i]) +
+             "\" x=\"" + Number(kNameWidth) + "\" y=\"" + Number(y + 3) + "\" width=\"" +
+             Number(w) + "\" height=\"18\" fill=\"#1f77b4\"/>";
+    }
+    svg +=
+        Text(kNameWidth + w + 6, y + 16, " class=\"user-total\"", MinutesText(minutes[i])) + "\n";
     y += kRow;
   }
   return svg + "</svg>\n";

@@ -22,7 +22,9 @@ HoursScale ScaleFor(int64_t maxSeconds);
 // Every week from the first booked one to the last of a tally, by its Monday, each with no
 // hours yet.
 std::map<int32_t, int64_t> WeeksSpanned(const ReportTally& tally);
-// The weekly chart and its legend, from a report by week and job, over weekTotals' weeks.
-std::string WeekChart(const Report& byWeekJob, std::map<int32_t, int64_t> weekTotals);
-// The chart of a report by user.
-std::string UserChart(const Report& byUser);
+// The weekly chart and its legend, from a report by week and job, over weekTotals' weeks; its
+// figures and bars are the page's table's (report_figures.h).
+std::string WeekChart(const Report& byWeekJob, const Report& table,
+                      std::map<int32_t, int64_t> weekTotals);
+// The chart of a report by user, with the table's figures.
+std::string UserChart(const Report& byUser, const Report& table);

@@ -82,9 +82,9 @@ std::string FormatHtml(const Report& table, const HtmlCharts& charts, std::strin
     html += "<p>No bookings in this period.</p>\n";
   } else {
     html += "<figure>\n<h2>Hours per week, by job</h2>\n" +
-            WeekChart(TalliedReport(charts.weeks), WeeksSpanned(charts.weeks)) +
+            WeekChart(TalliedReport(charts.weeks), table, WeeksSpanned(charts.weeks)) +
             "</figure>\n<figure>\n<h2>Hours per user</h2>\n" +
-            UserChart(TalliedReport(charts.users)) + "</figure>\n";
+            UserChart(TalliedReport(charts.users), table) + "</figure>\n";
   }
   html += "<h2>Hours</h2>\n" + TableHtml(table);
   return html + "</body>\n</html>\n";

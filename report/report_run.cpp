@@ -165,7 +165,6 @@ int RunReport(const std::vector<std::string>& args) {
       },
       [](const RunError& failure) {
         ComplainAndEnd("tarvelin-report", failure);
-        if (failure.code == kErrUsage) std::cerr << kReportUsage;
         // The report ends every failure with status 2; 1 means that --check found differences.
         return 2;
       });

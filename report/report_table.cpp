@@ -273,11 +273,13 @@ Report TalliedReport(const ReportTally& tally) {
   std::sort(groups.begin(), groups.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [group, seconds] : groups) {
-    ReportRow row{{}, seconds, {}};
+    ReportRow row;
+    row.seconds = seconds;
     for (size_t k = 0; k < keys.size(); ++k) {
       row.keys.push_back(KeyText(keys[k], group[k], k == 1 && keys[0] == ReportKey::Job));
       if (keys[k] == ReportKey::Week) row.weekStart = group[k].number;
-      if (HasJob(keys[k]) && row.description.empty()) {
+      if (HasJob(keys[k]) && row.job.empty()) {
+        row.job = std::string(group[k].text.text);
         auto found = tally.groups->descriptions.find(group[k].text.text);
         if (found != tally.groups->descriptions.end()) row.description = found->second;
       }

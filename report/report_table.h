@@ -23,6 +23,7 @@ struct ReportRow {
   int64_t seconds;
   std::string description;  // of the row's job, from its newest journal line; empty: no job key
   int32_t weekStart = 0;    // the Monday of a row with a week key
+  std::string job;          // of a row with a job or sub key
 };
 
 struct Report {

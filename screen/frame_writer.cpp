@@ -339,13 +339,16 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
     ScrollMovedRows(w, terminalRows);
   }
   WriteRuns(w, ChangedRuns(w));
-  if (visibility == 1) {
-    int row = TerminalRowOf(cursor.row, w.rows);
-    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, row, cursor.col - 1);
+  // A terminal that cannot hide the cursor has it parked at the bottom right, out of the text.
+  bool parked = visibility == 0 && terminal.HideCursor().empty();
+  if (visibility == 1 || parked) {
+    int row = parked ? w.rows - 1 : TerminalRowOf(cursor.row, w.rows);
+    int col = parked ? kScreenColumns - 1 : cursor.col - 1;
+    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, row, col);
     shown.cursorKnown = true;
     shown.row = row;
-    shown.col = cursor.col - 1;
-    if (shown.visibility != 1) out += terminal.ShowCursor();
+    shown.col = col;
+    if (visibility == 1 && shown.visibility != 1) out += terminal.ShowCursor();
   }
   shown.visibility = visibility;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "site/site_check.h"
 #include "site/site_layout.h"
 #include "site/site_message.h"
 #include "site/site_permissions.h"
@@ -54,4 +55,5 @@ void InitSite(const SiteInitOptions& options, const std::string& programDir) {
     RemoveMade(made);
     throw;
   }
+  CheckLaidOutSite(fs::canonical(root));
 }

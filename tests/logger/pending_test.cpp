@@ -154,24 +154,28 @@ TEST(PendingBookings, EachInstantAKilledRunCanLeave) {
 }
 
 // A kept end on a day that the calendar does not have is never booked and never dropped: the
-// file waits where it is, listed with the reason.
+// file waits in the store (a killed run's claim joins it first), listed with the reason.
 TEST(PendingBookings, AnEndOnNoDateStaysListedWithTheReason) {
-  for (const char* date : {"2026-02-31", "2025-02-29", "2026-13-01", "2026-3-4 x"}) {
-    SCOPED_TRACE(date);
-    KorvashSite site;
-    std::string bytes = SessionBytes("09:15:00") + "Ending=stop " + date + " 11:40:30\r\n";
-    WriteHostFile(site.Host("c/temp/P0000001.PND"), bytes);
-    RunResult listed = site.Run({"/pending"}, "2026-03-05 08:00:00");
-    EXPECT_EQ(listed.status, 0);
-    EXPECT_NE(listed.output.find(std::string("unreadable   P0000001.PND: its end date ") + date +
-                                 " is no date"),
-              std::string::npos)
-        << listed.output;
-    site.Session("13:00:00", "3  ");
-    EXPECT_EQ(site.Run({"/stop"}, "2026-03-05 14:00:00").status, 0);
-    EXPECT_EQ(LoggedSeconds(site), 0);
-    EXPECT_EQ(StoreFiles(site), std::vector<std::string>{"P0000001.PND"});
-    EXPECT_EQ(ReadHostFile(site.Host("c/temp/P0000001.PND")), bytes);
+  for (const char* file : {"P0000001.PND", "TARVELIN.CLM"}) {
+    for (const char* date : {"2026-02-31", "2025-02-29", "2026-13-01", "2026-3-4 x"}) {
+      SCOPED_TRACE(std::string(file) + " " + date);
+      KorvashSite site;
+      std::string bytes = SessionBytes("09:15:00") + "Ending=stop " + date + " 11:40:30\r\n";
+      WriteHostFile(site.Host(std::string("c/temp/") + file), bytes);
+      RunResult listed = site.Run({"/pending"}, "2026-03-05 08:00:00");
+      EXPECT_EQ(listed.status, 0);
+      std::vector<std::string> kept = StoreFiles(site);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_NE(
+          listed.output.find("unreadable   " + kept[0] + ": its end date " + date + " is no date"),
+          std::string::npos)
+          << listed.output;
+      site.Session("13:00:00", "3  ");
+      EXPECT_EQ(site.Run({"/stop"}, "2026-03-05 14:00:00").status, 0);
+      EXPECT_EQ(LoggedSeconds(site), 0);
+      EXPECT_EQ(StoreFiles(site), kept);
+      EXPECT_EQ(ReadHostFile(site.Host("c/temp/" + kept[0])), bytes);
+    }
   }
 }
 
