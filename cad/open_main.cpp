@@ -24,6 +24,8 @@
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/drive_links.h"
+#include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -85,24 +87,24 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-// The CAD program's output goes into the log, written anew for each session; the log's own
-// failure leaves it on the terminal rather than losing the session.
+// The CAD program's output goes into the log, one of the user's own files, appended to for each
+// session. A log that fails the own-file checks is said so in one line, and the output goes
+// nowhere: never into a file that another account may read or change.
 void SendOutputToLog(const std::string& note, const std::vector<std::string>& arguments) {
-  std::string log;
+  int fd = -1;
   try {
     std::string directory = UserStateDirectory();
     MakePrivateDirectories(directory);
-    log = directory + "/" + kLogName;
+    fd = dos::OpenOwnLog(directory, kLogName);
   } catch (const RunError& failure) {
     Say(STDERR_FILENO, "no log of the CAD program: " + failure.detail);
+    fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
     return;
   }
-  int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Say(STDERR_FILENO, "no log of the CAD program: " + log + ": " + strerror(errno));
-    return;
-  }
-  fchmod(fd, 0600);
   Say(fd, note);
   Say(fd, "running " + Joined(arguments));
   dup2(fd, STDOUT_FILENO);
@@ -124,6 +126,15 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
   _exit(error == ENOENT ? kNotFound : kCannotStart);
 }
 
+// Checked once more just before the CAD program starts, and handed on resolved: the way to the
+// file must stay inside its drive, links and all.
+std::string InsideItsDrive(const std::string& hostPath) {
+  if (hostPath.empty()) return hostPath;
+  std::optional<std::string> resolved = dos::ResolvedInsideDrive(hostPath);
+  if (!resolved) throw RunError(kErrRefused, hostPath + " leads out of its drive");
+  return *resolved;
+}
+
 int OpenInCad(const std::vector<std::string>& arguments) {
   std::string commandFile = CommandFile();
   CadCommand command = ReadCommand(commandFile);
@@ -132,6 +143,8 @@ int OpenInCad(const std::vector<std::string>& arguments) {
     return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
                   " cannot be handed to the CAD program");
   }
+  files.drawing = InsideItsDrive(files.drawing);
+  files.script = InsideItsDrive(files.script);
   std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
   int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   SendOutputToLog(files.note, program);

@@ -91,7 +91,8 @@ std::string WorkstationName() {
 }
 
 std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected) {
-  std::optional<std::string> host = ReadChosenFile(tempDir);
+  std::optional<std::string> host;
+  if (std::optional<ChosenFile> chosen = ReadChosenFile(tempDir)) host = chosen->hostPath;
   if (!host) {
     std::string drawing = OneLine(fileSelected);
     if (drawing.empty()) return "";

@@ -1,5 +1,8 @@
 #include "launcher/drawing_screen.h"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 
 #include "files/launch_files.h"
@@ -17,6 +20,8 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/drive_links.h"
+#include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
 
@@ -117,6 +122,44 @@ bool AtDriveRoot() {
   return CurrentDirectory(std::string(1, CurrentDrive())) == "\\";
 }
 
+// The extension that makes a listed file a drawing or a script: the DOS name's, when the host
+// name's own last extension is the same ("FLAT.DXF~" shows as FLAT~1G4.DXF and is neither).
+std::string ChosenExtension(const std::string& dosName, const std::string& hostName) {
+  std::string extension = DrawingExtensionOf(dosName, DrawingExtensions());
+  if (extension.empty() && SSRCH(".scr", dosName)) extension = ".scr";
+  std::string host = LowerCased(hostName);
+  size_t dot = host.rfind('.');
+  if (extension.empty() || dot == std::string::npos || host.substr(dot) != extension) return "";
+  return extension;
+}
+
+// The listed entry's host file, links resolved, when the name still stands for the file that
+// was listed, inside its drive.
+std::optional<ChosenFile> StillListed(const FileList& list, int16_t index) {
+  std::string dir = dos::ToHostPath(std::string(1, CurrentDrive()) + ":");
+  std::string host = dir + (dir.back() == '/' ? "" : "/") + list.hostNames[index];
+  std::optional<std::string> resolved = dos::ResolvedInsideDrive(host);
+  struct stat status;
+  if (!resolved || stat(resolved->c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !(dos::IdentityOf(status) == list.identities[index])) {
+    return std::nullopt;
+  }
+  return ChosenFile{*resolved, list.identities[index]};
+}
+
+// The directory listed again, as after a new drawing, with the bar on the entry of the same
+// DOS name if one is left.
+void ListAgainAt(DrawingScreen& screen, const std::string& dosName) {
+  ClearListRows(screen);
+  Load(screen);
+  for (int16_t i = 1; i <= screen.list.count; ++i) {
+    if (STRIP2(screen.list.entries[i].substr(0, 12)) != dosName) continue;
+    screen.view = PageAt(screen.list.count, i);
+    ShowList(screen);
+    return;
+  }
+}
+
 void Choose(DrawingScreen& screen) {
   const std::string& entry = screen.list.entries[screen.view.selected];
   std::string name = STRIP2(entry.substr(0, 12));
@@ -128,15 +171,21 @@ void Choose(DrawingScreen& screen) {
     Reload(screen);
     return;
   }
-  LowerCaseInPlace(name);
-  std::string extension = DrawingExtensionOf(name, DrawingExtensions());
-  if (extension.empty() && SSRCH(".scr", name)) extension = ".scr";
+  std::string lower = LowerCased(name);
+  std::string extension = ChosenExtension(lower, screen.list.hostNames[screen.view.selected]);
   if (extension.empty()) return;
-  Field base = EXTRACT(name, ".", 1);
+  // What the user chose is what opens: another file put under the name meanwhile is not.
+  std::optional<ChosenFile> listed = StillListed(screen.list, screen.view.selected);
+  if (!listed) {
+    ListAgainAt(screen, name);
+    return;
+  }
+  Field base = EXTRACT(lower, ".", 1);
   LaunchChoice choice;
-  choice.name = name.substr(base.start - 1, base.length);
+  choice.name = lower.substr(base.start - 1, base.length);
   choice.mode = LaunchMode::ExistingFile;
   choice.extension = extension;
+  choice.listed = *listed;
   BlankRow(kKeyRow);
   BlankRow(kMessageRow);
   Announce("Logging in...");

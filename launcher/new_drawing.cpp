@@ -8,6 +8,8 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "shared/failure_message.h"
+#include "util/dos/dos_aliases.h"
+#include "util/dos/drive_links.h"
 #include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
@@ -41,8 +43,15 @@ int16_t CheckNewDrawing(const std::string& text, LaunchChoice& choice) {
   if (code != 0) return code;
   FileSpecParts parts = PARSEFSP(full);
   if (parts.name == "*.*") return -1;
-  // A new file under an existing file's alias would take that name from it.
-  if (dos::NamesAnAlias(full)) return -1;
+  // An alias names an existing file, or one that a colleague's new file may take at any time:
+  // it is never made anew.
+  if (dos::IsAliasShaped(parts.name)) return -1;
+  // Made only where no link stands that leads out of the drive or nowhere, in a directory that
+  // lies on the drive.
+  std::string host = dos::ToHostPath(full);
+  if (!dos::ResolvedInsideDrive(host)) {
+    return dos::ResolvedInsideDrive(dos::HostParentOf(host)) ? -1 : 2;
+  }
   choice.name = WithoutExtension(parts.name);
   bool here = parts.drive + ":" + parts.directory == STRIP2(CurrentDirectoryText());
   choice.newName = here ? choice.name : WithoutExtension(full);
@@ -53,7 +62,9 @@ int16_t CheckPrototype(const std::string& text, LaunchChoice& choice, std::strin
   if (text.empty()) return 0;
   std::string full;
   int16_t code = CheckedSpec(text, full);
-  if (code == 0 && !FileExists(full)) code = 3;
+  if (code == 0 && (!FileExists(full) || !dos::ResolvedInsideDrive(dos::ToHostPath(full)))) {
+    code = 3;
+  }
   failed = code == 3 ? full : text;
   if (code != 0) return code;
   // A prototype of another extension than new drawings get keeps it, so that the CAD side

@@ -46,6 +46,8 @@ void InitSite(const SiteInitOptions& options, const std::string& programDir) {
       !(options.force && fs::exists(root / "drives"))) {
     Refuse("with security on the site needs an administrator: --admin NAME");
   }
+  // Before anything is made: root's site of a group needs the administrator's account.
+  if (options.securityOn && !options.group.empty()) AdministratorAccount(options.owner);
   fs::path cad = FindPrograms(options, programDir);
   if (options.group.empty() && geteuid() == 0) Complain(kRootWithoutGroup);
   MadePaths made;

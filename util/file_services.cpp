@@ -109,6 +109,8 @@ int FindNext(SearchRecord& record) {
     record.date = entry.date;
     record.size = entry.size;
     record.name = record.dosNames[at];
+    record.hostName = record.hostNames[at];
+    record.identity = entry.identity;
     return 0;
   }
   return kDosNoMoreFiles;
@@ -146,6 +148,14 @@ std::string SearchTime(const SearchRecord& record) {
 
 std::string SearchName(const SearchRecord& record) {
   return record.name;
+}
+
+std::string SearchHostName(const SearchRecord& record) {
+  return record.hostName;
+}
+
+dos::FileIdentity SearchIdentity(const SearchRecord& record) {
+  return record.identity;
 }
 
 int32_t SearchSize(const SearchRecord& record) {

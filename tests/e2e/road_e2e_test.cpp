@@ -109,7 +109,9 @@ TEST_F(RoadE2eTest, ALongNamedDrawingUnderItsAlias) {
   ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\LONG~2RS.DWG"))
       << Dump(*session);
   EXPECT_TRUE(session->WaitForText("2 long~2rs"));
-  EXPECT_EQ(ReadHostFile(site.TempHost("loadacad.pth")),
+  // The host file, then which file it was when listed.
+  std::string chosen = ReadHostFile(site.TempHost("loadacad.pth"));
+  EXPECT_EQ(chosen.substr(0, chosen.find('\n') + 1),
             site.Host("c/jobs/123/Long drawing name.dwg") + "\n");
   FinishSession(*session);
   std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));

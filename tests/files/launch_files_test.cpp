@@ -33,13 +33,18 @@ Settings SiteSettings(std::string tempDir = "c:\\tmp\\", std::string launchPrefi
 }
 
 LaunchChoice Existing(std::string name, std::string extension) {
-  return {std::move(name), LaunchMode::ExistingFile, std::move(extension), "", "", false};
+  return {std::move(name), LaunchMode::ExistingFile, std::move(extension), "", "", false, {}};
 }
 
 LaunchChoice New(std::string name, std::string newName, bool hasPrototype,
                  std::string prototype = "", std::string extension = ".dwg") {
-  return {std::move(name),      LaunchMode::NewDrawing, std::move(extension),
-          std::move(prototype), std::move(newName),     hasPrototype};
+  return {std::move(name),
+          LaunchMode::NewDrawing,
+          std::move(extension),
+          std::move(prototype),
+          std::move(newName),
+          hasPrototype,
+          {}};
 }
 
 // drawing=dxf,dwg: DXF drawings are the site's own, DWG ones are still opened.
@@ -236,11 +241,12 @@ TEST_F(WriteLaunchFilesTest, TheChosenFileReadsBackAsWritten) {
       Host("c/jobs/" + std::string(900, 'x') + "/" + std::string(200, 'y') + ".dwg"),
   };
   for (const std::string& path : paths) {
-    WriteChosenFile(settings.tempDir, path);
-    EXPECT_EQ(ReadChosenFile(settings.tempDir), path);
+    WriteChosenFile(settings.tempDir, {path, std::nullopt});
+    std::optional<ChosenFile> read = ReadChosenFile(settings.tempDir);
+    EXPECT_EQ(read ? read->hostPath : "(none)", path);
   }
   for (const std::string& path : {std::string("jobs/house.dwg"), std::string()}) {
-    WriteChosenFile(settings.tempDir, path);
+    WriteChosenFile(settings.tempDir, {path, std::nullopt});
     EXPECT_EQ(ReadChosenFile(settings.tempDir), std::nullopt) << path;
   }
   RemoveChosenFile(settings.tempDir);

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "util/dos/failure_cause.h"
-#include "util/dos/mount_check.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 
@@ -47,6 +46,12 @@ int NetworkAware(int hostError, bool onNetwork) {
   return hostError == EIO && onNetwork ? ENOTCONN : hostError;
 }
 
+// The table is read only for an I/O error, which is rare.
+int NetworkAware(int hostError, const std::string& hostPath, MountTable mounts) {
+  if (hostError != EIO) return hostError;
+  return NetworkAware(hostError, OnNetworkMount(mounts ? *mounts : ThisMountTable(), hostPath));
+}
+
 }  // namespace
 
 bool ParentIsDirectory(const std::string& hostPath) {
@@ -55,8 +60,8 @@ bool ParentIsDirectory(const std::string& hostPath) {
          stat(HostParentOf(hostPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int RunErrorCodeOf(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int RunErrorCodeOf(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
@@ -106,13 +111,16 @@ void ThrowHostError(int hostError, const std::string& hostPath) {
   throw HostFailure(hostError, hostPath);
 }
 
-void ThrowHandleError(int hostError, int fd, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
+void ThrowHandleError(int hostError, int fd, const std::string& hostPath, MountTable mounts) {
+  if (hostError == EIO) {
+    bool onNetwork = MountIdOnNetwork(mounts ? *mounts : ThisMountTable(), MountIdOf(fd));
+    hostError = NetworkAware(hostError, onNetwork);
+  }
   throw HostFailure(hostError, hostPath);
 }
 
-int CriticalErrorGuard(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int CriticalErrorGuard(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   int device = DeviceError(hostError);
   if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {

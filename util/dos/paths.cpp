@@ -246,14 +246,6 @@ std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
   return std::nullopt;
 }
 
-bool NamesAnAlias(std::string_view dosPath) {
-  std::optional<HostEntry> entry = FindHostEntry(dosPath);
-  if (!entry) return false;
-  std::string full = FullDosPath(dosPath);
-  std::string_view name = std::string_view(full).substr(full.rfind('\\') + 1);
-  return !EqualsIgnoringCase(HostNameOf(entry->path), name);
-}
-
 std::optional<std::string> FromHostPath(std::string_view hostPath) {
   return ShownDosPath(hostPath, false);
 }
