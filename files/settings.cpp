@@ -7,6 +7,7 @@
 #include "files/settings_drawing.h"
 #include "files/settings_sort.h"
 #include "files/settings_value.h"
+#include "shared/failure_message.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/failure_cause.h"
@@ -127,7 +128,7 @@ void Read(SettingsCheck* check, std::string_view key, Step step) {
     step();
   } catch (const RunError& failure) {
     if (failure.code != kErrSettings) throw;
-    check->problems.push_back({key, failure.detail});
+    check->problems.push_back({key, failure.detail, FailureCause(failure)});
   }
 }
 

@@ -67,6 +67,7 @@ inline constexpr std::string_view kConfigKeys[] = {
 struct SettingsProblem {
   std::string_view key;
   std::string message;  // as the program shows it
+  std::string cause;    // the line that the program shows after it; empty when not known
 };
 struct SettingsCheck {
   std::vector<SettingsProblem> problems;

@@ -7,8 +7,10 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/failure_message.h"
 #include "util/dos/dos_aliases.h"
 #include "util/dos/drive_links.h"
+#include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/file_spec.h"
@@ -56,13 +58,14 @@ int16_t CheckNewDrawing(const std::string& text, LaunchChoice& choice) {
   return 0;
 }
 
-int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
+int16_t CheckPrototype(const std::string& text, LaunchChoice& choice, std::string& failed) {
   if (text.empty()) return 0;
   std::string full;
   int16_t code = CheckedSpec(text, full);
   if (code == 0 && (!FileExists(full) || !dos::ResolvedInsideDrive(dos::ToHostPath(full)))) {
     code = 3;
   }
+  failed = code == 3 ? full : text;
   if (code != 0) return code;
   // A prototype of another extension than new drawings get keeps it, so that the CAD side
   // finds the file that was checked.
@@ -76,17 +79,36 @@ int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
   return 0;
 }
 
-int16_t CheckEntry(const std::string& entry, LaunchChoice& choice) {
+// The error code, 0 when valid; failed is the specification that the code is about.
+int16_t CheckEntry(const std::string& entry, LaunchChoice& choice, std::string& failed) {
   choice = LaunchChoice{};
+  failed = entry;
   if (!SSRCH("=", entry)) return CheckNewDrawing(entry, choice);
   Field drawing = EXTRACT(entry, "=", 1);
   choice.hasPrototype = true;
-  int16_t code = CheckNewDrawing(entry.substr(drawing.start - 1, drawing.length), choice);
+  failed = entry.substr(drawing.start - 1, drawing.length);
+  int16_t code = CheckNewDrawing(failed, choice);
   if (code != 0) return code;
-  return CheckPrototype(entry.substr(entry.find('=') + 1), choice);
+  return CheckPrototype(entry.substr(entry.find('=') + 1), choice, failed);
 }
 
-void ShowEntryError(int16_t code) {
+// Why a specification's drive (code 1), directory (2) or prototype (3) cannot be found: the
+// line on row 23, columns 12-69, below the window.
+constexpr CauseLine kCauseLine{23, 12, 69};
+
+std::string EntryCause(int16_t code, const std::string& spec) {
+  std::string missing;
+  if (code == 1) missing = spec.substr(0, 1) + ":\\";
+  if (code == 2) missing = spec.substr(0, spec.rfind('\\') == 0 ? 1 : spec.rfind('\\'));
+  if (code == 3) missing = spec;
+  if (missing.empty()) return {};
+  RunError failure(kErrPathNotFound);
+  dos::ExplainMissing(failure, missing);
+  return FailureCause(failure);
+}
+
+void ShowEntryError(int16_t code, const std::string& spec) {
+  ShowCauseLine(kCauseLine, EntryCause(code, spec));
   SetConsoleColor(kBlinkingRed, kBlack);
   LocateCursor(kMessageRow, 35);
   ClearSpan(20, 69);
@@ -122,15 +144,20 @@ bool EnterNewDrawing(LaunchChoice& choice) {
   ShowNewDrawingPrompt();
   for (;;) {
     std::string entry;
-    if (!InputField(kKeyRow, 35, 31, entry)) return false;
+    if (!InputField(kKeyRow, 35, 31, entry)) {
+      ShowCauseLine(kCauseLine, "");
+      return false;
+    }
     if (entry.empty()) {
       choice = LaunchChoice{};
       break;
     }
-    int16_t code = CheckEntry(entry, choice);
+    std::string failed;
+    int16_t code = CheckEntry(entry, choice, failed);
     if (code == 0) break;
-    ShowEntryError(code);
+    ShowEntryError(code, failed);
   }
+  ShowCauseLine(kCauseLine, "");
   // A file specification that names no drawing (".dwg") starts the CAD program with none.
   if (!choice.name.empty()) {
     choice.mode = LaunchMode::NewDrawing;

@@ -58,7 +58,23 @@ bool IsPlainDateTime(const char* text) {
 // A stop or start time "yyyy-mm-ddThh:mm:ss" with a real date and time of day, and the day of
 // its date.
 bool DateTimeDay(std::string_view text, int32_t& day) {
-  return IsIsoDateTime(text) && ParseDay(text.substr(0, 10), day);
+  if (text.size() != 19 || text[10] != 'T' || !IsClockTime(text.substr(11))) return false;
+  std::optional<CivilDate> date = ParseDateText(text.substr(0, 10));
+  if (date) day = DayNumber(*date);
+  return date.has_value();
+}
+
+// The same of one whose shape IsPlainDateTime has seen: its digits need no second look.
+bool PlainDateTimeDay(const char* text, int32_t* day) {
+  auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  CivilDate date{two(0) * 100 + two(2), two(5), two(8)};
+  if (date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(date.year, date.month) ||
+      !IsClockTime(std::string_view(text + 11, 8))) {
+    return false;
+  }
+  if (day != nullptr) *day = DayNumber(date);
+  return true;
 }
 
 // Where one line's tabs and its end lie, found sixteen bytes at a time in one pass: the fields
@@ -80,12 +96,10 @@ void MarkTab(size_t at, LineScan& scan) {
 // A line that starts with the stop and the start as plain digits, as nearly all do, needs no
 // look at their 40 bytes: they hold no tab or line feed.
 size_t SkipTimes(std::string_view text, size_t from, LineScan& scan) {
-  int32_t stopDay;
-  scan.datesRead = text.size() - from > 40 && text[from + 19] == '\t' && text[from + 39] == '\t' &&
-                   IsPlainDateTime(text.data() + from) &&
-                   IsPlainDateTime(text.data() + from + 20) &&
-                   DateTimeDay(text.substr(from, 19), stopDay) &&
-                   DateTimeDay(text.substr(from + 20, 19), scan.startDay);
+  const char* line = text.data() + from;
+  scan.datesRead = text.size() - from > 40 && line[19] == '\t' && line[39] == '\t' &&
+                   IsPlainDateTime(line) && IsPlainDateTime(line + 20) &&
+                   PlainDateTimeDay(line, nullptr) && PlainDateTimeDay(line + 20, &scan.startDay);
   if (!scan.datesRead) return from;
   MarkTab(from + 19, scan);
   MarkTab(from + 39, scan);
@@ -131,7 +145,7 @@ bool ParseSession(std::string_view text, size_t from, size_t end, const LineScan
   if (count != kJournalFields && count != kOldJournalFields) return false;
   auto field = [&](int k) {
     size_t begin = k == 0 ? from : scan.tabAt[k - 1] + 1;
-    return text.substr(begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
+    return std::string_view(text.data() + begin, (k == count - 1 ? end : scan.tabAt[k]) - begin);
   };
   int32_t stopDay;
   session.startDay = scan.startDay;

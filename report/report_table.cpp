@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -38,6 +39,22 @@ struct KeyPart {
   auto operator<=>(const KeyPart&) const = default;
 };
 using GroupKey = std::array<KeyPart, 2>;
+
+// Groups are tallied by hash, a line each, and put in key order once at the end.
+struct GroupHash {
+  size_t operator()(const GroupKey& key) const {
+    size_t hash = 0;
+    auto mix = [&](size_t value) { hash = (hash ^ value) * 0x100000001b3ULL; };
+    for (const KeyPart& part : key) {
+      mix(static_cast<size_t>(part.number));
+      for (const NumberText& text : {part.text, part.sub}) {
+        mix(static_cast<size_t>(text.value));
+        mix(std::hash<std::string_view>{}(text.text));
+      }
+    }
+    return hash;
+  }
+};
 
 KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
   switch (key) {
@@ -188,7 +205,7 @@ bool Selected(const JournalSession& session, const ReportFilter& filter) {
 }
 
 struct ReportTally::Groups {
-  std::map<GroupKey, int64_t> seconds;
+  std::unordered_map<GroupKey, int64_t, GroupHash> seconds;
   int64_t totalSeconds = 0;
   std::set<std::string, std::less<>> texts;  // what the groups' keys point into
   // A job's description is the one on its newest line, whatever the period.
@@ -251,7 +268,11 @@ Report TalliedReport(const ReportTally& tally) {
   Report report;
   report.keys = keys;
   report.totalSeconds = tally.groups->totalSeconds;
-  for (const auto& [group, seconds] : tally.groups->seconds) {
+  std::vector<std::pair<GroupKey, int64_t>> groups(tally.groups->seconds.begin(),
+                                                   tally.groups->seconds.end());
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [group, seconds] : groups) {
     ReportRow row;
     row.seconds = seconds;
     for (size_t k = 0; k < keys.size(); ++k) {

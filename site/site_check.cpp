@@ -93,9 +93,10 @@ CheckResult CheckConfig(const std::string& programPath) {
     if (std::find(said.begin(), said.end(), problem.message) != said.end()) continue;
     said.push_back(problem.message);
     std::optional<ConfigLine> line = FindConfigLine(config, problem.key);
-    warn(line ? line->number : 0, problem.message);
+    warn(line ? line->number : 0,
+         problem.message + (problem.cause.empty() ? "" : ": " + problem.cause));
   }
-  for (const SiteFileWarning& warning : SiteFileWarnings(launcher, config)) {
+  for (const SiteFileWarning& warning : SiteFileWarnings(launcher)) {
     std::optional<ConfigLine> line = FindConfigLine(config, warning.key);
     warn(line ? line->number : 0, warning.text);
   }

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "files/job_file.h"
-#include "files/settings_value.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/mount_check.h"
@@ -129,16 +128,13 @@ std::vector<NamedDirectory> SharedDirectories(const Settings& settings) {
   return shared;
 }
 
-void CheckDrives(const Settings& settings, std::string_view config,
-                 std::vector<SiteFileWarning>& warnings) {
+void CheckDrives(const Settings& settings, std::vector<SiteFileWarning>& warnings) {
   const char* drives = std::getenv("TARVELIN_DRIVES");
-  std::vector<NamedDirectory> named;
-  for (std::string_view key : {"temp", "acadexe", "userid", "log", "job"}) {
-    std::optional<std::string> value = FindConfigValue(config, key);
-    if (value && (key != "userid" || settings.securityOn)) {
-      named.push_back({key, std::string(key) + "=" + *value, *value});
-    }
-  }
+  std::vector<NamedDirectory> named = {{"temp", "temp=" + settings.tempDir, settings.tempDir},
+                                       {"acadexe", "acadexe=" + settings.acadDir, settings.acadDir},
+                                       {"userid", "userid=" + settings.userDir, settings.userDir},
+                                       {"log", "log=" + settings.logDir, settings.logDir},
+                                       {"job", "job=" + settings.jobDir, settings.jobDir}};
   for (NamedDirectory& job : JobDirectories(settings)) named.push_back(std::move(job));
   for (const NamedDirectory& directory : named) {
     char drive = DriveOf(directory.dosPath);
@@ -195,9 +191,9 @@ void CheckUserFile(const Settings& settings, std::vector<SiteFileWarning>& warni
 
 }  // namespace
 
-std::vector<SiteFileWarning> SiteFileWarnings(const Settings& settings, std::string_view config) {
+std::vector<SiteFileWarning> SiteFileWarnings(const Settings& settings) {
   std::vector<SiteFileWarning> warnings;
-  CheckDrives(settings, config, warnings);
+  CheckDrives(settings, warnings);
   CheckShared(settings, warnings);
   CheckUserFile(settings, warnings);
   return warnings;

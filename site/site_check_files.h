@@ -13,9 +13,9 @@ struct SiteFileWarning {
   std::string text;
 };
 
-// settings as the check's reading of the configuration text config gave them (a setting with a
-// problem left empty); drives are told from config's own values.
-std::vector<SiteFileWarning> SiteFileWarnings(const Settings& settings, std::string_view config);
+// settings as the check's reading gave them: a setting with a problem is left empty, and the
+// reading's own warning names its cause.
+std::vector<SiteFileWarning> SiteFileWarnings(const Settings& settings);
 // Who must write the shared directories: the job directory's group when it may write the job
 // directory, else its owner alone ("the group cad", "the account chief alone").
 std::string SiteWriters(const Settings& settings);

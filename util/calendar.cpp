@@ -95,12 +95,19 @@ CivilDate AddDays(CivilDate date, int32_t days) {
   return DateOfDay(DayNumber(date) + days);
 }
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return kMonthDays[month - 1] + (month == 2 && leap);
+}
+
 std::optional<CivilDate> ParseDateText(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   CivilDate date{DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2)};
-  if (date.year < 0 || date.month < 1 || date.day < 1) return std::nullopt;
-  year_month_day ymd{std::chrono::year{date.year} / date.month / date.day};
-  if (!ymd.ok()) return std::nullopt;
+  if (date.year < 0 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(date.year, date.month)) {
+    return std::nullopt;
+  }
   return date;
 }
 

@@ -25,6 +25,8 @@ int32_t DayNumber(CivilDate date);
 CivilDate DateOfDay(int32_t day);
 CivilDate AddDays(CivilDate date, int32_t days);
 
+// Of a month 1 to 12 of the Gregorian calendar.
+int DaysInMonth(int year, int month);
 // Exactly "yyyy-mm-dd", of a date that the calendar has: nullopt for 2026-02-31 or 2026-13-01.
 std::optional<CivilDate> ParseDateText(std::string_view text);
 std::string DateText(CivilDate date);

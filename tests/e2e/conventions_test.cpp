@@ -131,6 +131,7 @@ TEST(Conventions, OtherFormsOfHelp) {
   const std::vector<std::string> forms[] = {
       {SITE_PROGRAM, "init", "--help"},
       {SITE_PROGRAM, "create-user-file", "--help"},
+      {SITE_PROGRAM, "check", "-h"},
       {REPORT_PROGRAM, "-h"},
   };
   for (const std::vector<std::string>& words : forms) {

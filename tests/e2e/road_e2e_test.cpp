@@ -203,6 +203,36 @@ TEST_F(RoadE2eTest, NewDrawingErrorsThenEscBackToTheJobsWhereEscStartsNothing) {
   EXPECT_FALSE(HostFileExists(site.TempHost("loadacad.bat")));
 }
 
+// Below the window, on row 23 from column 12 to 69: why the drive, the directory or the
+// prototype cannot be found; an error without such a cause, or leaving the prompt, blanks it.
+TEST_F(RoadE2eTest, TheCauseOfANewDrawingErrorStandsBelowTheWindow) {
+  auto session = AtTheDrawings(24);
+  session->SendKeys({"Space"});
+  ASSERT_TRUE(session->WaitForText("(Press ENTER for none)"));
+  std::string drives = STRIP2(ReadHostFile(site.Host("drives"))) + ";T=" + site.TempHost("");
+  drives.pop_back();  // the temporary directory's closing slash
+  const std::pair<std::string, std::string> entries[] = {
+      {"q:x", "Q:\\: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")"},
+      {"\\nowhere\\x", "\\nowhere (" + site.Host("c/nowhere") + "): no such file"},
+      {"x=nothere",
+       "C:\\JOBS\\123\\NOTHERE.DWG (" + site.Host("c/jobs/123/NOTHERE.DWG") + "): no such file"},
+      {"a b", ""},
+      {"q:x", "Q:\\: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")"},
+  };
+  auto row23 = [&] { return STRIP2(session->Text(23, 12, 58)); };
+  for (const auto& [entry, cause] : entries) {
+    // Cut at its start to the 58 columns.
+    std::string shown = cause.size() > 58 ? "..." + cause.substr(cause.size() - 55) : cause;
+    session->SendText(entry);
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitFor([&] { return row23() == shown; }))
+        << entry << " should show " << shown << Dump(*session);
+  }
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText("SPACEBAR for new DWG")) << Dump(*session);
+  EXPECT_EQ(row23(), "");
+}
+
 TEST_F(RoadE2eTest, EachSortKey) {
   auto session = AtTheDrawings();
   EXPECT_EQ(Listed(*session),

@@ -42,6 +42,22 @@ TEST_F(ReportRun, ConfiguredJournalWithAnUnreadableLine) {
             "tarvelin-report: f:\\logs\\tarvelin.jnl: line 3 cannot be read; skipped\n");
 }
 
+// A booking may be appending while the report reads: its line, not yet ended, counts later.
+TEST_F(ReportRun, LeavesALineStillBeingWritten) {
+  std::string written = JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2");
+  std::string writing = JournalFixtureLine("2026-03-04T09:00", 30, "Bo", "123", "2");
+  writing.pop_back();
+  Journal(WithHeader(written + writing));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--csv", "--by", "user"},
+        {"--csv", "--by", "user", "--journal", site_.Host("f/logs/tarvelin.jnl")}}) {
+    RunResult run = Report(args);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "User,Hours,Decimal hours\r\nAnn,1:30,1.50\r\n");
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST_F(ReportRun, OutputsAndFailures) {
   Journal(WithHeader(JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2")));
   RunResult csv = Report({"--csv", "--by", "user"});

@@ -173,7 +173,9 @@ TEST_F(SiteCheck, WarnsOfEachLineValueAndDirectoryThatWorksOtherwiseThanItReads)
       {"security",
        {"security=of", "userid=c:\\acad"},
        none,
-       {":3: security=of is taken as on (on or off)", ":4: Cannot find c:\\acad\\tarvelin.uid"},
+       {":3: security=of is taken as on (on or off)",
+        ":4: Cannot find c:\\acad\\tarvelin.uid: c:\\acad\\tarvelin.uid (" +
+            Site("c/acad/tarvelin.uid") + "): no such file"},
        "security=on"},
       {"an unknown key and a key again",
        {"frobnicate=1", "+log=f:\\other"},
@@ -187,12 +189,17 @@ TEST_F(SiteCheck, WarnsOfEachLineValueAndDirectoryThatWorksOtherwiseThanItReads)
       {"an unmapped drive",
        {"job=g:\\jobs\\"},
        none,
-       {":6: Cannot find subdirectory g:\\jobs",
-        ":6: job=g:\\jobs\\: drive G: is not in the site's drives (" + Drives() + ")"}},
+       {":6: Cannot find subdirectory g:\\jobs: g:\\jobs: not mapped: G: is not in TARVELIN_DRIVES "
+        "(" +
+        Drives() + ")"}},
+      {"a temporary directory on an unmapped drive",
+       {"temp=h:\\tmp"},
+       none,
+       {":1: temp=h:\\tmp\\: drive H: is not in the site's drives (" + Drives() + ")"}},
       {"a missing log directory",
        {},
        [&] { fs::remove(logs); },
-       {":5: Cannot find subdirectory f:\\logs"}},
+       {":5: Cannot find subdirectory f:\\logs: f:\\logs (" + logs + "): no such file"}},
       {"a log directory that the site's group cannot write",
        {},
        [&] {
