@@ -14,6 +14,7 @@
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/drive_links.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
@@ -54,27 +55,34 @@ std::string LowerExtension(std::string_view name) {
   return extension;
 }
 
-// The existing regular file of a DOS path, found ignoring case.
+// The existing regular file of a DOS path, found ignoring case, with its links resolved; a link
+// that leads out of its drive or nowhere is no file of the drive.
 std::optional<std::string> ExistingFile(const std::string& dosPath) {
   std::optional<dos::HostEntry> entry = dos::FindHostEntry(dosPath);
   if (!entry || !S_ISREG(entry->status.st_mode)) return std::nullopt;
-  return entry->path;
+  return dos::ResolvedInsideDrive(entry->path);
 }
 
 // The launcher's note of the chosen drawing, when it belongs to this session (not older than
-// the session record beside it) and names a regular file of the drawing's extension.
+// the session record beside it) and names a file of the drawing's extension. The file it names
+// must still be the one listed, inside its drive: another put in its place meanwhile is
+// refused, never opened instead.
 std::optional<std::string> ChosenFile(const std::string& tempDos, const std::string& dosPath) {
-  std::optional<std::string> noted = ReadChosenFile(tempDos);
+  std::optional<::ChosenFile> noted = ReadChosenFile(tempDos);
   if (!noted) return std::nullopt;
-  const std::string& chosen = *noted;
+  const std::string& chosen = noted->hostPath;
   std::string noteDos = tempDos + std::string(kChosenFileName);
   time_t record = ModifiedTime(tempDos + std::string(kSessionFileName));
   bool fresh = record != 0 && ModifiedTime(noteDos) + kChosenFileSlack >= record;
+  if (!fresh || LowerExtension(chosen) != LowerExtension(dosPath)) return std::nullopt;
+  std::optional<std::string> resolved = dos::ResolvedInsideDrive(chosen);
   struct stat st;
-  bool usable = fresh && LowerExtension(chosen) == LowerExtension(dosPath) &&
-                lstat(chosen.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (!usable) return std::nullopt;
-  return chosen;
+  bool same = resolved && stat(resolved->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+              (!noted->identity || *noted->identity == dos::IdentityOf(st));
+  if (!same) {
+    throw RunError(kErrRefused, "the drawing " + chosen + " is no longer the file chosen");
+  }
+  return resolved;
 }
 
 std::string OpenDrawing(const std::string& name, std::string_view firstExtension,
@@ -85,7 +93,7 @@ std::string OpenDrawing(const std::string& name, std::string_view firstExtension
     return *chosen;
   }
   std::optional<std::string> host = ExistingFile(dosPath);
-  if (!host) throw CadRefusal("the drawing " + dosPath + " is not there");
+  if (!host) throw RunError(kErrRefused, "the drawing " + dosPath + " is not there");
   note = "Opening " + dosPath + ": " + *host;
   return *host;
 }
@@ -93,12 +101,19 @@ std::string OpenDrawing(const std::string& name, std::string_view firstExtension
 // The prototype's bytes copied into a file made anew: a drawing that stands there already,
 // or a link planted in its place, is never written.
 void CopyPrototype(const std::string& prototype, const std::string& drawing) {
+  std::optional<dos::HostEntry> standing = dos::FindHostEntry(prototype);
+  if (standing && !dos::ResolvedInsideDrive(standing->path)) {
+    throw RunError(kErrRefused, "the prototype " + prototype + " leads out of its drive");
+  }
   std::string bytes;
   try {
     bytes = dos::OpenShared(prototype, dos::Access::Read, dos::Sharing::DenyWrite).ReadAll();
   } catch (const RunError& failure) {
-    throw CadRefusal("the prototype " + prototype + " cannot be read (error " +
-                     std::to_string(failure.code) + ")");
+    throw RunError(kErrRefused, "the prototype " + prototype + " cannot be read (error " +
+                                    std::to_string(failure.code) + ")");
+  }
+  if (!dos::ResolvedInsideDrive(dos::ToHostPath(drawing, true))) {
+    throw RunError(kErrRefused, "the new drawing " + drawing + " would lie outside its drive");
   }
   dos::SharedFile file = dos::OpenShared(drawing, dos::Access::Write, dos::Sharing::DenyReadWrite,
                                          dos::Disposition::CreateNew);
@@ -123,20 +138,27 @@ std::string BeginDrawing(const MenuAnswer& answer, std::string_view firstExtensi
     try {
       CopyPrototype(prototype, dosPath);
     } catch (const RunError& failure) {
+      if (failure.code == kErrRefused) throw;  // the prototype, which says so itself
       if (failure.code != kErrFileExists) {
-        throw CadRefusal("the new drawing " + dosPath + " cannot be made (error " +
-                         std::to_string(failure.code) + ")");
+        throw RunError(kErrRefused, "the new drawing " + dosPath + " cannot be made (error " +
+                                        std::to_string(failure.code) + ")");
       }
     }
     std::optional<std::string> host = ExistingFile(dosPath);
-    if (!host) throw CadRefusal("the new drawing " + dosPath + " is not a regular file");
+    if (!host) throw RunError(kErrRefused, "the new drawing " + dosPath + " is not a regular file");
     note = "Began " + dosPath + " from the prototype " + prototype + ": " + *host;
     return *host;
   }
-  // Without a prototype the CAD program begins the drawing under its name itself.
-  std::string host = dos::ToHostPath(dosPath, true);
-  note = "A new drawing " + dosPath + " without a prototype: " + host;
-  return host;
+  // Without a prototype the CAD program begins the drawing under its name itself: where no
+  // entry stands, not even a link, in a directory of the drive.
+  std::optional<std::string> host = dos::ResolvedInsideDrive(dos::ToHostPath(dosPath, true));
+  if (!host) {
+    throw RunError(kErrRefused, "the new drawing " + dosPath +
+                                    " cannot be made: a link stands in its place or its "
+                                    "directory lies outside its drive");
+  }
+  note = "A new drawing " + dosPath + " without a prototype: " + *host;
+  return *host;
 }
 
 bool IsUserScript(const std::vector<std::string>& arguments) {
@@ -148,7 +170,7 @@ bool IsUserScript(const std::vector<std::string>& arguments) {
 CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view firstExtension) {
   std::string scriptDos = dos::FullDosPath(scriptArgument);
   std::optional<std::string> text = OwnFileIfThere(scriptDos);
-  if (!text) throw CadRefusal("the launcher's script " + scriptDos + " is not there");
+  if (!text) throw RunError(kErrRefused, "the launcher's script " + scriptDos + " is not there");
   std::vector<std::string_view> lines = SplitLines(*text, 1);
   MenuAnswer answer = ParseMenuAnswer(lines.empty() ? "" : lines.front());
   CadFiles files;
@@ -158,7 +180,7 @@ CadFiles FromLauncherScript(const std::string& scriptArgument, std::string_view 
   } else if (answer.kind == MenuAnswer::Kind::New) {
     files.drawing = BeginDrawing(answer, firstExtension, files.note);
   } else {
-    throw CadRefusal("the line of " + scriptDos + " is none that the launcher writes");
+    throw RunError(kErrRefused, "the line of " + scriptDos + " is none that the launcher writes");
   }
   return files;
 }
@@ -184,16 +206,16 @@ CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
   try {
     if (arguments.empty()) return {"", "", "No drawing"};
     if (arguments.size() != 2) {
-      throw CadRefusal("the arguments are none that the launcher's batch file gives");
+      throw RunError(kErrRefused, "the arguments are none that the launcher's batch file gives");
     }
     if (!IsUserScript(arguments)) return FromLauncherScript(arguments[1], firstExtension);
     std::string scriptDos = UpperAscii(dos::FullDosPath(arguments[1]));
     std::optional<std::string> host = ExistingFile(scriptDos);
-    if (!host) throw CadRefusal("the script " + scriptDos + " is not there");
+    if (!host) throw RunError(kErrRefused, "the script " + scriptDos + " is not there");
     return {"", *host, "The user's own script " + scriptDos + ": " + *host};
   } catch (const RunError& failure) {
-    if (!failure.detail.empty()) throw CadRefusal(failure.detail);
-    throw CadRefusal("a name of the batch line or its script cannot be mapped (error " +
-                     std::to_string(failure.code) + ")");
+    if (!failure.detail.empty()) throw;
+    throw RunError(kErrRefused, "a name of the batch line or its script cannot be mapped (error " +
+                                    std::to_string(failure.code) + ")");
   }
 }

@@ -8,7 +8,6 @@
 //                               "1 newname" or "1 newname=[prototype[.ext]]"
 // DOS names are mapped through the DOS layer (TARVELIN_DRIVES, TARVELIN_DOS_STATE), ignoring
 // case; a name without an extension takes the site's first drawing extension.
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +16,6 @@ struct CadFiles {
   std::string drawing;  // absolute host path; empty for none
   std::string script;   // absolute host path of the user's own script; empty for none
   std::string note;     // what was done, for the log
-};
-
-struct CadRefusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 // The extension that drawing names without one take: the first of the launcher's drawing=
@@ -32,8 +27,8 @@ std::string FirstDrawingExtension();
 // of the site's: "d:\proj\flat" -> "D:\PROJ\FLAT.DXF".
 std::string DrawingDosPath(std::string_view name, std::string_view firstExtension);
 
-// Throws CadRefusal with a message for the user when the request cannot be met (a missing
-// drawing, script or prototype, a script line of no known form, a launcher file of another
-// user's); a drawing that already exists where a new one was asked for is opened as it is.
+// Throws a RunError of code kErrRefused with a message for the user when the request cannot be met
+// (a missing drawing, script or prototype, a script line of no known form, a launcher file of
+// another user's); a drawing that already exists where a new one was asked for is opened as it is.
 CadFiles PrepareCadFiles(const std::vector<std::string>& arguments,
                          std::string_view firstExtension);

@@ -1,5 +1,7 @@
 #include "cad/open_command.h"
 
+#include "util/run_error.h"
+
 CadCommand ParseCadCommand(std::string_view fileText) {
   std::string_view line = fileText.substr(0, fileText.find('\n'));
   if (line.ends_with('\r')) line.remove_suffix(1);
@@ -15,9 +17,9 @@ CadCommand ParseCadCommand(std::string_view fileText) {
     command.words.push_back(std::move(word));
     at = end;
   }
-  if (command.words.empty()) throw CommandRefused("its first line names no program");
+  if (command.words.empty()) throw RunError(kErrRefused, "its first line names no program");
   if (command.words.front() == "%f" || command.words.front() == "%s") {
-    throw CommandRefused("its first word is no program but " + command.words.front());
+    throw RunError(kErrRefused, "its first word is no program but " + command.words.front());
   }
   return command;
 }

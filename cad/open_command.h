@@ -4,7 +4,6 @@
 // tabs once, when read. The word %f stands for the drawing's absolute host path and %s for a
 // user's own script's; each replaces one whole word, so a path with blanks, "$(...)" or ";"
 // stays one argument of the program, which is started without a shell.
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +14,8 @@ struct CadCommand {
   bool takesScript = false;   // holds %s
 };
 
-struct CommandRefused : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The command of the file's text; a file whose first line holds no word throws
-// CommandRefused.
+// The command of the file's text; a file whose first line holds no program throws a RunError
+// of code kErrRefused that says why.
 CadCommand ParseCadCommand(std::string_view fileText);
 // The program's argument vector: %f and %s replaced, or left out when the drawing or the script
 // is empty.

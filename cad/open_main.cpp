@@ -20,10 +20,13 @@
 #include "cad/open_command.h"
 #include "files/file_names.h"
 #include "files/settings.h"
+#include "shared/program_top.h"
 #include "shared/state_directory.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/drive_links.h"
+#include "util/dos/own_file.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 #include "util/strings.h"
@@ -57,15 +60,25 @@ std::string CommandFile() {
   return self.substr(0, self.rfind('/') + 1) + std::string(kCadCommandFileName);
 }
 
-CadCommand ReadCommand(const std::string& hostFile) {
+std::string CommandText(const std::string& hostFile) {
   std::optional<std::string> dosFile = dos::FromHostPathAsNamed(hostFile);
-  if (!dosFile) throw CommandRefused("it lies on no drive of TARVELIN_DRIVES");
+  if (!dosFile) throw RunError(kErrRefused, "it lies on no drive of TARVELIN_DRIVES");
   try {
     // Read byte for byte: the command keeps its case and its backslashes.
-    return ParseCadCommand(ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow));
+    return ReadTextFile(*dosFile, dos::Sharing::DenyWrite, dos::LastLink::Follow);
   } catch (const RunError& failure) {
-    if (failure.code == kErrFileNotFound) throw CommandRefused("it is not there");
-    throw CommandRefused("it cannot be read (error " + std::to_string(failure.code) + ")");
+    if (failure.code == kErrFileNotFound) throw RunError(kErrRefused, "it is not there");
+    throw RunError(kErrRefused, "it cannot be read (error " + std::to_string(failure.code) + ")");
+  }
+}
+
+// A refusal of the command file names the file.
+CadCommand ReadCommand(const std::string& hostFile) {
+  try {
+    return ParseCadCommand(CommandText(hostFile));
+  } catch (RunError& refusal) {
+    refusal.detail = "the CAD command of " + hostFile + ": " + refusal.detail;
+    throw;
   }
 }
 
@@ -75,24 +88,24 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-// The CAD program's output goes into the log, written anew for each session; the log's own
-// failure leaves it on the terminal rather than losing the session.
+// The CAD program's output goes into the log, one of the user's own files, appended to for each
+// session. A log that fails the own-file checks is said so in one line, and the output goes
+// nowhere: never into a file that another account may read or change.
 void SendOutputToLog(const std::string& note, const std::vector<std::string>& arguments) {
-  std::string log;
+  int fd = -1;
   try {
     std::string directory = UserStateDirectory();
     MakePrivateDirectories(directory);
-    log = directory + "/" + kLogName;
+    fd = dos::OpenOwnLog(directory, kLogName);
   } catch (const RunError& failure) {
     Say(STDERR_FILENO, "no log of the CAD program: " + failure.detail);
+    fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
     return;
   }
-  int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Say(STDERR_FILENO, "no log of the CAD program: " + log + ": " + strerror(errno));
-    return;
-  }
-  fchmod(fd, 0600);
   Say(fd, note);
   Say(fd, "running " + Joined(arguments));
   dup2(fd, STDOUT_FILENO);
@@ -117,28 +130,41 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
   _exit(error == ENOENT ? kNotFound : kCannotStart);
 }
 
+// Checked once more just before the CAD program starts, and handed on resolved: the way to the
+// file must stay inside its drive, links and all.
+std::string InsideItsDrive(const std::string& hostPath) {
+  if (hostPath.empty()) return hostPath;
+  std::optional<std::string> resolved = dos::ResolvedInsideDrive(hostPath);
+  if (!resolved) throw RunError(kErrRefused, hostPath + " leads out of its drive");
+  return *resolved;
+}
+
+int OpenInCad(const std::vector<std::string>& arguments) {
+  std::string commandFile = CommandFile();
+  CadCommand command = ReadCommand(commandFile);
+  CadFiles files = PrepareCadFiles(arguments, FirstDrawingExtension());
+  if (!files.script.empty() && !command.takesScript) {
+    return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
+                  " cannot be handed to the CAD program");
+  }
+  files.drawing = InsideItsDrive(files.drawing);
+  files.script = InsideItsDrive(files.script);
+  std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
+  int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  SendOutputToLog(files.note, program);
+  Become(program, terminal);
+}
+
 }  // namespace
 
+// Every failure is a refusal (status 2); a program that cannot start ends with 126 or 127, and
+// one that starts ends with its own status.
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string commandFile = CommandFile();
-  try {
-    CadCommand command = ReadCommand(commandFile);
-    CadFiles files = PrepareCadFiles(arguments, FirstDrawingExtension());
-    if (!files.script.empty() && !command.takesScript) {
-      return Refuse("the command of " + commandFile + " has no %s: the script " + files.script +
-                    " cannot be handed to the CAD program");
-    }
-    std::vector<std::string> program = CommandArguments(command, files.drawing, files.script);
-    int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    SendOutputToLog(files.note, program);
-    Become(program, terminal);
-  } catch (const CommandRefused& refusal) {
-    return Refuse("the CAD command of " + commandFile + ": " + refusal.what());
-  } catch (const CadRefusal& refusal) {
-    return Refuse(refusal.what());
-  } catch (const RunError& failure) {
-    return Refuse(failure.detail.empty() ? "failure " + std::to_string(failure.code)
-                                         : failure.detail);
-  }
+  return RunProgram([&] { return OpenInCad(arguments); },
+                    [](const RunError& failure) {
+                      return Refuse(failure.detail.empty()
+                                        ? "failure " + std::to_string(failure.code)
+                                        : failure.detail);
+                    });
 }

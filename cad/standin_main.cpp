@@ -19,6 +19,7 @@
 #include "files/file_names.h"
 #include "files/launch_files_script.h"
 #include "files/settings.h"
+#include "shared/program_top.h"
 #include "shared/text_file.h"
 #include "util/cp437.h"
 #include "util/dos/dos_names.h"
@@ -157,21 +158,32 @@ void WaitForKey(int seconds) {
   }
 }
 
+void FollowArguments(int argc, char** argv) {
+  if (argc < 2) Show("No drawing: it starts with an empty one.");
+  if (argc >= 2) Show("Drawing: " + std::string(argv[1]));
+  if (argc >= 3) FollowScript(argv[2]);
+}
+
+// A failure is shown, and the stand-in waits all the same, as a CAD program would.
+int ShowFailure(const RunError& failure) {
+  Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) +
+                                    (failure.path.empty() ? "" : " (" + failure.path + ")")
+                              : failure.detail);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
   ClearTerminal();
   Show("CAD stand-in: the CAD program of this site would run now.");
-  try {
-    if (argc < 2) Show("No drawing: it starts with an empty one.");
-    if (argc >= 2) Show("Drawing: " + std::string(argv[1]));
-    if (argc >= 3) FollowScript(argv[2]);
-  } catch (const RunError& failure) {
-    Show(failure.detail.empty() ? "Failure " + std::to_string(failure.code) +
-                                      (failure.path.empty() ? "" : " (" + failure.path + ")")
-                                : failure.detail);
-  }
+  RunProgram(
+      [&] {
+        FollowArguments(argc, argv);
+        return 0;
+      },
+      ShowFailure);
   int seconds = WaitSeconds();
   Show(seconds < 0 ? "Press any key to leave the CAD program."
                    : "Leaving in " + std::to_string(seconds) + " seconds (or press a key).");

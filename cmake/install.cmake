@@ -110,7 +110,13 @@ endforeach()
 
 # Each package's documentation: the copyright file and the Debian changelog; the main package
 # the README as well.
-set(TARVELIN_DEB_REVISION 1)
+# The Debian revision (the "-1" of 1.80-1): a rebuild of the same version with packaging changes
+# takes the next one, -DTARVELIN_DEB_REVISION=2. A cache entry, so that the command line's
+# value is the one used.
+set(TARVELIN_DEB_REVISION 1 CACHE STRING "Debian revision of the packages")
+if(NOT TARVELIN_DEB_REVISION MATCHES "^[0-9][0-9A-Za-z.+~]*$")
+  message(FATAL_ERROR "TARVELIN_DEB_REVISION is no Debian revision (2, 1.1): ${TARVELIN_DEB_REVISION}")
+endif()
 set(TARVELIN_DEB_VERSION ${PROJECT_VERSION}-${TARVELIN_DEB_REVISION})
 set(TARVELIN_MAINTAINER "Tarvelin maintainers <maintainers@tarvelin.example>"
     CACHE STRING "Maintainer of the Debian packages")

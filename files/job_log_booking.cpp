@@ -6,10 +6,10 @@
 #include "files/pending_store_booking.h"
 #include "shared/clock_text.h"
 #include "shared/job_number.h"
+#include "util/calendar.h"
 #include "util/elapsed.h"
 #include "util/run_error.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 ImageShows BookInto(const Settings& settings, SessionRecord record, Booking& booking,
                     const NoteImage& noteImage, const RecordImage* earlier, std::string* found) {

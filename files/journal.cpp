@@ -2,19 +2,15 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 
 #include "files/launch_files_chosen.h"
 #include "shared/cad_end.h"
+#include "util/calendar.h"
 #include "util/cp437.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 #include "util/run_error.h"
-#include "util/time_text.h"
 
 namespace {
 
@@ -54,33 +50,7 @@ std::string HostField(std::string_view value) {
   return IsUtf8(text) ? text : Cp437ToUtf8(text);
 }
 
-CivilDate AddDays(CivilDate date, int days) {
-  using namespace std::chrono;
-  year_month_day ymd{sys_days{year{date.year} / month(static_cast<unsigned>(date.month)) /
-                              day(static_cast<unsigned>(date.day))} +
-                     std::chrono::days{days}};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day()))};
-}
-
 }  // namespace
-
-std::string IsoDateTime(CivilDate date, int32_t secondOfDay) {
-  // Digit by digit: the only formatted output of a booking, so printf's code would be read in
-  // for it alone. Fields of four and two digits, as the clock's dates and times have.
-  std::string text = "0000-00-00T00:00:00";
-  auto put = [&](size_t at, size_t width, int value) {
-    for (size_t i = at + width; i > at; value /= 10)
-      text[--i] = static_cast<char>('0' + value % 10);
-  };
-  put(0, 4, date.year);
-  put(5, 2, date.month);
-  put(8, 2, date.day);
-  put(11, 2, secondOfDay / 3600);
-  put(14, 2, secondOfDay / 60 % 60);
-  put(17, 2, secondOfDay % 60);
-  return text;
-}
 
 std::string JournalLine(const JournalEntry& entry) {
   int32_t stop = TimeToSeconds(entry.stopTime);
@@ -110,12 +80,8 @@ std::string JournalLine(const JournalEntry& entry) {
 }
 
 CivilDate DateOfClockTime(std::string_view stopTime) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  CivilDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  int32_t secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return secondOfDay < TimeToSeconds(stopTime) ? AddDays(today, -1) : today;
+  LocalDateTime now = LocalNow();
+  return now.secondOfDay < TimeToSeconds(stopTime) ? AddDays(now.date, -1) : now.date;
 }
 
 std::string WorkstationName() {
@@ -125,7 +91,8 @@ std::string WorkstationName() {
 }
 
 std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected) {
-  std::optional<std::string> host = ReadChosenFile(tempDir);
+  std::optional<std::string> host;
+  if (std::optional<ChosenFile> chosen = ReadChosenFile(tempDir)) host = chosen->hostPath;
   if (!host) {
     std::string drawing = OneLine(fileSelected);
     if (drawing.empty()) return "";
@@ -204,21 +171,4 @@ void JournalBooking(std::string_view logDir, std::string_view tempDir, const Ses
       DateOfClockTime(now),     std::string(now), TimeToSeconds(elapsed), session,
       lunch ? "lunch" : "stop", end.host,         end.hostDrawing,        end.cadEnd};
   AppendToJournal(JournalPathOf(logDir), JournalLine(entry));
-}
-
-std::string DateText(CivilDate date) {
-  char text[16];
-  snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
-std::optional<CivilDate> ParseDateText(std::string_view text) {
-  CivilDate date{};
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  std::string copy(text);
-  if (sscanf(copy.c_str(), "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3) {
-    return std::nullopt;
-  }
-  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
-  return date;
 }

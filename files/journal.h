@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/session_record.h"
+#include "util/calendar.h"
 
 inline constexpr std::string_view kJournalName = "tarvelin.jnl";
 inline constexpr std::string_view kJournalHeader =
@@ -22,10 +23,6 @@ inline constexpr int kOldJournalFields = 10;
 // It names people: only the owner and the log directory's group may read it.
 inline constexpr unsigned kJournalMode = 0660;
 
-struct CivilDate {
-  int year, month, day;
-};
-
 struct JournalEntry {
   CivilDate stopDate;
   std::string stopTime;  // "hh:mm:ss"
@@ -37,8 +34,6 @@ struct JournalEntry {
   std::string cadEnd;       // how the CAD program ended; empty when unknown
 };
 
-// "2026-03-04T11:40:30".
-std::string IsoDateTime(CivilDate date, int32_t secondOfDay);
 // The line with its line feed: the start is the stop less the elapsed seconds, so a session
 // across midnight starts the day before. Values lose their padding (trailing blanks) and any
 // tab or line end in them becomes a blank; code page 437 becomes UTF-8 (the host name stays as
@@ -84,6 +79,3 @@ std::string JournalPathOf(std::string_view logDir);
 // name from the chosen file of tempDir. Throws RunError.
 void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
                     std::string_view now, std::string_view elapsed, bool lunch);
-// "yyyy-mm-dd" and back; nullopt for a text that is no such date.
-std::string DateText(CivilDate date);
-std::optional<CivilDate> ParseDateText(std::string_view text);

@@ -70,12 +70,15 @@ LaunchFileTexts FormLaunchFiles(const Settings& settings, const LaunchChoice& ch
 
 void WriteLaunchFiles(const Settings& settings, const LaunchChoice& choice) {
   LaunchFileTexts texts = FormLaunchFiles(settings, choice);
-  // Resolved now, once: what the directory holds later does not change which file it is.
+  // Resolved now, once: what the directory holds later does not change which file it is. A
+  // listed entry was resolved when the user chose it.
   std::string chosen = ChosenDosPath(choice);
-  if (chosen.empty()) {
+  if (!choice.listed.hostPath.empty()) {
+    WriteChosenFile(settings.tempDir, choice.listed);
+  } else if (chosen.empty()) {
     RemoveChosenFile(settings.tempDir);
   } else {
-    WriteChosenFile(settings.tempDir, dos::ToHostPath(chosen));
+    WriteChosenFile(settings.tempDir, {dos::ToHostPath(chosen), std::nullopt});
   }
   // The launch files are read at once and written anew for every session, so unlike the session
   // record they need not survive a crash.

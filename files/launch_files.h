@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_names.h"
+#include "files/launch_files_chosen.h"
 #include "files/settings.h"
 
 // How the drawing selection ended.
@@ -23,6 +24,8 @@ struct LaunchChoice {
   std::string prototype;
   std::string newName;  // the bare name, or the full path without extension (NewDrawing)
   bool hasPrototype = false;
+  // The listed entry (ExistingFile): its host path, links resolved, and which file it was.
+  ChosenFile listed;
 };
 
 struct LaunchFileTexts {

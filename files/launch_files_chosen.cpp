@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "files/file_names.h"
 #include "util/dos/host_error.h"
@@ -18,9 +19,39 @@ std::string DosPathOf(std::string_view tempDir) {
 
 }  // namespace
 
-void WriteChosenFile(std::string_view tempDir, std::string_view hostPath) {
+std::string FormChosenFile(const ChosenFile& chosen) {
+  std::string text = chosen.hostPath + "\n";
+  if (const std::optional<dos::FileIdentity>& id = chosen.identity) {
+    text += std::to_string(id->device) + " " + std::to_string(id->inode) + " " +
+            std::to_string(id->changed.tv_sec) + " " + std::to_string(id->changed.tv_nsec) + "\n";
+  }
+  return text;
+}
+
+std::optional<ChosenFile> ParseChosenFile(std::string_view text) {
+  std::string_view::size_type end = text.find('\n');
+  if (end == std::string_view::npos || end == 0 || text[0] != '/') return std::nullopt;
+  ChosenFile chosen{std::string(text.substr(0, end)), std::nullopt};
+  std::string_view rest = text.substr(end + 1);
+  if (rest.empty()) return chosen;
+  std::string line(rest.substr(0, rest.find('\n')));
+  unsigned long long device = 0, inode = 0;
+  long long seconds = 0, nanoseconds = 0;
+  char extra = 0;
+  if (sscanf(line.c_str(), "%llu %llu %lld %lld %c", &device, &inode, &seconds, &nanoseconds,
+             &extra) != 4) {
+    return std::nullopt;
+  }
+  chosen.identity =
+      dos::FileIdentity{static_cast<dev_t>(device),
+                        static_cast<ino_t>(inode),
+                        {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)}};
+  return chosen;
+}
+
+void WriteChosenFile(std::string_view tempDir, const ChosenFile& chosen) {
   // Written anew for every session, just before it is read.
-  dos::WriteOwnFile(DosPathOf(tempDir), std::string(hostPath) + "\n", false);
+  dos::WriteOwnFile(DosPathOf(tempDir), FormChosenFile(chosen), false);
 }
 
 void RemoveChosenFile(std::string_view tempDir) {
@@ -28,7 +59,7 @@ void RemoveChosenFile(std::string_view tempDir) {
   if (unlink(host.c_str()) != 0 && errno != ENOENT) dos::ThrowHostError(errno, host);
 }
 
-std::optional<std::string> ReadChosenFile(std::string_view tempDir) {
+std::optional<ChosenFile> ReadChosenFile(std::string_view tempDir) {
   std::string text;
   try {
     // Mostly there in a session; absent when korvash runs by hand.
@@ -38,7 +69,5 @@ std::optional<std::string> ReadChosenFile(std::string_view tempDir) {
   } catch (const RunError&) {
     return std::nullopt;
   }
-  std::string::size_type end = text.find('\n');
-  if (end == std::string::npos || end == 0 || text[0] != '/') return std::nullopt;
-  return text.substr(0, end);
+  return ParseChosenFile(text);
 }

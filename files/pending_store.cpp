@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "shared/text_file.h"
+#include "util/calendar.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 
@@ -149,6 +150,10 @@ PendingBooking ParsePendingBooking(std::string_view bytes) {
     if (line.starts_with(kCadEndKey)) booking.end->cadEnd = ValueAfter(line, kCadEndKey);
   }
   booking.image = ReadImage({lines.begin() + kRecordLines, lines.end()});
+  // Booked on a day that never was, the time would land where no report finds it.
+  if (!booking.endTime.empty() && !ParseDateText(booking.endDate)) {
+    throw RunError(kErrTypeMismatch, "its end date " + booking.endDate + " is no date");
+  }
   return booking;
 }
 

@@ -23,7 +23,7 @@ struct PendingBooking {
   std::string endTime;  // "hh:mm:ss", empty when not known
   // The workstation, drawing and CAD end as the session ended; an entry from before they were
   // kept has none, and is journaled with this run's workstation and neither of the others.
-  std::optional<SessionEnd> end;
+  std::optional<SessionEnd> end{};
   // "ended unseen": a session whose runner never got to the logger, moved here from the
   // session record; its end is when its runner last saw it alive (or its start).
   bool unseen = false;
@@ -38,7 +38,8 @@ struct PendingBooking {
 // The file's bytes: the record's eight lines, then how and when it ended.
 std::string FormPendingBooking(const PendingBooking& booking);
 // The booking of a file's bytes; a session record alone (a claim that a run left behind) gives
-// one without its end. Throws RunError for fewer than eight lines.
+// one without its end. Throws RunError for fewer than eight lines, and for an end on a date
+// that the calendar does not have (the error's detail says so).
 PendingBooking ParsePendingBooking(std::string_view bytes);
 
 // A journal line that a run could not write after it had booked the job log: the next run

@@ -190,6 +190,7 @@ JournalLineClaim JournalClaimIn(const std::string& claim) {
 
 std::string FailureReason(const RunError& failure) {
   if (!failure.detail.empty()) return failure.detail;
+  if (!failure.cause.empty()) return FailureCause(failure);
   std::string reason = ReasonOf(failure.code);
   return failure.path.empty() ? reason : failure.path + ": " + reason;
 }

@@ -7,10 +7,13 @@
 #include "files/settings_drawing.h"
 #include "files/settings_sort.h"
 #include "files/settings_value.h"
+#include "shared/failure_message.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
+#include "util/file_spec.h"
 #include "util/strings.h"
 
 namespace {
@@ -25,6 +28,14 @@ std::string ProgramDirectory(std::string_view programPath) {
   std::string directory = parts.drive + ":";
   if (parts.directory != "\\") directory += parts.directory;
   return directory;
+}
+
+// A file or directory that the settings name and that cannot be found, with the cause: a
+// drive not mapped, a directory the account may not search, or nothing there.
+[[noreturn]] void ThrowCannotFind(const std::string& message, std::string_view dosPath) {
+  RunError failure(kErrSettings, message);
+  dos::ExplainMissing(failure, dosPath);
+  throw failure;
 }
 
 std::string MissingKeyMessage(std::string_view key, std::string_view configFile) {
@@ -51,9 +62,8 @@ std::string DirectoryHolding(std::string_view config, const std::string& configF
                              std::string_view key, std::string_view fileName) {
   std::optional<std::string> value = FindConfigValue(config, key);
   if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
-  if (!FileExists(*value + std::string(fileName))) {
-    throw RunError(kErrSettings, "Cannot find " + *value + std::string(fileName));
-  }
+  std::string file = *value + std::string(fileName);
+  if (!FileExists(file)) ThrowCannotFind("Cannot find " + file, file);
   return *value;
 }
 
@@ -63,12 +73,6 @@ std::string LaunchPrefix(std::string value) {
   std::string separator = SSRCH("-q", value) ? " " : " -q ";
   value.pop_back();
   return value + separator;
-}
-
-// The value as the lookup gives it, with its closing backslash; any other value sorts nothing.
-int16_t SortMode(const std::optional<std::string>& value) {
-  if (!value) return kSortNone;
-  return SortModeNamed(std::string_view(*value).substr(0, value->size() - 1)).value_or(kSortNone);
 }
 
 std::string HostDirectoryOfProgram() {
@@ -116,7 +120,37 @@ std::string Required(std::string path) {
                                    ") maps no drive to the program's directory");
 }
 
+// One step of a reading: a program ends at its problem, the check notes it and reads on.
+template <typename Step>
+void Read(SettingsCheck* check, std::string_view key, Step step) {
+  if (check == nullptr) return step();
+  try {
+    step();
+  } catch (const RunError& failure) {
+    if (failure.code != kErrSettings) throw;
+    check->problems.push_back({key, failure.detail, FailureCause(failure)});
+  }
+}
+
 }  // namespace
+
+// The value as the lookup gives it, with its closing backslash; any other value sorts nothing.
+int16_t SortModeOf(const std::optional<std::string>& value) {
+  if (!value) return kSortNone;
+  return SortModeNamed(std::string_view(*value).substr(0, value->size() - 1)).value_or(kSortNone);
+}
+
+bool SecurityOnOf(const std::optional<std::string>& value) {
+  return value != "off\\";
+}
+
+int16_t MinTimeOf(const std::optional<std::string>& value) {
+  return value ? std::min<int16_t>(TextToInt(*value), 59) : 0;
+}
+
+bool JournalOnOf(const std::optional<std::string>& value) {
+  return value == "on\\";
+}
 
 std::string ExistingDirectorySetting(std::string_view config, const std::string& configFile,
                                      std::string_view key) {
@@ -124,7 +158,7 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
   if (!value) throw RunError(kErrSettings, MissingKeyMessage(key, configFile));
   std::string directory = value->size() > 3 ? value->substr(0, value->size() - 1) : *value;
   if (!DirectoryExists(directory))
-    throw RunError(kErrSettings, "Cannot find subdirectory " + directory);
+    ThrowCannotFind("Cannot find subdirectory " + directory, directory);
   return *value;
 }
 
@@ -149,53 +183,72 @@ std::string RequireProgramPathAsNamed() {
   return Required(ProgramPathAsNamed());
 }
 
-Settings LoadSettingsFor(std::string_view programPath) {
+Settings ReadLauncherSettings(std::string_view programPath, std::string_view config,
+                              SettingsCheck* check) {
   Settings settings;
   std::string programDirectory = ProgramDirectory(programPath);
   settings.configFile = ConfigFileOf(programPath);
   settings.loggerProgram = programDirectory + "\\" + std::string(kLoggerProgramName);
   const std::string& file = settings.configFile;
-  std::string config = ReadConfigText(file, kLauncherSharing);
-  settings.tempDir = TempDirectory(config, programDirectory);
+  settings.tempDir =
+      check ? TempDirectoryIn(config, programDirectory) : TempDirectory(config, programDirectory);
 
-  settings.acadDir = DirectoryHolding(config, file, "acadexe", kCadProgramName);
-  settings.acadProgram = settings.acadDir + std::string(kCadProgramName);
+  Read(check, "acadexe", [&] {
+    settings.acadDir = DirectoryHolding(config, file, "acadexe", kCadProgramName);
+    settings.acadProgram = settings.acadDir + std::string(kCadProgramName);
+  });
 
-  settings.securityOn = FindConfigValue(config, "security") != "off\\";
+  settings.securityOn = SecurityOnOf(FindConfigValue(config, "security"));
   if (settings.securityOn) {
-    settings.userDir = DirectoryHolding(config, file, "userid", kUserFileName);
-    settings.userFile = settings.userDir + std::string(kUserFileName);
-    settings.scrambleKey = ScrambleKeyIn(config, file);
+    Read(check, "userid", [&] {
+      settings.userDir = DirectoryHolding(config, file, "userid", kUserFileName);
+      settings.userFile = settings.userDir + std::string(kUserFileName);
+    });
+    Read(check, "scramble", [&] { settings.scrambleKey = ScrambleKeyIn(config, file); });
   }
 
-  settings.logDir = ExistingDirectorySetting(config, file, "log");
-  settings.jobDir = ExistingDirectorySetting(config, file, "job");
-  settings.jobFile = settings.jobDir + std::string(kJobFileName);
+  Read(check, "log", [&] { settings.logDir = ExistingDirectorySetting(config, file, "log"); });
+  Read(check, "job", [&] {
+    settings.jobDir = ExistingDirectorySetting(config, file, "job");
+    settings.jobFile = settings.jobDir + std::string(kJobFileName);
+  });
 
   std::optional<std::string> shroom = FindConfigValue(config, "shroom");
   if (shroom) settings.launchPrefix = LaunchPrefix(*shroom);
-  settings.sortMode = SortMode(FindConfigValue(config, "sort"));
-  settings.drawingExtensions = DrawingExtensions(config, file);
-  settings.trustedDrives = TrustedDrives(config, file);
+  settings.sortMode = SortModeOf(FindConfigValue(config, "sort"));
+  Read(check, "drawing", [&] { settings.drawingExtensions = DrawingExtensions(config, file); });
+  Read(check, "trustdrive", [&] { settings.trustedDrives = TrustedDrives(config, file); });
   return settings;
 }
 
-Settings LoadLoggerSettingsFor(std::string_view programPath) {
+Settings ReadLoggerSettings(std::string_view programPath, std::string_view config,
+                            SettingsCheck* check) {
   Settings settings;
   std::string upperPath = UpperAscii(programPath);
   std::string programDirectory = ProgramDirectory(upperPath);
   settings.configFile = ConfigFileOf(upperPath);
-  std::string config =
-      ReadConfigText(settings.configFile, kLoggerSharing, ConfigFileOf(programPath));
-  settings.tempDir = TempDirectory(config, programDirectory);
+  settings.tempDir =
+      check ? TempDirectoryIn(config, programDirectory) : TempDirectory(config, programDirectory);
   settings.sessionFile = settings.tempDir + std::string(kSessionFileName);
-  settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log");
-
-  std::optional<std::string> minTime = FindConfigValue(config, "mintime");
-  if (minTime) settings.minTime = std::min<int16_t>(TextToInt(*minTime), 59);
-  settings.journalOn = FindConfigValue(config, "journal") == "on\\";
-  settings.trustedDrives = TrustedDrives(config, settings.configFile);
+  Read(check, "log",
+       [&] { settings.logDir = ExistingDirectorySetting(config, settings.configFile, "log"); });
+  settings.minTime = MinTimeOf(FindConfigValue(config, "mintime"));
+  settings.journalOn = JournalOnOf(FindConfigValue(config, "journal"));
+  Read(check, "trustdrive",
+       [&] { settings.trustedDrives = TrustedDrives(config, settings.configFile); });
   return settings;
+}
+
+Settings LoadSettingsFor(std::string_view programPath) {
+  std::string config = ReadConfigText(ConfigFileOf(programPath), kLauncherSharing);
+  return ReadLauncherSettings(programPath, config, nullptr);
+}
+
+Settings LoadLoggerSettingsFor(std::string_view programPath) {
+  std::string upperPath = UpperAscii(programPath);
+  std::string config =
+      ReadConfigText(ConfigFileOf(upperPath), kLoggerSharing, ConfigFileOf(programPath));
+  return ReadLoggerSettings(programPath, config, nullptr);
 }
 
 std::string LoadLogDirectoryFor(std::string_view programPath) {

@@ -57,6 +57,34 @@ std::string ExistingDirectorySetting(std::string_view config, const std::string&
 std::string RequireProgramPath();
 std::string RequireProgramPathAsNamed();
 
+// The keys that the programs read, in the order the launcher reads them, then the logger's own.
+inline constexpr std::string_view kConfigKeys[] = {
+    "temp",   "acadexe", "security", "userid",     "scramble", "log",    "job",
+    "shroom", "sort",    "drawing",  "trustdrive", "mintime",  "journal"};
+
+// A reading for tarvelin-site check: each problem that would end a program is noted with its
+// key, and the reading goes on; the temp directory is not made.
+struct SettingsProblem {
+  std::string_view key;
+  std::string message;  // as the program shows it
+  std::string cause;    // the line that the program shows after it; empty when not known
+};
+struct SettingsCheck {
+  std::vector<SettingsProblem> problems;
+};
+// The programs' readings of the configuration text config, as LoadSettingsFor and
+// LoadLoggerSettingsFor make them; with check, problems are noted there instead of thrown.
+Settings ReadLauncherSettings(std::string_view programPath, std::string_view config,
+                              SettingsCheck* check);
+Settings ReadLoggerSettings(std::string_view programPath, std::string_view config,
+                            SettingsCheck* check);
+// What the programs make of the values of security, sort, mintime and journal, as the lookup
+// gives them (with their closing backslash).
+bool SecurityOnOf(const std::optional<std::string>& value);
+int16_t SortModeOf(const std::optional<std::string>& value);
+int16_t MinTimeOf(const std::optional<std::string>& value);
+bool JournalOnOf(const std::optional<std::string>& value);
+
 // The launcher's settings and the logger's, for a program at the DOS path programPath.
 Settings LoadSettingsFor(std::string_view programPath);
 // The logger's reads the configuration through programPath as given: RequireProgramPathAsNamed

@@ -6,19 +6,31 @@
 #include "util/run_error.h"
 #include "util/strings.h"
 
-std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key) {
+std::string ConfigKeyOf(std::string_view line) {
+  std::string key(line.substr(0, line.find('=')));
+  LowerCaseInPlace(key);
+  return key;
+}
+
+std::optional<ConfigLine> FindConfigLine(std::string_view fileText, std::string_view key) {
+  int number = 0;
   for (std::string_view text : SplitLines(fileText, fileText.size())) {
-    std::string line(text);
-    LowerCaseInPlace(line);
-    // The key is the text before the first "=", or the whole line when it has none; such a
-    // line gives an empty value.
-    size_t equals = line.find('=');
-    if (std::string_view(line).substr(0, equals) != key) continue;
-    std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+    ++number;
+    if (ConfigKeyOf(text) != key) continue;
+    // A line that is the key alone gives an empty value.
+    size_t equals = text.find('=');
+    std::string value(equals == std::string_view::npos ? "" : text.substr(equals + 1));
+    LowerCaseInPlace(value);
     if (value.empty() || value.back() != '\\') value += '\\';
-    return value;
+    return ConfigLine{number, value};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> FindConfigValue(std::string_view fileText, std::string_view key) {
+  std::optional<ConfigLine> line = FindConfigLine(fileText, key);
+  if (!line) return std::nullopt;
+  return std::move(line->value);
 }
 
 std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
@@ -28,7 +40,11 @@ std::string ReadConfigText(std::string_view configFile, dos::Sharing sharing,
     return ReadTextFile(readFrom.empty() ? configFile : readFrom, sharing, dos::LastLink::Follow);
   } catch (const RunError& failure) {
     if (failure.code != kErrFileNotFound && failure.code != kErrPathNotFound) throw;
-    throw RunError(kErrSettings, "Cannot find " + std::string(configFile));
+    RunError missing = failure;
+    missing.code = kErrSettings;
+    missing.detail = "Cannot find " + std::string(configFile);
+    missing.path = configFile;
+    throw missing;
   }
 }
 

@@ -1,11 +1,15 @@
 #include "files/user_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "files/file_names.h"
 #include "shared/text_file.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/own_file.h"
+#include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
 #include "util/file_services.h"
 #include "util/record_count.h"
@@ -64,6 +68,18 @@ std::string FileText(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::optional<std::string> ChangeRefusalOf(const struct stat& status) {
+  uid_t self = geteuid();
+  if (self == 0 || status.st_uid == self) return std::nullopt;
+  return "Only " + dos::AccountName(status.st_uid) + " may change the user file";
+}
+
+std::optional<std::string> UserFileChangeRefusal(const Settings& settings) {
+  struct stat status;
+  if (stat(dos::ToHostPath(settings.userFile).c_str(), &status) != 0) return std::nullopt;
+  return ChangeRefusalOf(status);
+}
 
 void ScrambleText(std::string& text, std::string_view key) {
   if (key.empty()) return;
@@ -148,6 +164,9 @@ bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
   dos::SharedFile hold =
       dos::OpenShared(settings.userFile, dos::Access::ReadWrite, dos::Sharing::DenyReadWrite,
                       disposition, dos::LastLink::Refuse, kUserFileMode);
+  if (std::optional<std::string> refusal = ChangeRefusalOf(hold.Status())) {
+    throw RunError(kErrPermissionDenied, *refusal);
+  }
   std::string text = hold.ReadAll();
   std::vector<std::string> lines;
   for (std::string_view line : Lines(text)) lines.emplace_back(line);

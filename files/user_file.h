@@ -4,8 +4,11 @@
 // with the site's key, then CR LF. Line 1 is the administrator, whom the editor never changes.
 // Every operation opens the file, works and closes it; those that change it hold it open
 // exclusively meanwhile and replace it whole, so that it always stands whole, old or new.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +19,10 @@
 inline constexpr int16_t kUserFieldWidth = 20;
 inline constexpr int16_t kUserLineBytes = 42;
 inline constexpr std::string_view kPasswordMask = "####################";
-// Names and passwords: never readable or writable by others, whatever the directory allows.
-inline constexpr unsigned kUserFileMode = 0660;
+// Names and passwords: readable by the site's group, to log in, and written only by the account
+// that owns the file, the site's administrator; never open to others, whatever the directory
+// allows.
+inline constexpr unsigned kUserFileMode = 0640;
 
 // XOR with the key and 80h, byte by byte; its own inverse. An empty text or key stays as it is.
 void ScrambleText(std::string& text, std::string_view key);
@@ -73,8 +78,17 @@ bool RewriteUserFile(const Settings& settings, std::vector<std::string>& stored,
 // Removes line index; false (and nothing changed) as above.
 bool RemoveUser(const Settings& settings, int16_t index, std::string_view loaded);
 
+// Only the account that owns the user file changes it (root may as well): the sentence that
+// refuses everyone else, "Only ACCOUNT may change the user file"; nothing for that account or
+// for a file that is not there.
+std::optional<std::string> UserFileChangeRefusal(const Settings& settings);
+// The same for the status of the file itself.
+std::optional<std::string> ChangeRefusalOf(const struct stat& status);
+
 // Holds the user file exclusively and hands edit its current lines (40 stored bytes each);
 // when edit returns true, the lines it leaves replace the file through userid.tmp in the user
-// directory (one that a killed replacement left is removed first). Returns what edit returned.
+// directory (one that a killed replacement left is removed first), keeping the file's owner,
+// group and mode. Returns what edit returned. An account that may not change the file is
+// refused under the hold (RunError 70 with the refusal) before edit runs.
 bool UpdateUserFile(const Settings& settings, dos::Disposition disposition,
                     const std::function<bool(std::vector<std::string>& lines)>& edit);

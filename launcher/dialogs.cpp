@@ -7,6 +7,7 @@
 #include "screen/keys.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/failure_message.h"
 
 namespace {
 
@@ -104,4 +105,11 @@ bool ConfirmDelete(int16_t blankCol, int16_t blankWidth) {
 
 void ShowRowMessage(std::string_view message) {
   PrintAt(message, 23, 20, kBlinkingLightRed, kBlue);
+}
+
+void ShowCauseLine(const CauseLine& place, std::string_view cause) {
+  auto width = static_cast<size_t>(place.right - place.left + 1);
+  std::string line = CutAtStart(cause, width);
+  line.resize(width, ' ');
+  PrintAt(line, place.row, place.left, kWhite, kBlue);
 }

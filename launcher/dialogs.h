@@ -45,3 +45,14 @@ bool ConfirmDelete(int16_t blankCol, int16_t blankWidth);
 
 // A message on the message line: row 23 from column 20 in blinking light red on blue.
 void ShowRowMessage(std::string_view message);
+
+// Where a cause line (shared/failure_message.h: the DOS path, the host path and the cause) goes
+// under a message: one row from column left to right.
+struct CauseLine {
+  int16_t row, left, right;
+};
+// The job list, the job entry dialog and the user editor: below the window's frame.
+inline constexpr CauseLine kListCauseLine{22, 5, 76};
+// Prints the cause over the span in white on blue, cut at its start when longer; an empty
+// cause blanks the span.
+void ShowCauseLine(const CauseLine& place, std::string_view cause);

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "util/calendar.h"
 #include "util/dos_date.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 namespace {
 
@@ -79,6 +79,8 @@ bool OutOfOrder(int16_t sortMode, const FileList& list, int a, int b) {
 void SwapEntries(FileList& list, int a, int b) {
   std::swap(list.entries[a], list.entries[b]);
   std::swap(list.sizes[a], list.sizes[b]);
+  std::swap(list.hostNames[a], list.hostNames[b]);
+  std::swap(list.identities[a], list.identities[b]);
 }
 
 // Moves entry from to position to (to <= from), the entries between moving one higher.
@@ -131,6 +133,8 @@ void ReadDirList(FileList& list) {
       list.entries[list.count] = FileListEntry(FormatDirEntry(record));
       bool directory = (SearchAttribute(record) & kAttrDirectory) != 0;
       list.sizes[list.count] = directory ? 0 : static_cast<uint32_t>(SearchSize(record));
+      list.hostNames[list.count] = SearchHostName(record);
+      list.identities[list.count] = SearchIdentity(record);
     }
     first = false;
     error = FindNext(record);

@@ -23,11 +23,14 @@ struct DirEntryFields {
   std::string attributes;  // 4, ASHR or hyphens
 };
 
-// Entries 1 to count are FileListEntry lines in list order. Beside each line lies the entry's
-// real size (0 for a directory), which the size field cannot always show.
+// Entries 1 to count are FileListEntry lines in list order. Beside each line lie the entry's
+// real size (0 for a directory), which the size field cannot always show, and its host name and
+// which file it was, which tell whether the name still stands for the file listed.
 struct FileList {
   std::vector<std::string> entries = std::vector<std::string>(kFileListSize);
   std::vector<uint32_t> sizes = std::vector<uint32_t>(kFileListSize);
+  std::vector<std::string> hostNames = std::vector<std::string>(kFileListSize);
+  std::vector<dos::FileIdentity> identities = std::vector<dos::FileIdentity>(kFileListSize);
   int16_t count = 0;
   bool emptyDirectory = false;  // the list holds only the empty-directory entry
 };

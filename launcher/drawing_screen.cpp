@@ -1,23 +1,26 @@
 #include "launcher/drawing_screen.h"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "files/launch_files.h"
-#include "files/session_record.h"
 #include "files/settings_drawing.h"
 #include "launcher/dialogs.h"
 #include "launcher/dir_list.h"
+#include "launcher/drawing_window.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_view.h"
-#include "launcher/run_launcher.h"
+#include "launcher/new_drawing.h"
+#include "launcher/start_cad.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "util/dos/dos_fs.h"
-#include "util/dos/dos_names.h"
+#include "util/dos/drive_links.h"
 #include "util/dos/paths.h"
 #include "util/file_services.h"
 #include "util/strings.h"
@@ -26,9 +29,6 @@ namespace {
 
 constexpr WindowRect kWindow = {5, 12, 21, 69};
 constexpr int16_t kListCol = 16;
-constexpr int16_t kKeyRow = 20;
-constexpr int16_t kMessageRow = 21;
-constexpr size_t kDirectoryTextWidth = 25;
 constexpr size_t kSelectsWidth = 31;
 constexpr size_t kNewDrawingWidth = 12;
 
@@ -40,22 +40,6 @@ struct DrawingScreen {
 void PrintIn(std::string_view text, int16_t fg) {
   SetConsoleColor(fg, kBlack);
   PrintText(text);
-}
-
-// A text printed at a place with the cursor left shown after it.
-void Announce(std::string_view text) {
-  LocateCursor(kKeyRow, 32);
-  SetConsoleColor(kWhite, kBlack);
-  PrintText(text);
-  SetCursorShown(true);
-}
-
-void BlankRow(int16_t row) {
-  PrintAt(std::string(57, ' '), row, 12, kWhite, kBlack);
-}
-
-const std::vector<std::string>& DrawingExtensions() {
-  return launcherState.settings.drawingExtensions;
 }
 
 // The extension without its dot, in capitals: "DWG".
@@ -87,12 +71,6 @@ void DrawKeyLines() {
 void DrawTitleAndKeys() {
   PrintAt("\xB5 File selection \xC6", 4, 33, kYellow, kBlack);
   DrawKeyLines();
-}
-
-// Drive, ":" and the drive's current directory, padded or cut to 25 characters.
-std::string CurrentDirectoryText() {
-  std::string drive(1, CurrentDrive());
-  return FitText(drive + ":" + CurrentDirectory(drive), kDirectoryTextWidth);
 }
 
 void DrawStatusLine(const DrawingScreen& screen) {
@@ -140,21 +118,46 @@ void Reload(DrawingScreen& screen) {
   Load(screen);
 }
 
-// Writes the session record and the launch files, and ends the launcher with the screen as it
-// stands, for the CAD program that the batch file starts next.
-[[noreturn]] void StartCad(const LaunchChoice& choice) {
-  const LauncherState& state = launcherState;
-  const JobRecord& job = state.selectedJob;
-  WriteSessionRecord(state.settings.tempDir, {state.currentUser, job.description, job.jobNumber,
-                                              job.subNumber, choice.name, choice.extension});
-  BlankRow(kKeyRow);
-  Announce("Loading Autocad...");
-  WriteLaunchFiles(state.settings, choice);
-  EndLauncher(0);
-}
-
 bool AtDriveRoot() {
   return CurrentDirectory(std::string(1, CurrentDrive())) == "\\";
+}
+
+// The extension that makes a listed file a drawing or a script: the DOS name's, when the host
+// name's own last extension is the same ("FLAT.DXF~" shows as FLAT~1G4.DXF and is neither).
+std::string ChosenExtension(const std::string& dosName, const std::string& hostName) {
+  std::string extension = DrawingExtensionOf(dosName, DrawingExtensions());
+  if (extension.empty() && SSRCH(".scr", dosName)) extension = ".scr";
+  std::string host = LowerCased(hostName);
+  size_t dot = host.rfind('.');
+  if (extension.empty() || dot == std::string::npos || host.substr(dot) != extension) return "";
+  return extension;
+}
+
+// The listed entry's host file, links resolved, when the name still stands for the file that
+// was listed, inside its drive.
+std::optional<ChosenFile> StillListed(const FileList& list, int16_t index) {
+  std::string dir = dos::ToHostPath(std::string(1, CurrentDrive()) + ":");
+  std::string host = dir + (dir.back() == '/' ? "" : "/") + list.hostNames[index];
+  std::optional<std::string> resolved = dos::ResolvedInsideDrive(host);
+  struct stat status;
+  if (!resolved || stat(resolved->c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !(dos::IdentityOf(status) == list.identities[index])) {
+    return std::nullopt;
+  }
+  return ChosenFile{*resolved, list.identities[index]};
+}
+
+// The directory listed again, as after a new drawing, with the bar on the entry of the same
+// DOS name if one is left.
+void ListAgainAt(DrawingScreen& screen, const std::string& dosName) {
+  ClearListRows(screen);
+  Load(screen);
+  for (int16_t i = 1; i <= screen.list.count; ++i) {
+    if (STRIP2(screen.list.entries[i].substr(0, 12)) != dosName) continue;
+    screen.view = PageAt(screen.list.count, i);
+    ShowList(screen);
+    return;
+  }
 }
 
 void Choose(DrawingScreen& screen) {
@@ -168,133 +171,33 @@ void Choose(DrawingScreen& screen) {
     Reload(screen);
     return;
   }
-  LowerCaseInPlace(name);
-  std::string extension = DrawingExtensionOf(name, DrawingExtensions());
-  if (extension.empty() && SSRCH(".scr", name)) extension = ".scr";
+  std::string lower = LowerCased(name);
+  std::string extension = ChosenExtension(lower, screen.list.hostNames[screen.view.selected]);
   if (extension.empty()) return;
-  Field base = EXTRACT(name, ".", 1);
+  // What the user chose is what opens: another file put under the name meanwhile is not.
+  std::optional<ChosenFile> listed = StillListed(screen.list, screen.view.selected);
+  if (!listed) {
+    ListAgainAt(screen, name);
+    return;
+  }
+  Field base = EXTRACT(lower, ".", 1);
   LaunchChoice choice;
-  choice.name = name.substr(base.start - 1, base.length);
+  choice.name = lower.substr(base.start - 1, base.length);
   choice.mode = LaunchMode::ExistingFile;
   choice.extension = extension;
+  choice.listed = *listed;
   BlankRow(kKeyRow);
   BlankRow(kMessageRow);
   Announce("Logging in...");
   StartCad(choice);
 }
 
-// A file specification without its extension: the text before the dot of its last name.
-std::string WithoutExtension(const std::string& fileSpec) {
-  size_t nameStart = fileSpec.rfind('\\') + 1;
-  size_t dot = fileSpec.find('.', nameStart);
-  std::string cut = fileSpec.substr(0, dot);
-  LowerCaseInPlace(cut);
-  return cut;
-}
-
-int16_t CheckedSpec(const std::string& text, std::string& full) {
-  // A blank would split the batch file's line; a wildcard names no drawing.
-  if (text.find_first_of(" *?") != std::string::npos) return -1;
-  CheckedFileSpec checked = CHKFSPEC(text, DrawingExtensions().front());
-  full = checked.full;
-  return checked.code;
-}
-
-// The new drawing's name and how the CAD program is told it; the error code, 0 when valid.
-int16_t CheckNewDrawing(const std::string& text, LaunchChoice& choice) {
-  std::string full;
-  int16_t code = CheckedSpec(text, full);
-  if (code != 0) return code;
-  FileSpecParts parts = PARSEFSP(full);
-  if (parts.name == "*.*") return -1;
-  // A new file under an existing file's alias would take that name from it.
-  if (dos::NamesAnAlias(full)) return -1;
-  choice.name = WithoutExtension(parts.name);
-  bool here = parts.drive + ":" + parts.directory == STRIP2(CurrentDirectoryText());
-  choice.newName = here ? choice.name : WithoutExtension(full);
-  return 0;
-}
-
-int16_t CheckPrototype(const std::string& text, LaunchChoice& choice) {
-  if (text.empty()) return 0;
-  std::string full;
-  int16_t code = CheckedSpec(text, full);
-  if (code == 0 && !FileExists(full)) code = 3;
-  if (code != 0) return code;
-  // A prototype of another extension than new drawings get keeps it, so that the CAD side
-  // finds the file that was checked.
-  std::string lower = full;
-  LowerCaseInPlace(lower);
-  std::string_view name = std::string_view(lower).substr(lower.rfind('\\') + 1);
-  size_t dot = name.find('.');
-  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot));
-  bool usual = extension == DrawingExtensions().front();
-  choice.prototype = usual ? WithoutExtension(full) : lower;
-  return 0;
-}
-
-int16_t CheckEntry(const std::string& entry, LaunchChoice& choice) {
-  choice = LaunchChoice{};
-  if (!SSRCH("=", entry)) return CheckNewDrawing(entry, choice);
-  Field drawing = EXTRACT(entry, "=", 1);
-  choice.hasPrototype = true;
-  int16_t code = CheckNewDrawing(entry.substr(drawing.start - 1, drawing.length), choice);
-  if (code != 0) return code;
-  return CheckPrototype(entry.substr(entry.find('=') + 1), choice);
-}
-
-void ShowEntryError(int16_t code) {
-  SetConsoleColor(kBlinkingRed, kBlack);
-  LocateCursor(kMessageRow, 35);
-  ClearSpan(20, 69);
-  SoundBell();
-  switch (code) {
-    case 1:
-      PrintText("Invalid drive specification.");
-      break;
-    case 2:
-      PrintText("Subdirectory does not exist.");
-      break;
-    case 3:
-      PrintText("Prototype not found.");
-      break;
-    default:
-      PrintText("Invalid file specification.");
-  }
-}
-
-void ShowNewDrawingPrompt() {
-  BlankRow(kKeyRow);
-  BlankRow(kMessageRow);
-  ShowPrompt(kKeyRow, 16, 20, 69, "Enter new drawing:");
-  SetConsoleColor(kYellow, kBlack);
-  LocateCursor(kMessageRow, 35);
-  ClearSpan(20, 69);
-  PrintKeyLine(kMessageRow, 35, {"", "(Press ", "ENTER", " for none)"});
-}
-
 void NewDrawing(DrawingScreen& screen) {
-  ShowNewDrawingPrompt();
   LaunchChoice choice;
-  for (;;) {
-    std::string entry;
-    if (!InputField(kKeyRow, 35, 31, entry)) {
-      DrawTitleAndKeys();
-      ShowList(screen);
-      return;
-    }
-    if (entry.empty()) {
-      choice = LaunchChoice{};
-      break;
-    }
-    int16_t code = CheckEntry(entry, choice);
-    if (code == 0) break;
-    ShowEntryError(code);
-  }
-  // A file specification that names no drawing (".dwg") starts the CAD program with none.
-  if (!choice.name.empty()) {
-    choice.mode = LaunchMode::NewDrawing;
-    choice.extension = DrawingExtensions().front();
+  if (!EnterNewDrawing(choice)) {
+    DrawTitleAndKeys();
+    ShowList(screen);
+    return;
   }
   Announce("Logging in...");
   BlankRow(kMessageRow);

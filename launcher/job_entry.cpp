@@ -33,7 +33,10 @@ bool AskField(const Step& step, bool editing, const std::string& stored, std::st
   text = editing ? STRIP2(stored) : std::string();
   bool entered = InputField(kPromptRow, step.col, step.width, text);
   // The path's message line may still show why the last path was refused.
-  if (blanksMessageLine) PrintAt(std::string(42, ' '), 23, 20, kWhite, kBlue);
+  if (blanksMessageLine) {
+    PrintAt(std::string(42, ' '), 23, 20, kWhite, kBlue);
+    ShowCauseLine(kListCauseLine, "");
+  }
   return entered;
 }
 

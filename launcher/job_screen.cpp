@@ -107,6 +107,7 @@ Next ChooseJob(JobScreen& screen) {
   JobRecord job = JobFromListLine(screen.list[screen.view.selected]);
   launcherState.selectedJob = job;
   PrintAt(std::string(60, ' '), 23, 20, kYellow, kBlue);
+  ShowCauseLine(kListCauseLine, "");
   // The job number names the job's log file, which a job file written elsewhere may not allow.
   if (!IsUsableJobNumber(job.jobNumber)) {
     ShowRowMessage("Invalid job number");

@@ -172,3 +172,12 @@ std::string NextListKey(bool& justAdded) {
   justAdded = false;
   return KeyEnd;
 }
+
+ListView PageAt(int16_t count, int16_t selected) {
+  ListView view;
+  view.top = std::max<int16_t>(1, std::min<int16_t>(selected, count - kListRows + 1));
+  view.bottom = std::min<int16_t>(count, view.top + kListRows - 1);
+  view.selected = selected;
+  view.row = static_cast<int16_t>(kListFirstRow + selected - view.top);
+  return view;
+}

@@ -28,6 +28,8 @@ void ShowBar(const ListView& view, int16_t col, const std::vector<std::string>& 
 void HideBar(const ListView& view, int16_t col, const std::vector<std::string>& list);
 // The first page of count entries with the first selected.
 ListView FirstPage(int16_t count);
+// A page of count entries with entry selected on it, as far up as the list allows.
+ListView PageAt(int16_t count, int16_t selected);
 
 // Down, Up, PgDn, PgUp, Home and End move the selection and the page; true for those keys
 // (whether or not anything moved), false for any other key.

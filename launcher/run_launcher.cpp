@@ -34,16 +34,17 @@ namespace {
 constexpr int kGoOn = -1;
 
 constexpr const char* kUsage =
-    "Usage: tarvelin [--help | --version]\n"
+    "Usage: tarvelin [-h | --help | --version]\n"
     "Log-in, job list and drawing list of a Tarvelin session; it writes the session record\n"
-    "and the batch file that starts the CAD program. Run it on a terminal of 80x25 or more,\n"
+    "and the batch file that starts the CAD program. Run it on a terminal of 80x24 or more,\n"
     "usually through tarvelin-session. See tarvelin(1).\n";
 
 // Before anything is drawn, the command line and the terminal: kGoOn, or the status to end with.
 int CommandLineStatus(const std::vector<std::string>& args) {
   static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
-  // Other words are left alone, as they always were.
-  if (AnswerHelpOrVersion(ParseCommandLine(args, kRules), "tarvelin", kUsage)) return 0;
+  CommandLine line = ParseCommandLine(args, kRules);
+  if (AnswerHelpOrVersion(line, "tarvelin", kUsage)) return 0;
+  RefuseOperands(line);
   RequireTerminal();
   return kGoOn;
 }
@@ -52,14 +53,17 @@ struct PendingError {
   bool active = false;
   int code = 0;
   std::string message;
+  std::string cause;  // the line after the message, when the cause is known
 };
 
 PendingError pendingError;
 
-[[noreturn]] void ShowSettingsError(const std::string& message) {
+[[noreturn]] void ShowSettingsError(const RunError& failure) {
   SetConsoleColor(kWhite, kBlue);
   ClearConsole();
-  PrintLine(message);
+  PrintLine(failure.detail);
+  std::string cause = ExitScreenCause(failure);
+  if (!cause.empty()) PrintLine(cause);
   EndLauncher(1);
 }
 
@@ -79,7 +83,10 @@ void RefuseOpenTempDirectory(const Settings& settings) {
   try {
     dos::CheckOwnDirectory(settings.tempDir + std::string(kSessionFileName));
   } catch (const RunError& failure) {
-    throw RunError(kErrSettings, FailureMessage(failure));
+    RunError refusal = failure;
+    refusal.code = kErrSettings;
+    refusal.detail = FailureMessage(failure);
+    throw refusal;
   }
 }
 
@@ -151,15 +158,15 @@ void RunLauncher(const std::vector<std::string>& args) {
       },
       [](const RunError& failure) -> int {
         // Only the start reads the configuration, so a settings failure comes from there.
-        if (failure.code == kErrSettings) ShowSettingsError(failure.detail);
-        pendingError = {true, failure.code, FailureMessage(failure)};
+        if (failure.code == kErrSettings) ShowSettingsError(failure);
+        pendingError = {true, failure.code, FailureMessage(failure), ExitScreenCause(failure)};
         FatalExit();
       });
   FatalExit();
 }
 
 void FatalErrorHandler(int code) {
-  pendingError = {true, code, FailureMessage(code)};
+  pendingError = {true, code, FailureMessage(code), {}};
   FatalExit();
 }
 
@@ -173,6 +180,7 @@ void FatalExit() {
     SetConsoleColor(launcherState.savedFg, launcherState.savedBg);
     ClearConsole();
     PrintLine(pendingError.message);
+    if (!pendingError.cause.empty()) PrintLine(pendingError.cause);
     PrintLine("");
     EndLauncher(1);
   }

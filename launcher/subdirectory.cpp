@@ -6,7 +6,9 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "shared/failure_message.h"
 #include "util/dos/dos_fs.h"
+#include "util/dos/failure_cause.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 
@@ -18,14 +20,22 @@ void DropTrailingBackslash(std::string& path) {
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
 }
 
-// A creation that fails is only reported, not raised.
-bool Created(std::string_view path) {
+// A creation that fails is only reported, not raised; its cause line is kept for the screen.
+bool Created(std::string_view path, std::string* cause) {
   try {
     dos::MakeDirectory(path);
     return true;
-  } catch (const RunError&) {
+  } catch (const RunError& failure) {
+    if (cause != nullptr) *cause = FailureCause(failure);
     return false;
   }
+}
+
+// Why a directory is not found: not mapped, not searchable, or not there.
+std::string MissingCause(std::string_view path) {
+  RunError failure(kErrPathNotFound);
+  dos::ExplainMissing(failure, path);
+  return FailureCause(failure);
 }
 
 // "c:", "\jobs", "\new" for c:\jobs\new: everything before the first backslash, then each
@@ -59,22 +69,27 @@ bool EnsureSubdirectory(std::string& path) {
   DropTrailingBackslash(path);
   if (DirectoryExists(path)) return true;
   AskToCreate(path);
-  if (!AnswerYes()) return false;
-  if (!MakePath(path)) return true;
+  ShowCauseLine(kListCauseLine, MissingCause(path));
+  bool yes = AnswerYes();
+  ShowCauseLine(kListCauseLine, "");
+  if (!yes) return false;
+  std::string cause;
+  if (!MakePath(path, &cause)) return true;
   PrintAt("Unable to create " + path, 23, 20, kBlinkingLightRed, kBlue);
+  ShowCauseLine(kListCauseLine, cause.empty() ? MissingCause(path) : cause);
   return false;
 }
 
-bool MakePath(std::string path) {
+bool MakePath(std::string path, std::string* cause) {
   DropTrailingBackslash(path);
   std::vector<std::string> pieces = Pieces(path);
   if (pieces.size() > kMaxPieces) return true;
-  if (Created(path)) return false;
+  if (Created(path, cause)) return false;
   std::string sofar = pieces[0];
   size_t failures = 0;
   for (size_t i = 1; i < pieces.size(); ++i) {
     sofar += pieces[i];
-    if (!Created(sofar)) ++failures;
+    if (!Created(sofar, cause)) ++failures;
   }
   return failures == pieces.size() - 1 || !DirectoryExists(path);
 }

@@ -1,5 +1,6 @@
 #include "launcher/user_editor.h"
 
+#include <optional>
 #include <string>
 
 #include "files/user_file.h"
@@ -8,6 +9,7 @@
 #include "launcher/list_view.h"
 #include "screen/console.h"
 #include "screen/keys.h"
+#include "screen/terminal.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "util/strings.h"
@@ -163,8 +165,18 @@ void Reload(UserScreen& screen) {
   LoadScreen(screen);
 }
 
+// Another account than the file's owner sees the list but changes nothing: the refusal stands
+// where the dialogs' refusals do, cut to the row.
+bool RefusedHere() {
+  std::optional<std::string> refusal = UserFileChangeRefusal(LauncherSettings());
+  if (!refusal) return false;
+  constexpr size_t kRowRoom = kScreenColumns - 25 + 1;
+  PrintAt(refusal->substr(0, kRowRoom), kMessageRow, 25, kBlinkingLightRed, kBlue);
+  return true;
+}
+
 void AddUser(UserScreen& screen) {
-  if (screen.list.count >= MaxUsers) return;
+  if (screen.list.count >= MaxUsers || RefusedHere()) return;
   Outcome outcome = AddUserDialog();
   DrawKeyLine();
   if (outcome != Outcome::Added) return;
@@ -178,6 +190,7 @@ void EditOrDeleteUser(UserScreen& screen, const std::string& key) {
     SoundBell();
     return;
   }
+  if (RefusedHere()) return;
   Outcome outcome = key == HotEdit ? ChangePasswordDialog(screen.list, screen.view.selected)
                                    : DeleteUserDialog(screen);
   DrawKeyLine();

@@ -17,21 +17,26 @@
 
 namespace {
 
-// The common end: the cursor goes to row 2, and a failure is shown on a cleared screen.
-int FatalExit(const std::optional<std::string>& message) {
+// The common end: the cursor goes to row 2, and a failure is shown on a cleared screen, its
+// cause on the line after its message.
+int FatalExit(const std::optional<RunError>& failure) {
   MoveCursor(2, 1);
-  if (!message) return 0;
+  if (!failure) return 0;
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintSummaryLine(*message);
+  PrintSummaryLine(FailureMessage(*failure));
+  std::string cause = ExitScreenCause(*failure);
+  if (!cause.empty()) PrintSummaryLine(cause);
   PrintSummaryLine("");
   return 1;
 }
 
-int ShowSettingsError(const std::string& message) {
+int ShowSettingsError(const RunError& failure) {
   SetTextColor(kWhite, kBlue);
   ClearScreen();
-  PrintSummaryLine(message);
+  PrintSummaryLine(failure.detail);
+  std::string cause = ExitScreenCause(failure);
+  if (!cause.empty()) PrintSummaryLine(cause);
   return 1;
 }
 
@@ -76,9 +81,9 @@ int RunLogger(std::string commandText) {
                           [](const RunError& failure) {
                             // Only the start reads the configuration.
                             if (failure.code == kErrSettings) {
-                              return ShowSettingsError(failure.detail);
+                              return ShowSettingsError(failure);
                             }
-                            return FatalExit(FailureMessage(failure));
+                            return FatalExit(failure);
                           });
   CloseConsole();
   return status;

@@ -8,12 +8,12 @@
 #include "shared/banner.h"
 #include "shared/cad_end.h"
 #include "shared/clock_text.h"
+#include "util/calendar.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/own_file.h"
 #include "util/file_services.h"
 #include "util/run_error.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 namespace {
 
@@ -36,7 +36,14 @@ Claim ClaimSessionRecord(const Settings& settings, const Booking& booking) {
   // refused with the reason.
   dos::CheckOwnDirectory(settings.sessionFile);
   dos::CheckOwnEntry(settings.sessionFile);
-  std::string bytes = ReadSessionBytes(settings.sessionFile);
+  std::string bytes;
+  try {
+    bytes = ReadSessionBytes(settings.sessionFile);
+  } catch (const RunError& failure) {
+    // No session to stop: said as the rename of the claim says it.
+    if (failure.code == kErrFileNotFound) throw PathError(kErrFileNotFound, settings.sessionFile);
+    throw;
+  }
   SessionRecord session = ParseSessionRecord(bytes);  // a record that is none stays as it is
   PendingBooking marked{bytes, false, DateText(DateOfClockTime(booking.now)), booking.now,
                         CurrentSessionEnd(settings.tempDir, session.fileSelected)};

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "files/job_log.h"
 #include "shared/text_file.h"
@@ -34,19 +33,23 @@ std::vector<std::string> LogNames(std::string_view logDir) {
 
 }  // namespace
 
-std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,
-                                          std::string_view logDir, std::string_view job) {
-  std::string onlyJob = UpperAscii(STRIP2(job));
-  Totals totals;
-  for (const JournalSession& s : sessions) {
-    std::string sessionJob = UpperAscii(STRIP2(s.job));
-    if (onlyJob.empty() || sessionJob == onlyJob) {
-      totals[{sessionJob, FitText(s.sub, kSubNumberWidth)}].first += s.seconds;
-    }
+CheckTally StartCheck(std::string_view job) {
+  return {UpperAscii(STRIP2(job)), {}};
+}
+
+void Tally(CheckTally& tally, const JournalSession& session) {
+  std::string sessionJob = UpperAscii(STRIP2(session.job));
+  if (tally.job.empty() || sessionJob == tally.job) {
+    tally.seconds[{sessionJob, FitText(session.sub, kSubNumberWidth)}] += session.seconds;
   }
+}
+
+std::vector<CheckDifference> CheckJobLogs(const CheckTally& tally, std::string_view logDir) {
+  Totals totals;
+  for (const auto& [key, seconds] : tally.seconds) totals[key].first = seconds;
   for (const std::string& name : LogNames(logDir)) {
     std::string logJob = name.substr(0, name.size() - kJobLogExtension.size());
-    if (!onlyJob.empty() && logJob != onlyJob) continue;
+    if (!tally.job.empty() && logJob != tally.job) continue;
     std::string bytes = ReadTextFile(std::string(logDir) + name, dos::Sharing::DenyNone);
     for (const auto& [sub, seconds] : JobLogTotals(bytes)) totals[{logJob, sub}].second += seconds;
   }
@@ -57,6 +60,13 @@ std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& ses
     }
   }
   return differences;
+}
+
+std::vector<CheckDifference> CheckJobLogs(const std::vector<JournalSession>& sessions,
+                                          std::string_view logDir, std::string_view job) {
+  CheckTally tally = StartCheck(job);
+  for (const JournalSession& session : sessions) Tally(tally, session);
+  return CheckJobLogs(tally, logDir);
 }
 
 std::string FormatCheck(const std::vector<CheckDifference>& differences) {

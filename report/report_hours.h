@@ -11,10 +11,15 @@ struct ShownHours {
 };
 // The grand total rounded half up from whole seconds.
 ShownHours RoundedHours(int64_t seconds);
-// The shown hours of the parts of a whole already shown as whole: each part its whole units,
-// and the units left over go to the parts with the largest remainders (the earlier on a tie),
-// so that the parts always sum to the whole.
+// The shown hours of the parts of a whole already shown as whole: each part its whole minutes,
+// and the minutes left over go to the parts with the largest remainders (the earlier on a tie);
+// the hundredths are shared in proportion to those minutes (to the seconds when every part has
+// none), so that a part of 0:00 shows 0.00. The parts always sum to the whole.
 std::vector<ShownHours> ShareHours(const std::vector<int64_t>& seconds, ShownHours whole);
+// The minutes of parts whose whole another view shows: as ShareHours gives them wherever the
+// whole lies within what their rounding can reach, else in proportion to their seconds by the
+// largest remainders; they always sum to minutes.
+std::vector<int64_t> ShareMinutes(const std::vector<int64_t>& seconds, int64_t minutes);
 
 // Seconds as h:mm, rounded half up to the minute.
 std::string HoursText(int64_t seconds);

@@ -46,7 +46,7 @@ void SetOutput(ReportOptions& options, ReportOutput output) {
 
 ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t today) {
   static constexpr OptionRule kRules[] = {
-      {"help", "", 'h'},
+      kHelpOption,
       kVersionOption,
       {"csv"},
       {"check"},
@@ -59,7 +59,7 @@ ReportOptions ParseReportOptions(const std::vector<std::string>& args, int32_t t
       {"user", "a name"},
   };
   CommandLine line = ParseCommandLine(args, kRules);
-  if (!line.operands.empty()) Refuse("unexpected argument: " + line.operands.front());
+  RefuseOperands(line);
   ReportOptions options;
   for (const GivenOption& given : line.options) {
     const std::string& value = given.value;

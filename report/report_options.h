@@ -23,7 +23,7 @@ inline constexpr const char* kReportUsage =
     "                       [--csv | --html FILE | --check]\n"
     "KEY: job, sub, user, day, week, month, drawing (default job,sub).\n"
     "Without --from and --to the report covers the current week, Monday to Sunday.\n"
-    "--help shows this, --version the version.\n";
+    "-h or --help shows this, --version the version.\n";
 
 // Options as "--by job" or "--by=job"; a wrong one throws RunError(kErrUsage, message). today:
 // days since 1970-01-01, for the default period.

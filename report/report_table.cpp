@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -37,6 +39,22 @@ struct KeyPart {
   auto operator<=>(const KeyPart&) const = default;
 };
 using GroupKey = std::array<KeyPart, 2>;
+
+// Groups are tallied by hash, a line each, and put in key order once at the end.
+struct GroupHash {
+  size_t operator()(const GroupKey& key) const {
+    size_t hash = 0;
+    auto mix = [&](size_t value) { hash = (hash ^ value) * 0x100000001b3ULL; };
+    for (const KeyPart& part : key) {
+      mix(static_cast<size_t>(part.number));
+      for (const NumberText& text : {part.text, part.sub}) {
+        mix(static_cast<size_t>(text.value));
+        mix(std::hash<std::string_view>{}(text.text));
+      }
+    }
+    return hash;
+  }
+};
 
 KeyPart KeyPartOf(ReportKey key, const JournalSession& s) {
   switch (key) {
@@ -186,34 +204,96 @@ bool Selected(const JournalSession& session, const ReportFilter& filter) {
          (filter.user.empty() || EqualsIgnoringCase(session.user, filter.user));
 }
 
-Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilter& filter,
-                   const std::vector<ReportKey>& keys) {
+struct ReportTally::Groups {
+  std::unordered_map<GroupKey, int64_t, GroupHash> seconds;
+  int64_t totalSeconds = 0;
+  std::set<std::string, std::less<>> texts;  // what the groups' keys point into
+  // A job's description is the one on its newest line, whatever the period.
+  std::map<std::string, std::string, std::less<>> descriptions;
+  bool described = false;
+};
+
+ReportTally::ReportTally(std::vector<ReportKey> keys, ReportFilter filter)
+    : keys(std::move(keys)),
+      filter(std::move(filter)),
+      firstDay(INT32_MAX),
+      lastDay(INT32_MIN),
+      groups(std::make_unique<Groups>()) {
+  groups->described = std::any_of(this->keys.begin(), this->keys.end(), HasJob);
+}
+ReportTally::ReportTally(ReportTally&&) noexcept = default;
+ReportTally::~ReportTally() = default;
+
+namespace {
+
+std::string_view Kept(std::set<std::string, std::less<>>& texts, std::string_view text) {
+  auto found = texts.find(text);
+  return found != texts.end() ? *found : *texts.emplace(text).first;
+}
+
+void Describe(ReportTally::Groups& groups, const JournalSession& session) {
+  auto found = groups.descriptions.find(session.job);
+  if (found == groups.descriptions.end()) {
+    groups.descriptions.emplace(session.job, session.description);
+  } else if (found->second != session.description) {
+    found->second = session.description;
+  }
+}
+
+}  // namespace
+
+void Tally(ReportTally& tally, const JournalSession& session) {
+  ReportTally::Groups& groups = *tally.groups;
+  if (groups.described) Describe(groups, session);
+  if (!Selected(session, tally.filter)) return;
+  tally.firstDay = std::min(tally.firstDay, session.startDay);
+  tally.lastDay = std::max(tally.lastDay, session.startDay);
+  groups.totalSeconds += session.seconds;
+  GroupKey group;
+  for (size_t k = 0; k < tally.keys.size(); ++k) group[k] = KeyPartOf(tally.keys[k], session);
+  auto found = groups.seconds.find(group);
+  if (found != groups.seconds.end()) {
+    found->second += session.seconds;
+    return;
+  }
+  for (KeyPart& part : group) {
+    part.text.text = Kept(groups.texts, part.text.text);
+    part.sub.text = Kept(groups.texts, part.sub.text);
+  }
+  groups.seconds.emplace(group, session.seconds);
+}
+
+Report TalliedReport(const ReportTally& tally) {
+  const std::vector<ReportKey>& keys = tally.keys;
   Report report;
   report.keys = keys;
-  std::map<GroupKey, int64_t> groups;
-  // A job's description is the one on its newest line, whatever the period.
-  std::unordered_map<std::string_view, std::string_view> descriptions;
-  bool described = std::any_of(keys.begin(), keys.end(), HasJob);
-  for (const JournalSession& session : sessions) {
-    if (described) descriptions[session.job] = session.description;
-    if (!Selected(session, filter)) continue;
-    GroupKey group;
-    for (size_t k = 0; k < keys.size(); ++k) group[k] = KeyPartOf(keys[k], session);
-    groups[group] += session.seconds;
-    report.totalSeconds += session.seconds;
-  }
+  report.totalSeconds = tally.groups->totalSeconds;
+  std::vector<std::pair<GroupKey, int64_t>> groups(tally.groups->seconds.begin(),
+                                                   tally.groups->seconds.end());
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [group, seconds] : groups) {
-    ReportRow row{{}, seconds, {}};
+    ReportRow row;
+    row.seconds = seconds;
     for (size_t k = 0; k < keys.size(); ++k) {
       row.keys.push_back(KeyText(keys[k], group[k], k == 1 && keys[0] == ReportKey::Job));
       if (keys[k] == ReportKey::Week) row.weekStart = group[k].number;
-      if (HasJob(keys[k]) && row.description.empty()) {
-        row.description = std::string(descriptions[group[k].text.text]);
+      if (HasJob(keys[k]) && row.job.empty()) {
+        row.job = std::string(group[k].text.text);
+        auto found = tally.groups->descriptions.find(group[k].text.text);
+        if (found != tally.groups->descriptions.end()) row.description = found->second;
       }
     }
     report.rows.push_back(std::move(row));
   }
   return report;
+}
+
+Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilter& filter,
+                   const std::vector<ReportKey>& keys) {
+  ReportTally tally(keys, filter);
+  for (const JournalSession& session : sessions) Tally(tally, session);
+  return TalliedReport(tally);
 }
 
 bool JobNumberBefore(std::string_view a, std::string_view b) {
@@ -225,24 +305,15 @@ namespace {
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-struct Civil {
-  int year, month, day;
-};
-
-Civil CivilOfDay(int32_t day) {
-  std::string text = DayText(day);  // yyyy-mm-dd
-  return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
-}
-
 }  // namespace
 
 std::string DayMonthText(int32_t day) {
-  Civil date = CivilOfDay(day);
+  CivilDate date = DateOfDay(day);
   return std::to_string(date.day) + " " + kMonths[date.month - 1];
 }
 
 std::string WeekLabel(int32_t monday) {
-  Civil first = CivilOfDay(monday), last = CivilOfDay(monday + 6);
+  CivilDate first = DateOfDay(monday), last = DateOfDay(monday + 6);
   std::string label = "W" + WeekText(monday).substr(6) + " " + std::to_string(first.day);
   if (first.month != last.month) label += std::string(" ") + kMonths[first.month - 1];
   if (first.year != last.year) label += " " + std::to_string(first.year);

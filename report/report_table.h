@@ -2,6 +2,7 @@
 // Hours per group of sessions: the selection, the grouping by one or two keys, and the table
 // and CSV that show them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct ReportRow {
   int64_t seconds;
   std::string description;  // of the row's job, from its newest journal line; empty: no job key
   int32_t weekStart = 0;    // the Monday of a row with a week key
+  std::string job;          // of a row with a job or sub key
 };
 
 struct Report {
@@ -35,7 +37,22 @@ std::optional<ReportKey> KeyNamed(std::string_view name);
 std::string_view KeyHeading(ReportKey key);
 
 bool Selected(const JournalSession& session, const ReportFilter& filter);
+
+// The groups of a report, tallied one session at a time: only the groups' own texts and the
+// jobs' descriptions are kept, so a session's views need not outlive its tally.
+struct ReportTally {
+  ReportTally(std::vector<ReportKey> keys, ReportFilter filter);
+  ReportTally(ReportTally&&) noexcept;
+  ~ReportTally();
+  std::vector<ReportKey> keys;
+  ReportFilter filter;
+  int32_t firstDay, lastDay;  // of the sessions selected; first after last while there is none
+  struct Groups;
+  std::unique_ptr<Groups> groups;
+};
+void Tally(ReportTally& tally, const JournalSession& session);
 // A sub number counts within its job: alone it shows as job.sub, after a job key as itself.
+Report TalliedReport(const ReportTally& tally);
 Report BuildReport(const std::vector<JournalSession>& sessions, const ReportFilter& filter,
                    const std::vector<ReportKey>& keys);
 // Job numbers in report order: numbers by their value before other texts, those as text.

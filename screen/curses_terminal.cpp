@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 
 #include "screen/end_signals.h"
 #include "screen/key_decoder.h"
+#include "screen/keys.h"
 #include "screen/resize_watch.h"
 #include "screen/screen_state.h"
 #include "util/cp437.h"
@@ -22,7 +24,20 @@
 namespace {
 
 constexpr int kDefaultEscDelayMs = 30;
-constexpr const char kTooSmall[] = "The terminal is too small: it needs 80 columns and 25 rows.";
+// 80x24 shows every screen whole (frame_writer.h); anything smaller cannot.
+constexpr int kLeastRows = kScreenRows - 1;
+
+// In short lines, so that a narrow terminal breaks none of them.
+std::string TooSmallText(int columns, int rows) {
+  return "The terminal is too small:\r\nit has " + std::to_string(columns) + " columns and " +
+         std::to_string(rows) + " rows,\r\nit needs " + std::to_string(kScreenColumns) +
+         " columns and " + std::to_string(kLeastRows) + " rows.\r\nEsc ends.";
+}
+
+// The keys that leave a terminal too small to show the screen: Esc, q and Ctrl-C.
+bool LeavesSmallTerminal(const std::string& key) {
+  return key == KeyEsc || key == "q" || key == "Q" || key == "\x03";
+}
 
 int EscDelayFromEnvironment() {
   std::optional<long> value = EnvironmentNumber("ESCDELAY");
@@ -78,7 +93,7 @@ void CursesTerminal::TakeOverModes() {
 
 std::string CursesTerminal::EndSignalBytes(CursorState cursor) {
   return output_->WholeScrollRegion(rows_) + plainAndShown_ +
-         output_->CursorAt(cursor.row - 1, cursor.col - 1);
+         output_->CursorAt(TerminalRowOf(cursor.row, ShownRows(rows_)), cursor.col - 1);
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -91,10 +106,20 @@ void CursesTerminal::Close() {
   // What follows the program goes on from where its cursor stood, as it would on the PC; under
   // the message of a small terminal, at the bottom.
   std::string bytes = plainAndShown_;
-  bytes += output_->CursorAt(tooSmall_ ? rows_ - 1 : modelCursor_.row - 1,
-                             tooSmall_ ? 0 : modelCursor_.col - 1);
+  bytes +=
+      output_->CursorAt(tooSmall_ ? rows_ - 1 : TerminalRowOf(modelCursor_.row, ShownRows(rows_)),
+                        tooSmall_ ? 0 : modelCursor_.col - 1);
   WriteAll(outFd_, bytes);
   if (haveModes_) tcsetattr(outFd_, TCSADRAIN, &startModes_);
+}
+
+void CursesTerminal::LeaveSmallTerminal() {
+  if (!closed_ && output_ != nullptr) {
+    closed_ = true;
+    WriteAll(outFd_, plainAndShown_ + output_->Clear());
+    if (haveModes_) tcsetattr(outFd_, TCSADRAIN, &startModes_);
+  }
+  std::exit(1);
 }
 
 void CursesTerminal::ApplySize() {
@@ -105,11 +130,11 @@ void CursesTerminal::ApplySize() {
     rows_ = size.ws_row;
     columns = size.ws_col;
   }
-  tooSmall_ = rows_ < kScreenRows || columns < kScreenColumns;
+  tooSmall_ = rows_ < kLeastRows || columns < kScreenColumns;
   shown_ = ShownScreen{};
   if (tooSmall_) {
     frame_.clear();
-    ComposeMessage(frame_, *output_, kTooSmall, shown_);
+    ComposeMessage(frame_, *output_, TooSmallText(columns, rows_), shown_);
     WriteAll(outFd_, frame_);
   }
 }
@@ -123,6 +148,7 @@ void CursesTerminal::Draw() {
 
 void CursesTerminal::Present(std::span<const uint8_t, kScreenBytes> cells,
                              const DefaultColourMarks& defaultColours, CursorState cursor) {
+  if (closed_) return;
   std::copy(cells.begin(), cells.end(), model_.begin());
   modelDefaults_ = defaultColours;
   modelCursor_ = cursor;
@@ -141,9 +167,11 @@ std::string CursesTerminal::WaitKey(Instant deadline) {
     }
     Instant now = Now();
     // Keys typed at a terminal too small to show the screen are dropped: nothing may be
-    // chosen that nobody saw.
+    // chosen that nobody saw. Only the ways out are taken there.
     while (TakeKey(pending_, utf8_, now >= lastInput_ + escDelay, key)) {
-      if (!key.empty() && !tooSmall_) return key;
+      if (key.empty()) continue;
+      if (!tooSmall_) return key;
+      if (LeavesSmallTerminal(key)) LeaveSmallTerminal();
     }
     // An unfinished escape sequence is waited out whatever the deadline: the wait is short.
     Instant wakeAt = pending_.empty() ? deadline : lastInput_ + escDelay;

@@ -31,6 +31,11 @@ class CursesTerminal final : public Terminal {
   // Gives the terminal back in its normal modes with the cursor shown, standing where the
   // model's cursor stood. Also done on destruction.
   void Close();
+  // Esc, q or Ctrl-C at a terminal too small to show the screen: the terminal is given back
+  // as it was at the start (its modes, plain colours, the cursor shown on a cleared screen)
+  // and the process ends with status 1. Under su or a window manager that never resizes,
+  // this is the only way out.
+  [[noreturn]] void LeaveSmallTerminal();
 
   int escDelayMs() const { return escDelayMs_; }
   // 16 foreground colours, or 8 with bold for the bright ones.

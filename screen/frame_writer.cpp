@@ -18,7 +18,9 @@ struct Writing {
   TerminfoOutput& terminal;
   const CellLooks& looks;
   ShownScreen& shown;
-  // The model's cells as they are to look.
+  // The terminal rows that show the model: 25, or 24 without the model's row 24.
+  int rows;
+  // The model's cells as they are to look, by terminal row.
   std::array<uint8_t, kScreenCells> glyphs;
   std::array<Pen, kScreenCells> pens;
 };
@@ -80,8 +82,7 @@ void WriteCell(Writing& w, int index) {
   ShownScreen& shown = w.shown;
   shown.glyphs[index] = GlyphAt(w, index);
   shown.pens[index] = PenAt(w, index);
-  bool scrolls =
-      row == kScreenRows - 1 && col == kScreenColumns - 1 && w.terminal.lastCellScrolls();
+  bool scrolls = row == w.rows - 1 && col == kScreenColumns - 1 && w.terminal.lastCellScrolls();
   if (scrolls && w.terminal.AutoMarginsOff().empty()) return;  // left as it was
   GoTo(w, row, col);
   UsePen(w, shown.pens[index]);
@@ -147,9 +148,9 @@ void ScrollMovedRows(Writing& w, int terminalRows) {
     int step = up ? 1 : -1;
     int bestTop = 0;
     int bestLength = 0;
-    for (int top = 0; top < kScreenRows;) {
+    for (int top = 0; top < w.rows;) {
       int row = top;
-      while (row < kScreenRows && row + step >= 0 && row + step < kScreenRows &&
+      while (row < w.rows && row + step >= 0 && row + step < w.rows &&
              RowShownAs(w, row, row + step) && !RowShownAs(w, row, row)) {
         ++row;
       }
@@ -197,7 +198,7 @@ struct Run {
 
 std::vector<Run> ChangedRuns(const Writing& w) {
   std::vector<Run> runs;
-  for (int index = 0; index < kScreenCells; ++index) {
+  for (int index = 0; index < w.rows * kScreenColumns; ++index) {
     if (LooksRight(w, index)) continue;
     int last = index;
     while ((last + 1) % kScreenColumns != 0 && !LooksRight(w, last + 1) &&
@@ -266,6 +267,18 @@ void Forget(ShownScreen& shown, TerminfoOutput& terminal, std::string& out) {
 
 }  // namespace
 
+int ShownRows(int terminalRows) {
+  return terminalRows < kScreenRows ? kScreenRows - 1 : kScreenRows;
+}
+
+int ModelRowShownAt(int terminalRow, int shownRows) {
+  return shownRows < kScreenRows && terminalRow == shownRows - 1 ? kScreenRows : terminalRow + 1;
+}
+
+int TerminalRowOf(int modelRow, int shownRows) {
+  return std::min(modelRow, shownRows) - 1;
+}
+
 CellLooks MakeCellLooks(bool utf8, int terminalColours) {
   CellLooks looks;
   looks.colours = terminalColours >= 16 ? 16 : terminalColours >= 8 ? 8 : 0;
@@ -309,10 +322,14 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
                   std::span<const uint8_t, kScreenBytes> cells,
                   const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,
                   int terminalRows) {
-  Writing w{out, terminal, looks, shown, {}, {}};
-  for (int i = 0; i < kScreenCells; ++i) {
-    w.glyphs[i] = looks.sameGlyph[cells[i * 2]];
-    w.pens[i] = defaultColours[i] ? Pen{} : looks.pens[cells[i * 2 + 1]];
+  Writing w{out, terminal, looks, shown, ShownRows(terminalRows), {}, {}};
+  for (int row = 0; row < w.rows; ++row) {
+    int from = (ModelRowShownAt(row, w.rows) - 1) * kScreenColumns;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      int i = from + c;
+      w.glyphs[row * kScreenColumns + c] = looks.sameGlyph[cells[i * 2]];
+      w.pens[row * kScreenColumns + c] = defaultColours[i] ? Pen{} : looks.pens[cells[i * 2 + 1]];
+    }
   }
   int visibility = cursor.shown ? 1 : 0;
   if (visibility == 0 && shown.visibility != 0) out += terminal.HideCursor();
@@ -322,13 +339,16 @@ void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& l
     ScrollMovedRows(w, terminalRows);
   }
   WriteRuns(w, ChangedRuns(w));
-  if (visibility == 1) {
-    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, cursor.row - 1,
-                        cursor.col - 1);
+  // A terminal that cannot hide the cursor has it parked at the bottom right, out of the text.
+  bool parked = visibility == 0 && terminal.HideCursor().empty();
+  if (visibility == 1 || parked) {
+    int row = parked ? w.rows - 1 : TerminalRowOf(cursor.row, w.rows);
+    int col = parked ? kScreenColumns - 1 : cursor.col - 1;
+    terminal.MoveCursor(out, shown.cursorKnown, shown.row, shown.col, row, col);
     shown.cursorKnown = true;
-    shown.row = cursor.row - 1;
-    shown.col = cursor.col - 1;
-    if (shown.visibility != 1) out += terminal.ShowCursor();
+    shown.row = row;
+    shown.col = col;
+    if (visibility == 1 && shown.visibility != 1) out += terminal.ShowCursor();
   }
   shown.visibility = visibility;
 }

@@ -41,8 +41,17 @@ struct ShownScreen {
   int visibility = -1;
 };
 
+// The usual 80x24 terminal shows every screen whole without row 24, which on every screen
+// holds only the title frame's two sides: the terminal rows that show the model, 25 or 24.
+int ShownRows(int terminalRows);
+// The model row (from 1) that a terminal row (from 0) shows, and the terminal row of a model
+// row; row 24 of a 24-row terminal takes the place of row 25, for the cursor.
+int ModelRowShownAt(int terminalRow, int shownRows);
+int TerminalRowOf(int modelRow, int shownRows);
+
 // Appends what turns shown into the model's cells and cursor, and notes it in shown. Rows
-// that moved up or down by one line are moved by the terminal (of terminalRows rows).
+// that moved up or down by one line are moved by the terminal (of terminalRows rows; on 24,
+// the model's row 24 is left out).
 void ComposeFrame(std::string& out, TerminfoOutput& terminal, const CellLooks& looks,
                   std::span<const uint8_t, kScreenBytes> cells,
                   const DefaultColourMarks& defaultColours, CursorState cursor, ShownScreen& shown,

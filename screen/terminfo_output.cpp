@@ -5,7 +5,10 @@
 #include <term.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <span>
 
 #include "util/terminfo_value.h"
 
@@ -60,11 +63,38 @@ void AppendSgr(std::string& out, size_t& sgrStart, std::string_view piece) {
           : std::string::npos;
 }
 
-void KeepShortest(std::string& best, const std::string& candidate, bool& found) {
-  if (!found || candidate.size() < best.size()) {
-    best = candidate;
-    found = true;
+// The length form of a raw parametrised string; not plain where anything else is in it.
+template <typename Form>
+Form LengthFormOf(const char* raw) {
+  Form form;
+  if (raw == nullptr || std::strstr(raw, "$<") != nullptr) return form;
+  int stack[2], depth = 0;
+  for (const char* c = raw; *c != '\0'; ++c) {
+    if (*c != '%') {
+      ++form.literal;
+      continue;
+    }
+    ++c;
+    if (*c == '%') {
+      ++form.literal;
+    } else if (*c == 'i' && form.increment == 0) {
+      form.increment = 1;
+    } else if (*c == 'p' && (c[1] == '1' || c[1] == '2') && depth < 2) {
+      stack[depth++] = *++c - '0';
+    } else if (*c == 'd' && depth > 0) {
+      ++(stack[--depth] == 1 ? form.firstCount : form.secondCount);
+    } else {
+      return Form{};
+    }
   }
+  form.plain = depth == 0;
+  return form;
+}
+
+size_t DecimalDigits(int value) {
+  size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
 }
 
 }  // namespace
@@ -77,7 +107,10 @@ std::unique_ptr<TerminfoOutput> TerminfoOutput::Load(const char* termName, int f
   if (Raw("cup") == nullptr || Flag("hc") || Flag("gn")) return nullptr;
   const char* names[kParams] = {"cup", "hpa", "vpa",   "cuf",   "cub", "cud",
                                 "cuu", "ech", "setaf", "setab", "csr"};
-  for (int i = 0; i < kParams; ++i) output->raw_[i] = Raw(names[i]);
+  for (int i = 0; i < kParams; ++i) {
+    output->raw_[i] = Raw(names[i]);
+    output->forms_[i] = LengthFormOf<LengthForm>(output->raw_[i]);
+  }
   struct Fixed {
     std::string* into;
     const char* name;
@@ -176,52 +209,109 @@ const std::string& TerminfoOutput::EraseCells(int count) {
   return Parametrised(kEch, count);
 }
 
+size_t TerminfoOutput::ParametrisedLength(Param which, int first, int second) {
+  const LengthForm& form = forms_[which];
+  if (!form.plain || raw_[which] == nullptr || first < 0 || second < 0 || first >= kStride ||
+      second >= kStride) {
+    return Parametrised(which, first, second).size();
+  }
+  return form.literal + form.firstCount * DecimalDigits(first + form.increment) +
+         form.secondCount * DecimalDigits(second + form.increment);
+}
+
+size_t TerminfoOutput::PartLength(const MovePart& part) {
+  switch (part.kind) {
+    case MovePart::kParametrised:
+      return ParametrisedLength(part.param, part.value);
+    case MovePart::kRepeated:
+      return part.times > 4 ? 0 : part.fixed->size() * static_cast<size_t>(part.times);
+    case MovePart::kReturnForward:
+      return ParametrisedLength(kCuf, part.value) == 0
+                 ? 0
+                 : cr_.size() + ParametrisedLength(kCuf, part.value);
+    case MovePart::kNone:
+      break;
+  }
+  return 0;
+}
+
+void TerminfoOutput::AppendPart(std::string& out, const MovePart& part) {
+  switch (part.kind) {
+    case MovePart::kParametrised:
+      out += Parametrised(part.param, part.value);
+      break;
+    case MovePart::kRepeated:
+      for (int i = 0; i < part.times; ++i) out += *part.fixed;
+      break;
+    case MovePart::kReturnForward:
+      out += cr_;
+      out += Parametrised(kCuf, part.value);
+      break;
+    case MovePart::kNone:
+      break;
+  }
+}
+
 void TerminfoOutput::MoveCursor(std::string& out, bool known, int fromRow, int fromCol, int row,
                                 int col) {
-  std::string best = CursorAt(row, col);
   if (!known) {
-    out += best;
+    out += CursorAt(row, col);
     return;
   }
   if (row == fromRow && col == fromCol) return;
-  bool found = !best.empty();
-  auto repeated = [](const std::string& one, int times) {
-    std::string bytes;
-    if (one.empty() || times > 4) return bytes;
-    for (int i = 0; i < times; ++i) bytes += one;
-    return bytes;
-  };
+  // The moves are compared by their lengths, and only the shortest is built: most of those
+  // tried would otherwise each be worked out through the terminfo library for nothing.
+  MovePart verticals[3], horizontals[5];
+  int verticalCount = 0, horizontalCount = 0;
+  int down = row - fromRow, right = col - fromCol;
   // The vertical part keeps the column; then the horizontal part from that column.
-  std::vector<std::string> verticals;
-  int down = row - fromRow;
   if (down == 0) {
-    verticals.emplace_back();
+    verticals[verticalCount++] = {};
   } else {
-    verticals.push_back(Parametrised(kVpa, row));
-    verticals.push_back(down > 0 ? Parametrised(kCud, down) : Parametrised(kCuu, -down));
+    verticals[verticalCount++] = {MovePart::kParametrised, kVpa, row};
+    verticals[verticalCount++] = {MovePart::kParametrised, down > 0 ? kCud : kCuu, std::abs(down)};
     // A line feed moves straight down only while the terminal does not add a carriage return.
     bool lineFeedSafe = cud1_ != "\n" || lineFeedKeepsColumn_;
-    verticals.push_back(down > 0 ? repeated(lineFeedSafe ? cud1_ : std::string(), down)
-                                 : repeated(cuu1_, -down));
-  }
-  std::vector<std::string> horizontals;
-  int right = col - fromCol;
-  if (right == 0) horizontals.emplace_back();
-  horizontals.push_back(Parametrised(kHpa, col));
-  if (right > 0) horizontals.push_back(Parametrised(kCuf, right));
-  if (right > 0) horizontals.push_back(repeated(cuf1_, right));
-  if (right < 0) horizontals.push_back(Parametrised(kCub, -right));
-  if (right < 0) horizontals.push_back(repeated(cub1_, -right));
-  if (!cr_.empty() && col == 0) horizontals.push_back(cr_);
-  if (!cr_.empty() && col > 0 && !Parametrised(kCuf, col).empty()) {
-    horizontals.push_back(cr_ + Parametrised(kCuf, col));
-  }
-  for (const std::string& vertical : verticals) {
-    if (down != 0 && vertical.empty()) continue;
-    for (const std::string& horizontal : horizontals) {
-      if (right != 0 && horizontal.empty()) continue;
-      KeepShortest(best, vertical + horizontal, found);
+    const std::string* one = down > 0 ? (lineFeedSafe ? &cud1_ : nullptr) : &cuu1_;
+    if (one != nullptr && !one->empty()) {
+      verticals[verticalCount++] = {MovePart::kRepeated, kCup, 0, one, std::abs(down)};
     }
   }
-  out += best;
+  if (right == 0) horizontals[horizontalCount++] = {};
+  horizontals[horizontalCount++] = {MovePart::kParametrised, kHpa, col};
+  if (right != 0) {
+    horizontals[horizontalCount++] = {MovePart::kParametrised, right > 0 ? kCuf : kCub,
+                                      std::abs(right)};
+    const std::string& one = right > 0 ? cuf1_ : cub1_;
+    if (!one.empty()) {
+      horizontals[horizontalCount++] = {MovePart::kRepeated, kCup, 0, &one, std::abs(right)};
+    }
+  }
+  if (!cr_.empty() && col == 0)
+    horizontals[horizontalCount++] = {MovePart::kRepeated, kCup, 0, &cr_, 1};
+  if (!cr_.empty() && col > 0)
+    horizontals[horizontalCount++] = {MovePart::kReturnForward, kCuf, col};
+  size_t best = ParametrisedLength(kCup, row, col);
+  bool found = best > 0;
+  const MovePart *bestVertical = nullptr, *bestHorizontal = nullptr;
+  for (const MovePart& vertical : std::span(verticals, verticalCount)) {
+    size_t verticalLength = PartLength(vertical);
+    if (down != 0 && verticalLength == 0) continue;
+    for (const MovePart& horizontal : std::span(horizontals, horizontalCount)) {
+      size_t horizontalLength = PartLength(horizontal);
+      if (right != 0 && horizontalLength == 0) continue;
+      if (!found || verticalLength + horizontalLength < best) {
+        best = verticalLength + horizontalLength;
+        bestVertical = &vertical;
+        bestHorizontal = &horizontal;
+        found = true;
+      }
+    }
+  }
+  if (bestVertical == nullptr) {
+    out += CursorAt(row, col);
+    return;
+  }
+  AppendPart(out, *bestVertical);
+  AppendPart(out, *bestHorizontal);
 }

@@ -70,8 +70,26 @@ class TerminfoOutput {
 
  private:
   enum Param { kCup, kHpa, kVpa, kCuf, kCub, kCud, kCuu, kEch, kSetaf, kSetab, kCsr, kParams };
+  // A parametrised string whose length follows from its parameters: literal bytes, %i and
+  // %p1/%p2 printed with %d, without padding, as most terminals' moves are.
+  struct LengthForm {
+    bool plain = false;
+    size_t literal = 0, firstCount = 0, secondCount = 0;
+    int increment = 0;
+  };
+  // One part of a cursor move, not yet built.
+  struct MovePart {
+    enum Kind { kNone, kParametrised, kRepeated, kReturnForward } kind = kNone;
+    Param param = kCup;
+    int value = 0;
+    const std::string* fixed = nullptr;  // of kRepeated
+    int times = 0;
+  };
   TerminfoOutput() = default;
   const std::string& Parametrised(Param which, int first, int second = 0);
+  size_t ParametrisedLength(Param which, int first, int second = 0);
+  size_t PartLength(const MovePart& part);  // 0: the terminal cannot
+  void AppendPart(std::string& out, const MovePart& part);
   std::string Expand(const char* value) const;
 
   term* entry_ = nullptr;
@@ -82,6 +100,7 @@ class TerminfoOutput {
   std::string sgr0_, clear_, el_, civis_, cnorm_, bel_, rmam_, smam_, bold_, blink_, rev_;
   std::string cr_, cud1_, cuu1_, cuf1_, cub1_, ind_, ri_;
   std::array<const char*, kParams> raw_{};
+  std::array<LengthForm, kParams> forms_{};
   // The expansions made so far, by string and parameters.
   std::unordered_map<uint32_t, std::string> cache_;
 };

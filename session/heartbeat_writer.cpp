@@ -5,13 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include "files/heartbeat.h"
 #include "files/journal.h"
 #include "files/session_record.h"
+#include "util/calendar.h"
 #include "util/run_error.h"
-#include "util/time_text.h"
 
 namespace {
 
@@ -21,12 +19,9 @@ void Beat(const std::string& tempDir, const std::string& sessionFile, const std:
   std::optional<RecordIdentity> identity = IdentityOf(sessionFile);
   if (!identity) return;
   std::string start = ReadSessionRecord(sessionFile).startingTime;
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  CivilDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  WriteHeartbeat(tempDir, {host, *identity, start, DateText(date),
-                           SecondsToTime(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec)});
+  LocalDateTime now = LocalNow();
+  WriteHeartbeat(tempDir,
+                 {host, *identity, start, DateText(now.date), SecondsToTime(now.secondOfDay)});
 }
 
 [[noreturn]] void BeatUntilStopped(const std::string& tempDir, pid_t runner) {

@@ -36,7 +36,7 @@ namespace {
 constexpr int kNotFound = 127;
 
 constexpr const char* kUsage =
-    "Usage: tarvelin-session [--help | --version]\n"
+    "Usage: tarvelin-session [-h | --help | --version]\n"
     "One Tarvelin session on this terminal: the launcher beside this program, then the\n"
     "program lines of the batch file it wrote (the CAD program, then the logger).\n"
     "See tarvelin-session(1).\n";
@@ -192,8 +192,9 @@ void ForgetModes(std::string_view tempDir) {
 
 int Session(const std::vector<std::string>& args) {
   static constexpr OptionRule kRules[] = {kHelpOption, kVersionOption};
-  // Other words are left alone, as they always were.
-  if (AnswerHelpOrVersion(ParseCommandLine(args, kRules), "tarvelin-session", kUsage)) return 0;
+  CommandLine line = ParseCommandLine(args, kRules);
+  if (AnswerHelpOrVersion(line, "tarvelin-session", kUsage)) return 0;
+  RefuseOperands(line);
   RequireTerminal();
   CatchEndSignals();
   SessionStateFile stateFile;
@@ -267,6 +268,9 @@ int RunBatchFile(const BatchFile& batch, std::string_view tempDir, int heartbeat
 int RunSession(const std::vector<std::string>& args) {
   return RunProgram([&] { return Session(args); },
                     [](const RunError& failure) {
+                      if (failure.code == kErrUsage) {
+                        return ComplainAndEnd("tarvelin-session", failure);
+                      }
                       Complain(FailureMessage(failure));
                       return FailureStatus(failure);
                     });

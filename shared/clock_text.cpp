@@ -1,8 +1,8 @@
 #include "shared/clock_text.h"
 
+#include "util/calendar.h"
 #include "util/clock.h"
 #include "util/run_error.h"
-#include "util/time_text.h"
 
 std::string ClockText() {
   ClockTime clock = ReadClockTime();

@@ -15,6 +15,10 @@ constexpr int kLongBase = 256;
   throw RunError(kErrUsage, std::move(message));
 }
 
+std::string UnknownOption(std::string_view typed) {
+  return "unknown option '" + std::string(typed) + "'";
+}
+
 // The option word as typed, without its "=value".
 std::string_view NameTyped(const char* word) {
   std::string_view text = word;
@@ -50,7 +54,7 @@ const OptionRule& RuleOf(std::span<const OptionRule> rules, int code) {
   for (const OptionRule& rule : rules) {
     if (rule.shortName == code) return rule;
   }
-  Refuse("unknown option -" + std::string(1, static_cast<char>(code)));
+  Refuse(UnknownOption("-" + std::string(1, static_cast<char>(code))));
 }
 
 // What getopt_long gave for the option word: an operand, an option, or a refusal.
@@ -59,15 +63,15 @@ void Take(int code, const char* word, std::span<const OptionRule> rules, Command
     line.operands.emplace_back(optarg);
   } else if (code == '?') {
     if (optopt >= kLongBase) Refuse(std::string(NameTyped(word)) + " takes no value");
-    if (optopt != 0) Refuse("unknown option -" + std::string(1, static_cast<char>(optopt)));
-    Refuse("unknown option " + std::string(NameTyped(word)));
+    if (optopt != 0) Refuse(UnknownOption("-" + std::string(1, static_cast<char>(optopt))));
+    Refuse(UnknownOption(NameTyped(word)));
   } else if (code == ':') {
     Refuse(std::string(NameTyped(word)) + " needs " + std::string(RuleOf(rules, optopt).valueWhat));
   } else {
     const OptionRule& rule = RuleOf(rules, code);
     // getopt_long also takes a prefix of a name; only the whole name is ours.
     if (code >= kLongBase && NameTyped(word).substr(2) != rule.name) {
-      Refuse("unknown option " + std::string(NameTyped(word)));
+      Refuse(UnknownOption(NameTyped(word)));
     }
     line.options.push_back({rule.name, optarg != nullptr ? optarg : ""});
   }
@@ -97,6 +101,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[static_cast<size_t>(i)]);
   return line;
+}
+
+void RefuseOperands(const CommandLine& line) {
+  if (!line.operands.empty()) Refuse("unexpected operand '" + line.operands.front() + "'");
 }
 
 bool AnswerHelpOrVersion(const CommandLine& line, std::string_view program,

@@ -25,12 +25,16 @@ struct CommandLine {
 };
 
 // words without the program's name. An unknown option, an abbreviated one, a value missing or
-// given to an option without one throws RunError(kErrUsage, message).
+// given to an option without one throws RunError(kErrUsage, message): "unknown option '--x'".
 CommandLine ParseCommandLine(const std::vector<std::string>& words,
                              std::span<const OptionRule> rules);
 
-// --help and --version, which every tool but the logger takes.
-inline constexpr OptionRule kHelpOption{"help"};
+// A program that takes no operands: the first one throws RunError(kErrUsage,
+// "unexpected operand 'x'").
+void RefuseOperands(const CommandLine& line);
+
+// --help (-h) and --version, which every tool but the logger takes.
+inline constexpr OptionRule kHelpOption{"help", {}, 'h'};
 inline constexpr OptionRule kVersionOption{"version"};
 
 // The first --help or --version given, answered on standard output (usage, or VersionText):

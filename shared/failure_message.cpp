@@ -38,3 +38,19 @@ std::string FailureMessage(const RunError& failure) {
   if (missing && !failure.path.empty()) text += ": " + failure.path;
   return text;
 }
+
+std::string FailureCause(const RunError& failure) {
+  if (failure.cause.empty()) return {};
+  std::string place = failure.path;
+  if (!failure.hostPath.empty()) {
+    place += (place.empty() ? "" : " (") + failure.hostPath + (place.empty() ? "" : ")");
+  }
+  return place.empty() ? failure.cause : place + ": " + failure.cause;
+}
+
+std::string CutAtStart(std::string_view line, size_t width) {
+  constexpr std::string_view kLeftOut = "...";
+  if (line.size() <= width) return std::string(line);
+  if (width <= kLeftOut.size()) return std::string(line.substr(line.size() - width));
+  return std::string(kLeftOut) + std::string(line.substr(line.size() - (width - kLeftOut.size())));
+}

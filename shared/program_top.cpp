@@ -35,7 +35,10 @@ int FailureStatus(const RunError& failure, int failureStatus) {
 }
 
 int ComplainAndEnd(std::string_view program, const RunError& failure, int failureStatus) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-               FailureMessage(failure).c_str());
+  int length = static_cast<int>(program.size());
+  std::fprintf(stderr, "%.*s: %s\n", length, program.data(), FailureMessage(failure).c_str());
+  if (failure.code == kErrUsage) {
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", length, program.data());
+  }
   return FailureStatus(failure, failureStatus);
 }

@@ -15,6 +15,6 @@ int RunProgram(const std::function<int()>& body,
 
 // The status of a failure: 2 for a wrong command line, else failureStatus.
 int FailureStatus(const RunError& failure, int failureStatus = 1);
-// The command-line tools' end: "program: text" on standard error; status 2 for a wrong command
-// line, else failureStatus.
+// The command-line tools' end: "program: text" on standard error, and for a wrong command line
+// "Try 'program --help' for more information." with status 2; else failureStatus.
 int ComplainAndEnd(std::string_view program, const RunError& failure, int failureStatus = 1);

@@ -72,6 +72,7 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
       {"cad", "a program"},
       {"journal", "on or off"},
       {"group", "a group"},
+      {"owner", "an account"},
       {"readable"},
       {"cad-command", "a command"},
       {"drawing", "extensions"},
@@ -87,7 +88,7 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
       {"log", &options.logDir},      {"userid", &options.userDir},
       {"cad", &options.cadProgram},  {"cad-command", &options.cadCommand},
       {"drawing", &options.drawing}, {"journal", &journal},
-      {"group", &options.group},
+      {"group", &options.group},     {"owner", &options.owner},
   };
   for (const GivenOption& given : line.options) {
     options.force |= given.name == "force";
@@ -106,6 +107,9 @@ SiteInitOptions ParseSiteInit(const std::vector<std::string>& words) {
   options.journalOn = journal == "on";
   if (options.readable && options.group.empty()) {
     WrongCommandLine("--readable opens the job directory of a site with --group");
+  }
+  if (!options.owner.empty() && options.group.empty()) {
+    WrongCommandLine("--owner gives the user file of a site with --group to its administrator");
   }
   options.sort = LowerCased(options.sort);
   options.minTime = ParseMinTime(minTime);

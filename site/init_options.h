@@ -22,7 +22,10 @@ struct SiteInitOptions {
   bool journalOn = false;  // journal=on in tarvelin.cfg
   std::string group;       // the shared directories' group (setgid, 2770); empty: none given
   bool readable = false;   // with a group: the job directory 2775, readable by others
-  bool help = false;       // --help: the usage, nothing else
+  // With a group: the administrator's account, which alone may change the user file; empty for
+  // the account that runs init (root must name one).
+  std::string owner;
+  bool help = false;  // --help: the usage, nothing else
 };
 
 // The options of "init" (the words after it); a wrong command line throws

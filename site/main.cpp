@@ -6,6 +6,7 @@
 
 #include "shared/command_line.h"
 #include "shared/program_top.h"
+#include "site/site_check.h"
 #include "site/site_init.h"
 #include "site/site_users.h"
 #include "util/dos/paths.h"
@@ -18,9 +19,11 @@ constexpr const char* kUsage =
     "  init DIR [OPTIONS]               a complete site in DIR (see tarvelin-site(1))\n"
     "  create-user-file NAME [--force]  a user file with the administrator NAME\n"
     "  admin-password                   a new password for the administrator\n"
+    "  check [DIR]                      the settings of the site in DIR as the programs take\n"
+    "                                   them, with a warning for each surprise\n"
     "The password is asked twice on the terminal, or read from standard input.\n"
     "FILE is tarvelin.cfg (default: the one beside this program).\n"
-    "tarvelin-site --help shows this, tarvelin-site --version the version.\n";
+    "tarvelin-site -h or --help shows this, tarvelin-site --version the version.\n";
 
 // A wrong command line with nothing more to say than the usage.
 [[noreturn]] void ShowUsage() {
@@ -43,6 +46,7 @@ int Site(const std::vector<std::string>& words) {
     }
     return 0;
   }
+  if (command == "check") return CheckCommand(rest);
   if (command == "init") {
     // init takes options of its own.
     SiteInitOptions options = ParseSiteInit(rest);
@@ -51,7 +55,9 @@ int Site(const std::vector<std::string>& words) {
     InitSite(options, dos::HostParentOf(dos::ExecutableHostPath()));
     return 0;
   }
-  if (command != "create-user-file" && command != "admin-password") ShowUsage();
+  if (command != "create-user-file" && command != "admin-password") {
+    throw RunError(kErrUsage, "unknown command '" + command + "'");
+  }
   SiteArgs args = ParseSiteArgs(rest);
   if (args.help) return Help();
   if (command == "create-user-file") {

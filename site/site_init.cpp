@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "site/site_check.h"
 #include "site/site_layout.h"
 #include "site/site_message.h"
 #include "site/site_permissions.h"
@@ -45,6 +46,8 @@ void InitSite(const SiteInitOptions& options, const std::string& programDir) {
       !(options.force && fs::exists(root / "drives"))) {
     Refuse("with security on the site needs an administrator: --admin NAME");
   }
+  // Before anything is made: root's site of a group needs the administrator's account.
+  if (options.securityOn && !options.group.empty()) AdministratorAccount(options.owner);
   fs::path cad = FindPrograms(options, programDir);
   if (options.group.empty() && geteuid() == 0) Complain(kRootWithoutGroup);
   MadePaths made;
@@ -54,4 +57,5 @@ void InitSite(const SiteInitOptions& options, const std::string& programDir) {
     RemoveMade(made);
     throw;
   }
+  CheckLaidOutSite(fs::canonical(root));
 }

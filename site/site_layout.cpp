@@ -65,6 +65,15 @@ std::string MakeSiteDirectory(const SiteInitOptions& options, const std::string&
   return host;
 }
 
+// The user directory: with a group, the administrator's and the group's, 2750, so that only
+// that account may put a user file there.
+void MakeUserDirectory(const SiteInitOptions& options, MadePaths& made) {
+  std::string host = HostDirectory(options.userDir);
+  MakeDirectories(host, made);
+  if (options.group.empty()) return;
+  ShareWithGroup(host, SiteGroup(options.group), 02750, AdministratorAccount(options.owner));
+}
+
 }  // namespace
 
 fs::path FindPrograms(const SiteInitOptions& options, const fs::path& programDir) {
@@ -103,7 +112,7 @@ void LayOut(const SiteInitOptions& options, const fs::path& root, const fs::path
   std::string jobHost =
       MakeSiteDirectory(options, options.jobDir, made, options.readable ? 02775 : 02770);
   MakeSiteDirectory(options, options.logDir, made);
-  if (options.securityOn) MakeSiteDirectory(options, options.userDir, made);
+  if (options.securityOn) MakeUserDirectory(options, made);
 
   bool wrap = IsInstalledPackage(programDir);
   for (const char* name : kSessionPrograms) {
@@ -142,14 +151,18 @@ void MakeUserFile(const SiteInitOptions& options, const fs::path& root, MadePath
   std::string userFile = userDir + "/" + std::string(kUserFileName);
   if (fs::exists(userFile)) {
     std::cout << "Kept the user file " << userFile << ".\n";
-    return;
+  } else {
+    NoteNewFile(userFile, made);
+    NoteNewFile(userDir + "/" + std::string(kUserTempName), made);
+    SiteArgs args;
+    args.operands = {options.administrator};
+    args.configHostPath = (root / kProgramDir / kConfigFileName).string();
+    CreateUserFileCommand(args);
   }
-  NoteNewFile(userFile, made);
-  NoteNewFile(userDir + "/" + std::string(kUserTempName), made);
-  SiteArgs args;
-  args.operands = {options.administrator};
-  args.configHostPath = (root / kProgramDir / kConfigFileName).string();
-  CreateUserFileCommand(args);
+  // A site laid out before, its user file the group's to write, is given to the administrator.
+  if (!options.group.empty()) {
+    GiveUserFile(userFile, AdministratorAccount(options.owner), SiteGroup(options.group));
+  }
 }
 
 fs::path SiteProgramDir(const fs::path& root) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "files/file_names.h"
 #include "files/settings.h"
@@ -42,6 +43,13 @@ std::string NewPassword(std::string_view prompt) {
   return password;
 }
 
+// Before the password is asked: the file is its owner's to change (and root's).
+void RefuseOthers(const Settings& settings) {
+  if (std::optional<std::string> refusal = UserFileChangeRefusal(settings)) {
+    throw RunError(kErrRefused, *refusal);
+  }
+}
+
 }  // namespace
 
 void CreateUserFileCommand(const SiteArgs& args) {
@@ -54,6 +62,7 @@ void CreateUserFileCommand(const SiteArgs& args) {
   Settings settings = UserFileSettings(args);
   const RunError exists(kErrRefused, settings.userFile + " exists; --force replaces it");
   if (FileExists(settings.userFile) && !args.force) throw exists;
+  RefuseOthers(settings);
   std::string password = NewPassword("Password for " + NAMECAS2(name) + ": ");
   std::string administrator = StoredBytes(MakeUserRecord(name, password, settings.scrambleKey));
   bool written = UpdateUserFile(settings, dos::Disposition::OpenOrCreate,
@@ -75,6 +84,7 @@ void AdminPasswordCommand(const SiteArgs& args) {
   if (!FileExists(settings.userFile)) {
     throw RunError(kErrRefused, settings.userFile + " does not exist; create-user-file makes it");
   }
+  RefuseOthers(settings);
   std::string password = NewPassword("New password of the administrator: ");
   std::string passwordField = MakeUserRecord("", password, settings.scrambleKey).password;
   bool replaced = UpdateUserFile(settings, dos::Disposition::OpenExisting,

@@ -1,6 +1,6 @@
 #include "util/elapsed.h"
 
-#include "util/time_text.h"
+#include "util/calendar.h"
 
 namespace {
 

@@ -1,24 +1,11 @@
 #pragma once
-// DOS file specifications and directory services, over the DOS layer of util/dos.
+// The directory and drive services of DOS, over the DOS layer of util/dos.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/dos/dir_search.h"
-
-struct FileSpecParts {
-  std::string drive;      // one letter or empty
-  std::string directory;  // without trailing backslash; "\" for the root; may be empty
-  std::string name;
-};
-FileSpecParts PARSEFSP(std::string_view fileSpec);
-
-struct CheckedFileSpec {
-  std::string full;  // upper case; meaningful only with code 0
-  int code;          // 0 valid, -1 invalid, 1 no such drive, 2 no such directory
-};
-CheckedFileSpec CHKFSPEC(std::string_view fileSpec, std::string_view defaultExt);
 
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view path);
@@ -36,7 +23,9 @@ struct SearchRecord {
   uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
   uint16_t date = 0;  // bits 9-15 year - 1980, 5-8 month, 0-4 day
   uint32_t size = 0;
-  std::string name;  // upper case 8.3 name: the host name's own, or its alias
+  std::string name;            // upper case 8.3 name: the host name's own, or its alias
+  std::string hostName;        // the entry's own name on the host
+  dos::FileIdentity identity;  // which file it was when found
   // Search state of the DOS layer: the matching host names and their DOS names, read once by
   // FindFirst.
   std::string hostDir;
@@ -54,6 +43,10 @@ uint8_t SearchAttribute(const SearchRecord& record);
 std::string SearchDate(const SearchRecord& record);  // mm-dd-yyyy
 std::string SearchTime(const SearchRecord& record);  // hh:mm:ss
 std::string SearchName(const SearchRecord& record);
+// The host's own name of the entry found, and which file it was, so that what was found can be
+// told from what stands under its name later.
+std::string SearchHostName(const SearchRecord& record);
+dos::FileIdentity SearchIdentity(const SearchRecord& record);
 int32_t SearchSize(const SearchRecord& record);
 
 char CurrentDrive();

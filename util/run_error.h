@@ -64,6 +64,10 @@ struct RunError : std::exception {
   int code;
   std::string detail;
   std::string path;  // the DOS path that failed, when known: the messages name it
+  // The host path that failed and the cause as the system states it, when known: the line
+  // that follows the message names them.
+  std::string hostPath;
+  std::string cause;
 };
 
 // A failure on the DOS path dosPath.

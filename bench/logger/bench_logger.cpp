@@ -2,10 +2,11 @@
 // beside the lower bound of a booking (lower_bound_booking.c: the checks of the user's own record
 // and of the log directory, one lock, the records read, one written, the summary printed; for a
 // stop also the claim by a rename and its deletion) and the minimal program that does the file
-// work through the sharing layer. The session record is put back between runs, outside the timed
-// part, in the same state for every program. Rounds are interleaved; the ratios are medians of
-// the ratios within a round, with the spread of the middle half beside them.
-// Usage: bench_logger [runs] [--callgrind] [--cpu N] [--record-on-disk]
+// work through the sharing layer; and the site bound, the lower bound that also does what korvash
+// must beyond the booking (its --site). The session record is put back between runs, outside the
+// timed part, in the same state for every program. Rounds are interleaved; the ratios are medians
+// of the ratios within a round, with the spread of the middle half beside them. Usage: bench_logger
+// [runs] [--callgrind] [--cpu N] [--record-on-disk]
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   const std::string sessionFile = root + "/c/temp/TARVELIN.TMP";
   const std::string claimFile = root + "/c/temp/TARVELIN.CLM";
   const std::string lowerRecord = temp + "LOWER.TMP", lowerClaim = temp + "LOWER.CLM";
+  const std::string config = root + "/c/tarvelin/tarvelin.cfg";
   std::vector<Scenario> scenarios = {
       {"korvash /stop, 50 lines", {korvash, "/stop"}, 50, sessionFile, claimFile},
       {"korvash /stop, 5000 lines", {korvash, "/stop"}, 5000, sessionFile, claimFile},
@@ -200,6 +202,12 @@ int main(int argc, char** argv) {
       {"lower bound, claiming, 5000",
        {lower, lowerRecord, logs + "5000.LOG", "--claim", lowerClaim},
        5000,
+       lowerRecord,
+       lowerClaim},
+      {"site bound, 50", {lower, lowerRecord, logs + "50.LOG", "--site", config}, 50, lowerRecord},
+      {"site bound, claiming, 50",
+       {lower, lowerRecord, logs + "50.LOG", "--claim", lowerClaim, "--site", config},
+       50,
        lowerRecord,
        lowerClaim},
   };
@@ -248,6 +256,8 @@ int main(int argc, char** argv) {
       {"korvash /stop / lower bound, 50", 0, 7, "at most 1.2"},
       {"korvash /stop / lower bound, 5000", 1, 8, "at most 1.2"},
       {"korvash /lunch / lower bound, 50", 6, 4, "at most 1.2"},
+      {"korvash /stop / site bound, 50", 0, 10, "at most 1.2"},
+      {"korvash /lunch / site bound, 50", 6, 9, "at most 1.2"},
       {"korvash /stop 5000 / 50 lines", 1, 0, "at most 1.05"},
       {"korvash / minimal, 50 lines", 0, 2, ""},
       {"korvash / minimal, 5000 lines", 1, 3, ""},

@@ -7,34 +7,30 @@
 // must: the record is first renamed to its claim name without replacing one, and the claim is
 // deleted at the end. Plain C on the dynamic C library, as korvash must stay for a faked clock to
 // reach it.
+// With --site, also what korvash must do beyond the booking itself: read the configuration once,
+// read the local time, take the sharing-mode locks of each open as the DOS layer does, find the
+// four directories' entries (the drive roots', the program directory's, the temporary
+// directory's) by one listing each and case-insensitively, and for a stop replace the claim
+// with one that holds the record's images before the log is changed.
 // Arguments: the host paths of the session record and of the job log, then optionally --claim
-// and the host path of the claim.
+// and the host path of the claim, then optionally --site and the host path of tarvelin.cfg.
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { kRecord = 80, kFirstLine = 4 * kRecord, kSubAt = 41, kChunk = 819 * kRecord };
 
 static char chunk[kChunk];
-
-// The record of the sub number, rewritten in place; 0 when the log has none.
-static int Book(int log, const char* sub) {
-  for (off_t at = kFirstLine;; at += kChunk) {
-    ssize_t n = pread(log, chunk, kChunk, at);
-    if (n < kRecord) return 0;
-    for (ssize_t i = 0; i + kRecord <= n; i += kRecord) {
-      if (memcmp(chunk + i + kSubAt, sub, 3) == 0) {
-        return pwrite(log, chunk + i, kRecord, at + i) == kRecord;
-      }
-    }
-  }
-}
 
 // The directory of a path, written into the buffer.
 static const char* ParentOf(const char* path, char* buffer, size_t size) {
@@ -44,6 +40,92 @@ static const char* ParentOf(const char* path, char* buffer, size_t size) {
   memcpy(buffer, path, length);
   buffer[length] = '\0';
   return buffer;
+}
+
+// The sharing-mode locks of one open as the DOS layer takes them: its access and sharing bytes
+// near the end of the largest offset, the look for a conflicting open, the gate released.
+static int ShareLocks(int fd, int write) {
+  const off_t base = INT64_MAX - 7;
+  struct flock locks[] = {
+      {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = base, .l_len = 1},
+      {.l_type = F_RDLCK, .l_whence = SEEK_SET, .l_start = base + 1, .l_len = 2},
+      {.l_type = F_RDLCK, .l_whence = SEEK_SET, .l_start = base + 4, .l_len = 1},
+  };
+  for (int i = write ? 0 : 1; i < 3; ++i) {
+    if (fcntl(fd, F_OFD_SETLK, &locks[i]) != 0) return 0;
+  }
+  struct flock probe = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = base + 2, .l_len = 3};
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK) return 0;
+  struct flock gate = {.l_type = F_UNLCK, .l_whence = SEEK_SET, .l_start = base, .l_len = 1};
+  return fcntl(fd, F_OFD_SETLK, &gate) == 0;
+}
+
+// Whether the directory holds an entry of the name in any case: one listing.
+static int Lists(const char* directory, const char* name) {
+  DIR* dir = opendir(directory);
+  if (dir == NULL) return 0;
+  int found = 0;
+  for (struct dirent* entry; (entry = readdir(dir)) != NULL;) {
+    if (strcasecmp(entry->d_name, name) == 0) found = 1;
+  }
+  closedir(dir);
+  return found;
+}
+
+// The configuration read once under its sharing locks, the local time read, and the entries of
+// the program directory, of both drive roots and (with the pending look) of the temporary
+// directory found by one listing each.
+static int SiteWork(const char* config, const char* log) {
+  int fd = open(config, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || !ShareLocks(fd, 0)) return 0;
+  char text[4096];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  if (strstr(text, "temp=") == NULL || strstr(text, "log=") == NULL) return 0;
+  time_t now = time(NULL);
+  struct tm local;
+  if (localtime_r(&now, &local) == NULL) return 0;
+  char a[4096], b[4096], c[4096], d[4096];
+  const char* program = ParentOf(config, a, sizeof a);
+  const char* programRoot = ParentOf(program, b, sizeof b);
+  const char* logDirectory = ParentOf(log, c, sizeof c);
+  const char* logRoot = ParentOf(logDirectory, d, sizeof d);
+  return Lists(programRoot, strrchr(program, '/') + 1) &&
+         Lists(program, strrchr(config, '/') + 1) && Lists(logRoot, strrchr(logDirectory, '/') + 1);
+}
+
+// The claim replaced whole by one that also holds the images of the record about to change:
+// a new file of this user's beside it, renamed over it.
+static int ClaimImages(const char* claim, const char* before, off_t at) {
+  char temporary[4096];
+  snprintf(temporary, sizeof temporary, "%s.new", claim);
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  char images[256];
+  int length = snprintf(images, sizeof images, "%lld\r\n", (long long)at);
+  memcpy(images + length, before, kRecord);
+  memcpy(images + length + kRecord, before, kRecord);
+  int whole = write(fd, images, (size_t)length + 2 * kRecord) == length + 2 * kRecord;
+  close(fd);
+  return whole && rename(temporary, claim) == 0;
+}
+
+static const char* claimImages;  // the claim to replace before the log changes; NULL: none
+
+// The record of the sub number, rewritten in place; 0 when the log has none.
+static int Book(int log, const char* sub) {
+  for (off_t at = kFirstLine;; at += kChunk) {
+    ssize_t n = pread(log, chunk, kChunk, at);
+    if (n < kRecord) return 0;
+    for (ssize_t i = 0; i + kRecord <= n; i += kRecord) {
+      if (memcmp(chunk + i + kSubAt, sub, 3) == 0) {
+        if (claimImages != NULL && !ClaimImages(claimImages, chunk + i, at + i)) return 0;
+        return pwrite(log, chunk + i, kRecord, at + i) == kRecord;
+      }
+    }
+  }
 }
 
 // Writable by other accounts only when sticky.
@@ -74,8 +156,20 @@ static int AnyPending(const char* directory) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 5 && strcmp(argv[3], "--claim") == 0)) return 2;
-  const char* claim = argc == 5 ? argv[4] : NULL;
+  const char* claim = NULL;
+  const char* config = NULL;
+  if (argc < 3 || argc % 2 == 0) return 2;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    if (strcmp(argv[i], "--claim") == 0) {
+      claim = argv[i + 1];
+    } else if (strcmp(argv[i], "--site") == 0) {
+      config = argv[i + 1];
+    } else {
+      return 2;
+    }
+  }
+  if (config != NULL && !SiteWork(config, argv[2])) return 1;
+  if (config != NULL) claimImages = claim;
   char directory[4096];
   if (!PrivateOrSticky(ParentOf(argv[1], directory, sizeof directory))) return 1;
   if (AnyPending(directory)) return 1;
@@ -88,6 +182,7 @@ int main(int argc, char** argv) {
   if (fd < 0) return 1;
   struct stat status;
   if (fstat(fd, &status) != 0 || !OwnFile(&status)) return 1;
+  if (config != NULL && !ShareLocks(fd, 0)) return 1;
   ssize_t n = read(fd, record, sizeof record - 1);
   if (n <= 0) return 1;
   record[n] = '\0';
@@ -105,7 +200,8 @@ int main(int argc, char** argv) {
   int log = open(argv[2], O_RDWR | O_CLOEXEC);
   if (log < 0) return 1;
   struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0};
-  if (fcntl(log, F_OFD_SETLK, &lock) != 0 || !Book(log, sub)) return 1;
+  int locked = config != NULL ? ShareLocks(log, 1) : fcntl(log, F_OFD_SETLK, &lock) == 0;
+  if (!locked || !Book(log, sub)) return 1;
   close(log);
   if (claim != NULL && unlink(claim) != 0) return 1;
   close(fd);

@@ -29,7 +29,7 @@ void BM_JournalBooking(benchmark::State& state) {
   // The log directory \LOGS, spelt in upper case as the configuration gives it.
   // The drawing's host name comes from the launcher's chosen file, here beside the journal.
   BenchDrive site('F', {"LOGS"});
-  WriteChosenFile("F:\\LOGS\\", "/srv/cad/jobs/123/House extension.dwg");
+  WriteChosenFile("F:\\LOGS\\", {"/srv/cad/jobs/123/House extension.dwg", std::nullopt});
   for (auto _ : state) {
     JournalBooking("F:\\LOGS\\", "F:\\LOGS\\", kSession, "11:40:30", "02:25:30", false);
   }

@@ -3,6 +3,7 @@
 #include "cad/drawing_files.h"
 #include "cad/open_command.h"
 #include "tests/support/temp_site.h"
+#include "util/run_error.h"
 
 namespace {
 
@@ -29,9 +30,14 @@ TEST(CadCommand, WordsAndTheirPlaceholders) {
   }
   EXPECT_TRUE(ParseCadCommand("cad %s").takesScript);
   EXPECT_FALSE(ParseCadCommand("cad %f").takesScript);
-  EXPECT_THROW(ParseCadCommand(""), CommandRefused);
-  EXPECT_THROW(ParseCadCommand(" \t\r\n cad"), CommandRefused);
-  EXPECT_THROW(ParseCadCommand("%f cad"), CommandRefused);
+  for (const char* refused : {"", " \t\r\n cad", "%f cad"}) {
+    try {
+      ParseCadCommand(refused);
+      ADD_FAILURE() << refused;
+    } catch (const RunError& refusal) {
+      EXPECT_EQ(refusal.code, kErrRefused) << refused;
+    }
+  }
 }
 
 class DrawingPath : public TempSite {};

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "files/launch_files_chosen.h"
 #include "tests/support/temp_site.h"
+#include "tests/support/test_users.h"
 
 namespace {
 
@@ -270,6 +274,121 @@ TEST_F(CadOpen, AProgramThatCannotStartIsReported) {
   EXPECT_EQ(result.status, 127);
   EXPECT_NE(result.terminal.find("cannot start " + Host("bin/none")), std::string::npos)
       << result.terminal;
+}
+
+// Links that another account planted in the job directory, or that lead the note of the chosen
+// file away: nothing is opened or made through them, nothing of them reaches the CAD program.
+TEST_F(CadOpen, LinksOutOfTheDriveOrNowhereAreNeverHandedOn) {
+  std::filesystem::create_directory(Host("outside"));
+  Write("outside/secret.dxf", "someone's private drawing");
+  std::filesystem::create_symlink(Host("outside/secret.dxf"), Host("c/jobs/h2/STOLEN.DXF"));
+  std::filesystem::create_symlink(Host("outside/none.dxf"), Host("c/jobs/h2/GHOST.DXF"));
+  std::filesystem::create_symlink(Host("outside"), Host("c/jobs/h2/OUTDIR"));
+  std::filesystem::create_symlink(Host("outside/secret.dxf"), Host("c/protos/OUT.DXF"));
+  std::filesystem::create_symlink(Host("f/proj"), Host("c/jobs/h2/FDRIVE"));
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a drawing out of the drive", "2 stolen",
+       "the drawing C:\\JOBS\\H2\\STOLEN.DXF is not there"},
+      {"a new drawing in a link's place", "1 ghost",
+       "the new drawing C:\\JOBS\\H2\\GHOST.DXF cannot be made"},
+      {"a new drawing out of the drive", "1 outdir\\flat", "cannot be made"},
+      {"into another drive", "1 fdrive\\flat", "cannot be made"},
+      {"a prototype out of the drive", "1 flat=c:\\protos\\out",
+       "the prototype C:\\PROTOS\\OUT.DXF leads out of its drive"},
+      {"from a prototype in a link's place", "1 ghost=c:\\protos\\proto", "would lie outside"},
+  };
+  for (const Case& c : cases) {
+    Script(c.line);
+    Result result = Run(kLauncherScript);
+    EXPECT_EQ(result.status, 2) << c.what;
+    EXPECT_TRUE(result.arguments.empty()) << c.what;
+    EXPECT_NE(result.terminal.find(c.message), std::string::npos) << c.what << result.terminal;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Host("outside/none.dxf")));
+  EXPECT_FALSE(std::filesystem::exists(Host("outside/FLAT.DXF")));
+  EXPECT_FALSE(std::filesystem::exists(Host("f/proj/FLAT.DXF")));
+  EXPECT_EQ(ReadHostFile(Host("outside/secret.dxf")), "someone's private drawing");
+
+  // The note of the chosen file, led out of the drive.
+  Script("2 house");
+  Write("c/tmp/loadacad.pth", Host("c/jobs/h2/STOLEN.DXF") + "\n");
+  chmod(Host("c/tmp/loadacad.pth").c_str(), 0600);
+  Result led = Run(kLauncherScript);
+  EXPECT_EQ(led.status, 2);
+  EXPECT_TRUE(led.arguments.empty());
+}
+
+// The note says which file was listed: one put in its place since is refused, not opened.
+TEST_F(CadOpen, AFileReplacedSinceItWasChosenIsRefused) {
+  Script("2 house");
+  struct stat listed;
+  ASSERT_EQ(stat(Host("c/jobs/h2/HOUSE.DXF").c_str(), &listed), 0);
+  auto note = [&] {
+    Write("c/tmp/loadacad.pth",
+          FormChosenFile({Host("c/jobs/h2/HOUSE.DXF"), dos::IdentityOf(listed)}));
+    chmod(Host("c/tmp/loadacad.pth").c_str(), 0600);
+  };
+  note();
+  EXPECT_EQ(Run(kLauncherScript).arguments, (Lines{"--open", Real("c/jobs/h2/HOUSE.DXF")}));
+
+  std::filesystem::rename(Host("c/jobs/h2/HOUSE.DXF"), Host("c/jobs/h2/HOUSE.OLD"));
+  Write("c/jobs/h2/HOUSE.DXF", "another drawing");
+  note();
+  Result refused = Run(kLauncherScript);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(refused.arguments.empty());
+  EXPECT_NE(refused.terminal.find("is no longer the file chosen"), std::string::npos)
+      << refused.terminal;
+}
+
+// The log goes only into a file of the user's own: where another account could change it (its
+// directory or the file itself), the adapter says so in one line and the CAD program's output
+// goes nowhere. The CAD program runs all the same.
+TEST_F(CadOpen, APlantedLogIsRefused) {
+  TestUsers users;
+  std::string unavailable = TestUsers::Unavailable();
+  uid_t other = unavailable.empty() ? users.Add().uid : static_cast<uid_t>(-1);
+  struct Case {
+    const char* what;
+    mode_t directoryMode;
+    bool othersDirectory;
+    mode_t logMode;
+  };
+  const Case cases[] = {
+      {"a directory that others may write", 0777, false, 0600},
+      {"a log that others may write", 0700, false, 0666},
+      {"another account's directory and log", 0777, true, 0666},
+  };
+  Script("2 house");
+  std::string directory = Host("state/tarvelin"), log = directory + "/cad-open.log";
+  for (const Case& c : cases) {
+    if (c.othersDirectory && other == static_cast<uid_t>(-1)) {
+      std::cout << "skipped " << c.what << ": " << unavailable << "\n";
+      continue;
+    }
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directory(directory);
+    Write("state/tarvelin/cad-open.log", "planted\n");
+    chmod(directory.c_str(), c.directoryMode);
+    chmod(log.c_str(), c.logMode);
+    if (c.othersDirectory) {
+      ASSERT_EQ(chown(directory.c_str(), other, static_cast<gid_t>(-1)), 0);
+      ASSERT_EQ(chown(log.c_str(), other, static_cast<gid_t>(-1)), 0);
+    }
+    Result result = Run(kLauncherScript);
+    EXPECT_EQ(result.status, 0) << c.what << result.terminal;
+    EXPECT_EQ(result.arguments, (Lines{"--open", Real("c/jobs/h2/HOUSE.DXF")})) << c.what;
+    EXPECT_EQ(ReadHostFile(log), "planted\n") << c.what;
+    EXPECT_TRUE(result.terminal.starts_with("tarvelin-cad-open: no log of the CAD program: "))
+        << c.what << result.terminal;
+    EXPECT_EQ(std::count(result.terminal.begin(), result.terminal.end(), '\n'), 1)
+        << c.what << result.terminal;
+  }
 }
 
 }  // namespace

@@ -124,6 +124,31 @@ TEST(DosAliases, ADirectoryOfCollidingNamesStillGivesEachItsOwnDosName) {
   }
 }
 
+// Names made to share one hash, the last value of all, take the values after it in byte order
+// of their names, wrapping round to 0 and passing over the plain names that stand in the run.
+TEST(DosAliases, ACrowdOfOneHashTakesTheValuesAfterItInTurn) {
+  Names crowd;
+  for (int n = 0; crowd.size() < 40; ++n) {
+    std::string name = "sheet-" + std::to_string(n) + ".dwg";
+    if (dos::AliasHash(name) == dos::kAliasHashValues - 1) crowd.push_back(name);
+  }
+  Names hostNames = crowd;
+  hostNames.push_back("SHEE~002.DWG");  // a plain name in the run's way
+  hostNames.push_back("SHEE~003.DXF");  // of another extension: not in the way
+  std::reverse(hostNames.begin(), hostNames.end());
+  std::vector<std::string> dos = dos::DosNamesOf(hostNames);
+  Names sorted = crowd;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<uint32_t> expected = {dos::kAliasHashValues - 1, 0, 1, 3};
+  for (uint32_t value = 4; expected.size() < sorted.size(); ++value) expected.push_back(value);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    size_t at = std::find(hostNames.begin(), hostNames.end(), sorted[i]) - hostNames.begin();
+    EXPECT_EQ(dos[at], dos::AliasWithHash(sorted[i], expected[i])) << sorted[i];
+    EXPECT_EQ(dos::HostNameShownAs(hostNames, dos[at]), sorted[i]) << dos[at];
+  }
+  EXPECT_EQ(dos::HostNameShownAs(hostNames, "SHEE~002.DWG"), "SHEE~002.DWG");
+}
+
 TEST(DosAliases, TheHashIsFixed) {
   // FNV-1a of the bytes: the same in every process and on every workstation.
   EXPECT_EQ(dos::AliasHash(""), 14695981039346656037u % dos::kAliasHashValues);

@@ -1,5 +1,5 @@
 // Refusing directories on network mounts whose locks stay on the client, and network drives
-// that fail mid-run, told from tables of mount-table fixtures.
+// that fail mid-run, told from parsed mount tables handed to the check.
 #include "util/dos/mount_check.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -108,6 +109,16 @@ TEST(MountInfo, TakesOnlyFileSystemsWhoseLocksReachEveryClient) {
   }
 }
 
+// The table is the kernel's, whatever the environment names: a variable that put an empty
+// table in its place would switch the check off.
+TEST(MountInfo, ThisProcesssTableIsTheKernelsWhateverTheEnvironmentSays) {
+  setenv("TARVELIN_MOUNTINFO", "/dev/null", 1);
+  std::vector<dos::MountEntry> mounts = dos::ThisMountTable();
+  unsetenv("TARVELIN_MOUNTINFO");
+  EXPECT_TRUE(std::any_of(mounts.begin(), mounts.end(),
+                          [](const dos::MountEntry& mount) { return mount.mountPoint == "/"; }));
+}
+
 class MountCheck : public TempDrive {
  protected:
   void SetUp() override {
@@ -117,21 +128,19 @@ class MountCheck : public TempDrive {
     ASSERT_EQ(stat(Host("f/Logs").c_str(), &st), 0);
     device_ = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   }
-  void TearDown() override {
-    unsetenv("TARVELIN_MOUNTINFO");
-    TempDrive::TearDown();
+  std::optional<std::string> Refusal(const std::vector<std::string>& directories,
+                                     std::string_view trusted = {}) const {
+    return dos::SharedLockRefusal(directories, trusted, mounts_);
   }
-  void UseMountInfo(const std::string& text) {
-    std::ofstream(Host("mountinfo")) << text;
-    setenv("TARVELIN_MOUNTINFO", Host("mountinfo").c_str(), 1);
-  }
+  void UseMountInfo(const std::string& text) { mounts_ = dos::ParseMountInfo(text); }
   std::string device_;
+  std::vector<dos::MountEntry> mounts_;
 };
 
 TEST_F(MountCheck, RefusesADirectoryOnAMountWithClientLocks) {
   UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
                Line(device_, "/mnt/share", "nfs", "rw,vers=3,nolock,local_lock=all"));
-  std::optional<std::string> refusal = dos::SharedLockRefusal({"c:\\temp\\", "f:\\logs\\"});
+  std::optional<std::string> refusal = Refusal({"c:\\temp\\", "f:\\logs\\"});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(*refusal,
             "Cannot share f:\\logs\\: it lies on the nfs mount /mnt/share with the option nolock, "
@@ -142,16 +151,16 @@ TEST_F(MountCheck, RefusesADirectoryOnAMountWithClientLocks) {
 TEST_F(MountCheck, RefusesAFileSystemWithoutSharedLocksUnlessTheSiteVouchesForTheDrive) {
   UseMountInfo("27 1 8:1 / / rw - ext4 /dev/sda1 rw\n" +
                Line(device_, "/mnt/f\\040drive", "fuse.sshfs", "rw,user_id=0,group_id=0"));
-  std::optional<std::string> refusal = dos::SharedLockRefusal({"c:\\nothere\\", "f:\\logs\\"});
+  std::optional<std::string> refusal = Refusal({"c:\\nothere\\", "f:\\logs\\"});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(*refusal,
             "Cannot share f:\\logs\\: it lies on the fuse.sshfs mount /mnt/f drive, whose file "
             "locks stay on this workstation, so they cannot keep other workstations out. Put it "
             "on a file system that carries locks to every workstation, or vouch for the drive "
             "with trustdrive=f.");
-  EXPECT_FALSE(dos::SharedLockRefusal({"f:\\logs\\", "F:\\"}, "f"));
-  EXPECT_FALSE(dos::SharedLockRefusal({"F:\\LOGS"}, "cf"));
-  EXPECT_TRUE(dos::SharedLockRefusal({"f:\\logs\\"}, "c"));
+  EXPECT_FALSE(Refusal({"f:\\logs\\", "F:\\"}, "f"));
+  EXPECT_FALSE(Refusal({"F:\\LOGS"}, "cf"));
+  EXPECT_TRUE(Refusal({"f:\\logs\\"}, "c"));
 }
 
 TEST_F(MountCheck, PassesSafeMountsMissingDirectoriesAndOtherDevices) {
@@ -163,11 +172,11 @@ TEST_F(MountCheck, PassesSafeMountsMissingDirectoriesAndOtherDevices) {
   };
   for (const std::string& table : tables) {
     UseMountInfo(table);
-    EXPECT_FALSE(dos::SharedLockRefusal({"f:\\logs\\", "f:\\"})) << table;
+    EXPECT_FALSE(Refusal({"f:\\logs\\", "f:\\"})) << table;
   }
   UseMountInfo(Line(device_, "/mnt/share", "cifs", "rw,nobrl"));
-  EXPECT_FALSE(dos::SharedLockRefusal({"f:\\nothere\\", "q:\\logs\\"}));
-  EXPECT_TRUE(dos::SharedLockRefusal({"f:\\nothere\\", "F:\\LOGS"}));
+  EXPECT_FALSE(Refusal({"f:\\nothere\\", "q:\\logs\\"}));
+  EXPECT_TRUE(Refusal({"f:\\nothere\\", "F:\\LOGS"}));
 }
 
 TEST_F(MountCheck, NetworkDriveGoneIsDiskNotReady) {
@@ -191,13 +200,13 @@ TEST_F(MountCheck, NetworkDriveGoneIsDiskNotReady) {
       {EIO, "/home/1.LOG", kErrDeviceIo},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dos::RunErrorCodeOf(c.hostError, c.path), c.code) << c.hostError << c.path;
+    EXPECT_EQ(dos::RunErrorCodeOf(c.hostError, c.path, &mounts_), c.code) << c.hostError << c.path;
   }
-  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/srv/net/a"), 21);
-  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/home/a"), 31);
+  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/srv/net/a", &mounts_), 21);
+  EXPECT_EQ(dos::CriticalErrorGuard(EIO, "/home/a", &mounts_), 31);
 }
 
-// The descriptor's mount comes from /proc/self/fdinfo, so the fixture takes its real mount id.
+// The descriptor's mount comes from /proc/self/fdinfo, so the table takes its real mount id.
 TEST_F(MountCheck, FailingHandleOnANetworkMountIsDiskNotReady) {
   MakeFile("f/Logs/1.LOG", 80, LocalTime(2020, 1, 1, 0, 0, 0));
   int fd = open(Host("f/Logs/1.LOG").c_str(), O_RDONLY);
@@ -212,7 +221,7 @@ TEST_F(MountCheck, FailingHandleOnANetworkMountIsDiskNotReady) {
   for (const auto& [type, code] : {std::pair{"nfs4", kErrDiskNotReady}, {"ext4", kErrDeviceIo}}) {
     UseMountInfo(Line(device_, "/", type, "rw", mountId));
     try {
-      dos::ThrowHandleError(EIO, fd);
+      dos::ThrowHandleError(EIO, fd, {}, &mounts_);
     } catch (const RunError& failure) {
       EXPECT_EQ(failure.code, code) << type;
     }

@@ -27,10 +27,9 @@ struct Program {
 };
 
 const Program kOptionPrograms[] = {
-    {"tarvelin", TARVELIN_PROGRAM},
-    {"tarvelin-session", SESSION_PROGRAM},
-    {"tarvelin-site", SITE_PROGRAM},
-    {"tarvelin-report", REPORT_PROGRAM},
+    {"tarvelin", TARVELIN_PROGRAM},  {"tarvelin-session", SESSION_PROGRAM},
+    {"tarvelin-site", SITE_PROGRAM}, {"tarvelin-report", REPORT_PROGRAM},
+    {"tarvelin-demo", DEMO_PROGRAM},
 };
 
 // Runs argv in a scratch directory. Standard input and output are files (input empty), or a
@@ -90,29 +89,39 @@ TEST(Conventions, HelpVersionAndUnknownOptions) {
   TempDir scratch;
   for (const Program& program : kOptionPrograms) {
     SCOPED_TRACE(program.name);
-    ProgramRun help = RunIn(scratch, {program.path, "--help"}, Environment(scratch));
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: ") || help.output.starts_with("usage: "))
-        << help.output;
-    EXPECT_NE(help.output.find(program.name), std::string::npos) << help.output;
-    EXPECT_EQ(help.errors, "");
+    for (const char* form : {"--help", "-h"}) {
+      ProgramRun help = RunIn(scratch, {program.path, form}, Environment(scratch));
+      EXPECT_EQ(help.status, 0) << form;
+      EXPECT_TRUE(help.output.starts_with("Usage: ") || help.output.starts_with("usage: "))
+          << help.output;
+      EXPECT_NE(help.output.find(program.name), std::string::npos) << help.output;
+      EXPECT_EQ(help.errors, "");
+    }
 
     ProgramRun version = RunIn(scratch, {program.path, "--version"}, Environment(scratch));
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string(program.name) + " 1.80\n");
 
-    // Unknown, abbreviated, or given a value it does not take: refused, and nothing done.
+    // Unknown, abbreviated, or given a value it does not take, or an operand where none is
+    // taken: refused in two lines, and nothing done.
     const std::pair<const char*, const char*> wrong[] = {
-        {"--frobnicate", "unknown option --frobnicate"},
-        {"--hel", "unknown option --hel"},
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"--hel", "unknown option '--hel'"},
         {"--version=2", "--version takes no value"},
+        {"-x", "unknown option '-x'"},
     };
     for (const auto& [word, message] : wrong) {
       ProgramRun refused = RunIn(scratch, {program.path, word}, Environment(scratch));
       EXPECT_EQ(refused.status, 2) << word;
-      EXPECT_NE(refused.errors.find(std::string(program.name) + ": " + message), std::string::npos)
-          << refused.errors;
+      EXPECT_EQ(refused.errors, std::string(program.name) + ": " + message + "\nTry '" +
+                                    program.name + " --help' for more information.\n");
       EXPECT_EQ(refused.output, "") << word;
+    }
+    if (std::string_view(program.name) != "tarvelin-site") {
+      ProgramRun operand = RunIn(scratch, {program.path, "house"}, Environment(scratch));
+      EXPECT_EQ(operand.status, 2);
+      EXPECT_EQ(operand.errors, std::string(program.name) + ": unexpected operand 'house'\nTry '" +
+                                    program.name + " --help' for more information.\n");
     }
   }
 }
@@ -122,6 +131,7 @@ TEST(Conventions, OtherFormsOfHelp) {
   const std::vector<std::string> forms[] = {
       {SITE_PROGRAM, "init", "--help"},
       {SITE_PROGRAM, "create-user-file", "--help"},
+      {SITE_PROGRAM, "check", "-h"},
       {REPORT_PROGRAM, "-h"},
   };
   for (const std::vector<std::string>& words : forms) {
@@ -129,14 +139,21 @@ TEST(Conventions, OtherFormsOfHelp) {
     EXPECT_EQ(help.status, 0) << words[1];
     EXPECT_NE(help.output.find("sage: "), std::string::npos) << words[1];
   }
-  // A site tool without a command, or with one it does not know, shows the usage as a refusal.
-  for (const char* command : {"", "rename-user"}) {
-    std::vector<std::string> words = {SITE_PROGRAM};
-    if (*command != '\0') words.push_back(command);
-    ProgramRun refused = RunIn(scratch, words, Environment(scratch));
-    EXPECT_EQ(refused.status, 2) << command;
-    EXPECT_TRUE(refused.errors.starts_with("usage: tarvelin-site")) << refused.errors;
-  }
+  // A site tool without a command shows the usage as a refusal; one it does not know is named.
+  ProgramRun bare = RunIn(scratch, {SITE_PROGRAM}, Environment(scratch));
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_TRUE(bare.errors.starts_with("usage: tarvelin-site")) << bare.errors;
+  ProgramRun unknown = RunIn(scratch, {SITE_PROGRAM, "rename-user"}, Environment(scratch));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.errors,
+            "tarvelin-site: unknown command 'rename-user'\n"
+            "Try 'tarvelin-site --help' for more information.\n");
+  // The report names what is wrong, without its whole usage.
+  ProgramRun wrongKey = RunIn(scratch, {REPORT_PROGRAM, "--by", "colour"}, Environment(scratch));
+  EXPECT_EQ(wrongKey.status, 2);
+  EXPECT_EQ(wrongKey.errors,
+            "tarvelin-report: unknown key for --by: colour\n"
+            "Try 'tarvelin-report --help' for more information.\n");
 }
 
 // The logger takes only the exact words; every other word keeps its meaning in the command

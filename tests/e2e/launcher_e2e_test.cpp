@@ -2,6 +2,7 @@
 // job list and its keys, the job dialog, the subdirectory question, the choice of a job on
 // another drive, and the ends of the run.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,14 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/heartbeat.h"
 #include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/temp_site.h"
+#include "tests/support/test_users.h"
 #include "util/dos/shared_file.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -209,6 +211,42 @@ TEST_F(LauncherE2eTest, SubdirectoryQuestionWithNAndY) {
   EXPECT_EQ(session->WaitForExit(), 0);
 }
 
+// On the usual 80x24 terminal: why the directory is not found stands on row 22 under the
+// question, and why it could not be created under "Unable to create", cut at its start to
+// columns 5-76.
+TEST_F(LauncherE2eTest, TheCauseOfAMissingDirectoryStandsBelowTheWindow) {
+  site.Jobs(1);
+  TmuxSession::Options options;
+  options.rows = 24;
+  auto session = site.Start(options);
+  ASSERT_TRUE(session->WaitForText("Job entry")) << Dump(*session);
+  std::string drives;
+  for (const std::string& entry : site.Environment()) {
+    if (entry.starts_with("TARVELIN_DRIVES=")) drives = entry.substr(16);
+  }
+  std::string cause = "q:\\new: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")";
+  if (cause.size() > 72) cause = "..." + cause.substr(cause.size() - 69);
+  cause.resize(72, ' ');
+  session->SendText("aNew\r5\r\rq:\\new\r");
+  ASSERT_TRUE(session->WaitForText("Subdirectory not found.  Create q:\\new ? (Y/N)"))
+      << Dump(*session);
+  EXPECT_TRUE(session->WaitFor([&] { return session->Text(22, 5, 72) == cause; }))
+      << Dump(*session);
+  session->SendText("y");
+  ASSERT_TRUE(session->WaitForText("Unable to create q:\\new")) << Dump(*session);
+  EXPECT_EQ(session->Text(23, 20, 24), "Unable to create q:\\new ");
+  EXPECT_EQ(session->Text(22, 5, 72), cause) << Dump(*session);
+  EXPECT_EQ(session->Text(24, 1, 3), "╚══");
+  // The next path typed clears both lines.
+  session->SendText("c:\\jobs\\a1\r");
+  ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   2 of   2  "; }))
+      << Dump(*session);
+  EXPECT_EQ(session->Text(22, 5, 72), std::string(72, ' '));
+  EXPECT_EQ(session->Text(23, 20, 24), std::string(24, ' '));
+  session->SendKeys({"Escape"});
+  EXPECT_EQ(session->WaitForExit(), 0);
+}
+
 TEST_F(LauncherE2eTest, ChoosingAJobOnAnotherDriveLeavesItCurrentInTheStateFile) {
   WriteHostFile(site.JobFile(), SiteJobRecord(1) + FormJobRecord({"Far", "9", "1", "d:\\work"}));
   auto session = Start();
@@ -239,9 +277,14 @@ TEST_F(LauncherE2eTest, RunTimeFailureShowsItsMessageOnRow1) {
   TerminalCells cells = session->Cells();
   EXPECT_EQ(cells[0][0].fg, -1);
   EXPECT_EQ(cells[0][0].bg, -1);
-  for (size_t row = 1; row < lines.size(); ++row)
+  // The line after it: the DOS path, the host path and the cause, cut at its start to the
+  // row; the empty line and the cursor one row further down.
+  std::string cause = "c:\\jobs\\tarvelin.job (" + site.JobFile() + "): no such file";
+  if (cause.size() > 80) cause = "..." + cause.substr(cause.size() - 77);
+  EXPECT_EQ(STRIP2(lines[1]), cause) << Dump(*session);
+  for (size_t row = 2; row < lines.size(); ++row)
     EXPECT_EQ(lines[row].find_first_not_of(' '), std::string::npos) << "row " << row + 1;
-  EXPECT_EQ(session->Cursor().row, 3);
+  EXPECT_EQ(session->Cursor().row, 4);
 }
 
 TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
@@ -254,6 +297,61 @@ TEST_F(LauncherE2eTest, MissingSettingIsShownWhiteOnBlue) {
   EXPECT_EQ(cells[0][0].bg, kBlue);
   EXPECT_EQ(cells[0][0].fg, 15);
   EXPECT_EQ(cells[0][11].bg, kBlue);
+}
+
+// A user file that cannot be found, on a drive that the map lacks or in a directory of a group
+// that the account is not in: the message, then why, cut at its start to the row.
+TEST_F(LauncherE2eTest, AUserFileThatCannotBeFoundSaysWhy) {
+  struct Case {
+    const char* what;
+    const char* userid;
+    bool outsider;  // run by an account outside the directory's group
+  };
+  const Case cases[] = {
+      {"drive not mapped", "f:\\users", false},
+      {"account outside the group", "d:\\users", true},
+  };
+  for (const Case& c : cases) {
+    LauncherSite here{TARVELIN_PROGRAM};
+    here.Config({"temp=c:\\temp", "acadexe=c:\\acad", "security=on",
+                 std::string("userid=") + c.userid, "log=c:\\logs", "job=c:\\jobs"});
+    std::vector<std::string> command = here.Command();
+    std::string cause;
+    TestUsers users;
+    if (c.outsider) {
+      if (std::string why = TestUsers::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+      std::string group = users.AddGroup();
+      TestUser outsider = users.Add();
+      fs::create_directories(here.Host("d/users"));
+      WriteHostFile(here.Host("d/users/tarvelin.uid"), "");
+      ASSERT_EQ(chown(here.Host("d/users").c_str(), 0, getgrnam(group.c_str())->gr_gid), 0);
+      ASSERT_EQ(chmod(here.Host("d/users").c_str(), 02770), 0);
+      for (const char* dir : {"", "c", "d"}) ASSERT_EQ(chmod(here.Host(dir).c_str(), 0755), 0);
+      ASSERT_EQ(chmod(here.Host("c/temp").c_str(), 01777), 0);
+      command.insert(command.begin(),
+                     {"/usr/bin/setpriv", "--reuid=" + std::to_string(outsider.uid),
+                      "--regid=" + std::to_string(outsider.gid), "--init-groups", "--"});
+      cause = "d:\\users\\tarvelin.uid (" + here.Host("d/users/tarvelin.uid") +
+              "): permission denied for " + outsider.name + " (not in group " + group +
+              "; after usermod -aG, log in again)";
+    } else {
+      std::string drives;
+      for (const std::string& entry : here.Environment()) {
+        if (entry.starts_with("TARVELIN_DRIVES=")) drives = entry.substr(16);
+      }
+      cause = "f:\\users\\tarvelin.uid: not mapped: F: is not in TARVELIN_DRIVES (" + drives + ")";
+    }
+    if (cause.size() > 80) cause = "..." + cause.substr(cause.size() - 77);
+    TmuxSession::Options options;
+    options.environment = here.Environment();
+    TmuxSession session(command, options);
+    EXPECT_EQ(session.WaitForExit(), 1) << c.what << Dump(session);
+    std::vector<std::string> lines = session.Lines();
+    EXPECT_EQ(STRIP2(lines[0]), std::string("Cannot find ") + c.userid + "\\tarvelin.uid")
+        << c.what << Dump(session);
+    EXPECT_EQ(STRIP2(lines[1]), cause) << c.what;
+    EXPECT_EQ(session.Cursor().row, 3) << c.what;
+  }
 }
 
 // Bytes typed into the pane that its program has not read yet; -1 when they cannot be told.
@@ -270,16 +368,14 @@ TEST_F(LauncherE2eTest, KeysOnATooSmallTerminalAreDroppedAndTheScreenComesBack) 
   site.Jobs(3);
   auto session = Start();
   ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }));
-  // Keys that would choose job 3, then an Esc that would end the launcher: each typed while
-  // the screen cannot be seen, and read before it can again.
+  // Keys that would choose job 3, then keys that would add a job: each typed while the
+  // screen cannot be seen, and read before it can again.
   for (const std::vector<std::string>& keys :
-       std::vector<std::vector<std::string>>{{"Down", "Down", "Enter"}, {"Escape"}}) {
+       std::vector<std::vector<std::string>>{{"Down", "Down", "Enter"}, {"a", "F2", "Space"}}) {
     session->Resize(70, 20);
     ASSERT_TRUE(session->WaitForText("too small")) << Dump(*session);
     session->SendKeys(keys);
     ASSERT_TRUE(session->WaitFor([&] { return UnreadInput(*session) == 0; }));
-    // A lone Esc is taken as a key once its escape delay has passed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     session->Resize(80, 25);
     ASSERT_TRUE(session->WaitFor([&] { return Status(*session) == "Job entry   1 of   3  "; }))
         << keys[0] << Dump(*session);
@@ -288,6 +384,28 @@ TEST_F(LauncherE2eTest, KeysOnATooSmallTerminalAreDroppedAndTheScreenComesBack) 
   }
   session->SendKeys({"Escape"});
   EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+// Under su, or in a window that never resizes, a terminal too small stays so: Esc, q and
+// Ctrl-C end the launcher there, with the terminal as it was at the start.
+TEST_F(LauncherE2eTest, EscQAndCtrlCEndTheLauncherOnATooSmallTerminal) {
+  site.Jobs(3);
+  for (const char* key : {"Escape", "q", "C-c"}) {
+    TmuxSession::Options options;
+    options.columns = 70;
+    options.rows = 20;
+    options.shell = "bash";
+    auto session = site.Start(options);
+    ASSERT_TRUE(session->WaitForText("too small")) << key << Dump(*session);
+    EXPECT_EQ(session->Text(2, 1, 30), "it has 70 columns and 20 rows,") << Dump(*session);
+    EXPECT_EQ(session->Text(3, 1, 32), "it needs 80 columns and 24 rows.");
+    EXPECT_EQ(session->Text(4, 1, 9), "Esc ends.");
+    session->SendKeys({key});
+    EXPECT_EQ(session->WaitForExit(), 1) << key << Dump(*session);
+    EXPECT_EQ(session->ModesAfter(), session->ModesBefore()) << key;
+    EXPECT_TRUE(session->Cursor().visible) << key;
+    EXPECT_TRUE(Blank(*session)) << key << Dump(*session);
+  }
 }
 
 }  // namespace

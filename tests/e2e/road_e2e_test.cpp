@@ -25,8 +25,8 @@ class RoadE2eTest : public ::testing::Test {
   }
 
   // Started, with job 123 chosen and its drawings listed.
-  std::unique_ptr<TmuxSession> AtTheDrawings() {
-    auto session = site.Start();
+  std::unique_ptr<TmuxSession> AtTheDrawings(int rows = 25) {
+    auto session = site.Start(rows);
     EXPECT_TRUE(session->WaitForText("Job entry")) << Dump(*session);
     session->SendKeys({"Enter"});
     EXPECT_TRUE(session->WaitForText("File selection")) << Dump(*session);
@@ -62,22 +62,29 @@ class RoadE2eTest : public ::testing::Test {
 };
 
 TEST_F(RoadE2eTest, TheWholeRoadOfOneSession) {
-  auto session = AtTheDrawings();
-  EXPECT_EQ(session->Text(6, 13, 38), "File listing   1 of   6 within C:\\JOBS");
-  session->SendKeys({"Down", "Down"});
-  ASSERT_TRUE(session->WaitForText("File listing   3 of")) << Dump(*session);
-  session->SendKeys({"Enter"});
-  ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\HOUSE.DWG")) << Dump(*session);
-  EXPECT_TRUE(session->WaitForText("2 house"));
-  // The launcher has handed over: the session record waits in this user's own T: drive.
-  EXPECT_NE(ReadHostFile(site.TempHost("TARVELIN.TMP")).find("File Selected=house.dwg"),
-            std::string::npos);
-  FinishSession(*session);
-  EXPECT_NE(JobLog().find("House extension                    123  .2     00000:00:0"),
-            std::string::npos)
-      << JobLog();
-  EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
-  EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
+  // The usual terminal of 24 rows leaves out row 24, which holds only the frame's two sides.
+  for (int rows : {25, 24}) {
+    if (rows != 25) std::filesystem::remove(site.Host("f/logs/123.LOG"));
+    auto session = AtTheDrawings(rows);
+    EXPECT_EQ(session->Text(6, 13, 38), "File listing   1 of   6 within C:\\JOBS") << rows;
+    EXPECT_EQ(session->Text(rows, 1, 3), "╚══") << rows << Dump(*session);
+    EXPECT_EQ(session->Text(rows - 1, 1, 1), "║") << rows;
+    EXPECT_EQ(session->Text(21, 13, 16), "Sorting keys:   ") << rows;
+    session->SendKeys({"Down", "Down"});
+    ASSERT_TRUE(session->WaitForText("File listing   3 of")) << Dump(*session);
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\HOUSE.DWG")) << Dump(*session);
+    EXPECT_TRUE(session->WaitForText("2 house"));
+    // The launcher has handed over: the session record waits in this user's own T: drive.
+    EXPECT_NE(ReadHostFile(site.TempHost("TARVELIN.TMP")).find("File Selected=house.dwg"),
+              std::string::npos);
+    FinishSession(*session);
+    EXPECT_NE(JobLog().find("House extension                    123  .2     00000:00:0"),
+              std::string::npos)
+        << JobLog();
+    EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
+    EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
+  }
 }
 
 // Closing the terminal window while the CAD stand-in runs: the stand-in ends of the hang-up,
@@ -122,7 +129,9 @@ TEST_F(RoadE2eTest, ALongNamedDrawingUnderItsAlias) {
   ASSERT_TRUE(session->WaitForText("Opening drawing C:\\JOBS\\123\\LONG~2RS.DWG"))
       << Dump(*session);
   EXPECT_TRUE(session->WaitForText("2 long~2rs"));
-  EXPECT_EQ(ReadHostFile(site.TempHost("loadacad.pth")),
+  // The host file, then which file it was when listed.
+  std::string chosen = ReadHostFile(site.TempHost("loadacad.pth"));
+  EXPECT_EQ(chosen.substr(0, chosen.find('\n') + 1),
             site.Host("c/jobs/123/Long drawing name.dwg") + "\n");
   FinishSession(*session);
   std::string journal = ReadHostFile(site.Host("f/logs/tarvelin.jnl"));
@@ -212,6 +221,36 @@ TEST_F(RoadE2eTest, NewDrawingErrorsThenEscBackToTheJobsWhereEscStartsNothing) {
   EXPECT_EQ(session->WaitForExit(), 0);
   EXPECT_EQ(JobLog(), "");
   EXPECT_FALSE(HostFileExists(site.TempHost("loadacad.bat")));
+}
+
+// Below the window, on row 23 from column 12 to 69: why the drive, the directory or the
+// prototype cannot be found; an error without such a cause, or leaving the prompt, blanks it.
+TEST_F(RoadE2eTest, TheCauseOfANewDrawingErrorStandsBelowTheWindow) {
+  auto session = AtTheDrawings(24);
+  session->SendKeys({"Space"});
+  ASSERT_TRUE(session->WaitForText("(Press ENTER for none)"));
+  std::string drives = STRIP2(ReadHostFile(site.Host("drives"))) + ";T=" + site.TempHost("");
+  drives.pop_back();  // the temporary directory's closing slash
+  const std::pair<std::string, std::string> entries[] = {
+      {"q:x", "Q:\\: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")"},
+      {"\\nowhere\\x", "\\nowhere (" + site.Host("c/nowhere") + "): no such file"},
+      {"x=nothere",
+       "C:\\JOBS\\123\\NOTHERE.DWG (" + site.Host("c/jobs/123/NOTHERE.DWG") + "): no such file"},
+      {"a b", ""},
+      {"q:x", "Q:\\: not mapped: Q: is not in TARVELIN_DRIVES (" + drives + ")"},
+  };
+  auto row23 = [&] { return STRIP2(session->Text(23, 12, 58)); };
+  for (const auto& [entry, cause] : entries) {
+    // Cut at its start to the 58 columns.
+    std::string shown = cause.size() > 58 ? "..." + cause.substr(cause.size() - 55) : cause;
+    session->SendText(entry);
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitFor([&] { return row23() == shown; }))
+        << entry << " should show " << shown << Dump(*session);
+  }
+  session->SendKeys({"Escape"});
+  ASSERT_TRUE(session->WaitForText("SPACEBAR for new DWG")) << Dump(*session);
+  EXPECT_EQ(row23(), "");
 }
 
 TEST_F(RoadE2eTest, EachSortKey) {

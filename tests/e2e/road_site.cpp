@@ -52,8 +52,9 @@ RoadSite::RoadSite() {
   }
 }
 
-std::unique_ptr<TmuxSession> RoadSite::Start() const {
+std::unique_ptr<TmuxSession> RoadSite::Start(int rows) const {
   TmuxSession::Options options;
+  options.rows = rows;
   options.environment = {"TARVELIN_DRIVES=" + STRIP2(ReadHostFile(Host("drives"))),
                          "XDG_STATE_HOME=" + Host("state"), "NETUSER=john smith",
                          "TARVELIN_CAD_SECONDS=30"};

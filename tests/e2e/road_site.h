@@ -20,8 +20,8 @@ class RoadSite {
   std::string TempHost(std::string_view name) const {
     return Host("state/tarvelin/temp/") + std::string(name);
   }
-  // tarvelin-session in tmux, from C:\ .
-  std::unique_ptr<TmuxSession> Start() const;
+  // tarvelin-session in tmux, from C:\ , on a terminal of 80 columns and the rows given.
+  std::unique_ptr<TmuxSession> Start(int rows = 25) const;
 
  private:
   SiteBuilder site_;

@@ -9,8 +9,8 @@
 
 #include "launcher/dir_list.h"
 #include "tests/fuzz/fuzz_drive.h"
+#include "util/calendar.h"
 #include "util/dos_date.h"
-#include "util/time_text.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tests/fuzz/fuzz_drive.h"
 #include "util/dos/dos_fs.h"
 #include "util/file_services.h"
+#include "util/file_spec.h"
 
 namespace {
 

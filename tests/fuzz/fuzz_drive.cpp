@@ -26,7 +26,6 @@ std::string MakeSite() {
   setenv("TARVELIN_DRIVES", ("C=" + pattern + "/c;F=" + pattern + "/f").c_str(), 1);
   setenv("TARVELIN_SHARE_RETRY_MS", "0", 1);
   unsetenv("TARVELIN_DOS_STATE");
-  unsetenv("TARVELIN_MOUNTINFO");
   if (chdir((pattern + "/c").c_str()) != 0) abort();
   dos::ReloadState();
   // The process ends inside libFuzzer: the site goes with it.

@@ -6,9 +6,9 @@
 
 #include "files/job_log.h"
 #include "tests/fuzz/fuzz_drive.h"
+#include "util/calendar.h"
 #include "util/elapsed.h"
 #include "util/run_error.h"
-#include "util/time_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{AsText(data, size)};

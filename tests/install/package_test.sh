@@ -35,6 +35,15 @@ fi
 [ "$(dpkg-deb -f "$main" Version)" = 1.80-1 ] || fail "the version is not 1.80-1"
 [[ "$(dpkg-deb -f "$main" Depends)" == *'libc6 (>='* ]] || fail "no dependencies from dpkg-shlibdeps"
 [[ "$(dpkg-deb -f "$demo" Depends)" == *'tarvelin (= 1.80-1)'* ]] || fail "the demo lacks its programs"
+# A rebuild with packaging changes takes its revision from the command line.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+cmake -S "$source_dir" -B "$scratch/revision" -DTARVELIN_DEB_REVISION=2 >"$scratch/cmake.log" 2>&1 ||
+  { cat "$scratch/cmake.log"; fail "configuring with a revision"; }
+grep -q 'CPACK_DEBIAN_PACKAGE_RELEASE "2"' "$scratch/revision/CPackConfig.cmake" ||
+  fail "-DTARVELIN_DEB_REVISION=2 is not the packages' revision"
+grep -q '^tarvelin (1\.80-2) ' "$scratch/revision/deb/changelog.Debian" ||
+  fail "-DTARVELIN_DEB_REVISION=2 is not the changelog's revision"
+rm -rf "$scratch/revision"
 dpkg-deb --ctrl-tarfile "$main" | tar -xO ./conffiles >"$scratch/conffiles"
 grep -qx /etc/tarvelin/tarvelin.cfg "$scratch/conffiles" ||
   fail "the configuration is no conffile"
@@ -118,6 +127,9 @@ grep -aq '123  \.2     00002:25:30' "$scratch/f/tarvelin/logs/123.LOG" ||
 "$root/usr/bin/tarvelin-site" init "$scratch/site" --security off >"$scratch/out" 2>&1 ||
   { cat "$scratch/out"; fail "tarvelin-site init"; }
 grep -qF "$(cat "$scratch/site/drives")" "$scratch/out" || fail "init printed no drive map"
+grep -qF "): no warnings." "$scratch/out" || { cat "$scratch/out"; fail "init's site is not clean"; }
+"$root/usr/bin/tarvelin-site" check "$scratch/site" >"$scratch/out" 2>&1 ||
+  { cat "$scratch/out"; fail "the installed site tool's check of the new site"; }
 for program in c/tarvelin/tarvelin c/tarvelin/korvash c/tarvelin/tarvelin-session \
   c/tarvelin/tarvelin-site c/tarvelin/tarvelin-report c/acad/acad.exe; do
   head -c 4 "$scratch/site/$program" | grep -q '^#!' || fail "$program is no wrapper"

@@ -22,51 +22,6 @@
 
 namespace {
 
-TEST(JobRecordTest, CountRoundsHalvesToEven) {
-  struct Case {
-    int64_t bytes;
-    int count;
-  };
-  for (Case c : {Case{0, 0},
-                 {32, 0},
-                 {33, 0},
-                 {34, 1},
-                 {66, 1},
-                 {98, 1},
-                 {99, 2},
-                 {132, 2},
-                 {165, 2},
-                 {166, 3},
-                 {231, 4},
-                 {400 * 66, 400}}) {
-    EXPECT_EQ(JobRecordCount(c.bytes), c.count) << c.bytes << " bytes";
-  }
-}
-
-TEST(JobRecordTest, FieldsSitAtTheirOffsetsInRecordAndLine) {
-  JobRecord job{"House Smith", " 123", "2", "c:\\jobs\\a1"};
-  std::string record = FormJobRecord(job);
-  EXPECT_EQ(record,
-            "House Smith" + std::string(22, ' ') + " 123 2  c:\\jobs\\a1" + std::string(15, ' '));
-  ASSERT_EQ(record.size(), 66u);
-  std::string line = JobListLine(ParseJobRecord(record));
-  EXPECT_EQ(line, "House Smith" + std::string(22, ' ') + "  123 .2   c:\\jobs\\a1" +
-                      std::string(15, ' '));
-  ASSERT_EQ(line.size(), 69u);
-  JobRecord back = JobFromListLine(line);
-  EXPECT_EQ(FormJobRecord(back), record);
-  EXPECT_EQ(back.jobNumber, " 123 ");
-  EXPECT_EQ(back.subNumber, "2  ");
-}
-
-TEST(JobRecordTest, ShortRecordReadsAsItsBytesAndBlanks) {
-  JobRecord job = ParseJobRecord("Cut short" + std::string(24, ' ') + "77");
-  EXPECT_EQ(job.description, "Cut short" + std::string(24, ' '));
-  EXPECT_EQ(job.jobNumber, "77   ");
-  EXPECT_EQ(job.subNumber, "   ");
-  EXPECT_EQ(job.jobPath, std::string(25, ' '));
-}
-
 using JobFileTest = JobSite;
 
 TEST_F(JobFileTest, MissingFileLoadsEmptyAndIsCreated) {

@@ -15,9 +15,9 @@
 
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
+#include "util/calendar.h"
 #include "util/elapsed.h"
 #include "util/strings.h"
-#include "util/time_text.h"
 
 namespace {
 

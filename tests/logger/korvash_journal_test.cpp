@@ -16,7 +16,7 @@
 #include "shared/cad_end.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
-#include "util/time_text.h"
+#include "util/calendar.h"
 
 namespace {
 

@@ -47,7 +47,11 @@ std::set<std::string> SiteFiles(const KorvashSite& site) {
 
 // A failed booking says why, and that the time waits in the pending store.
 const std::string kKept = std::string(kKeptLine) + "\n";
-const std::string kRefusedLog = "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept;
+// The line after the message names the host's file and what stands there.
+std::string RefusedLog(const KorvashSite& site) {
+  return "Could not Log-out\nf:\\logs\\123.LOG (" + site.Host("f/logs/123.LOG") +
+         "): a link, a directory or a device stands in its place\n" + kKept;
+}
 
 std::string ClaimFile(const KorvashSite& site) {
   return site.Host("c/temp/TARVELIN.CLM");
@@ -62,8 +66,8 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
     std::string output;
   };
   const Case cases[] = {
-      {"job log", "f/logs/123.LOG", false, "/stop", kRefusedLog},
-      {"dangling job log", "f/logs/123.LOG", true, "/stop", kRefusedLog},
+      {"job log", "f/logs/123.LOG", false, "/stop", ""},  // empty: RefusedLog
+      {"dangling job log", "f/logs/123.LOG", true, "/stop", ""},
       {"session record", "c/temp/TARVELIN.TMP", false, "/stop",
        "Could not Log-out\nc:\\temp\\TARVELIN.TMP refused: it is a symbolic link\n"},
       {"session record, restart", "c/temp/TARVELIN.TMP", false, "/restart",
@@ -80,7 +84,7 @@ TEST(KorvashSafety, APlantedLinkIsNeverWrittenThrough) {
 
     RunResult run = site.Run({c.word});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.output, c.output) << c.what;
+    EXPECT_EQ(run.output, c.output.empty() ? RefusedLog(site) : c.output) << c.what;
     EXPECT_TRUE(IsLink(site.Host(c.link))) << c.what;
     if (c.dangling) {
       EXPECT_FALSE(HostFileExists(victim)) << c.what;
@@ -133,8 +137,10 @@ TEST(KorvashSafety, AFullDiskLeavesTheLogAsItWasAndTheNextBookingSound) {
     site.Session("11:39:45", "7  ");
     RunResult full = RunBehind(site, {"/usr/bin/prlimit", c.limit, "--"}, {"/stop"});
     EXPECT_EQ(full.status, 1) << c.what << full.errors;
-    EXPECT_EQ(full.output,
-              "Could not Log-out\nf:\\logs\\123.LOG: disk full\n" + (c.kept ? kKept : ""))
+    // The line after the message: the file, the host's file, and the cause as the system
+    // states it (the limit makes the write fail as too large).
+    EXPECT_EQ(full.output, "Could not Log-out\nf:\\logs\\123.LOG (" + site.JobLog() +
+                               "): file too large\n" + (c.kept ? kKept : ""))
         << c.what;
     EXPECT_EQ(HostFileExists(site.JobLog()), c.logExists) << c.what;
     if (c.logExists) {

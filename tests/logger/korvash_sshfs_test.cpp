@@ -17,9 +17,15 @@ TEST(KorvashSshfs, ALogDirectoryOnSshfsIsRefusedUnlessTheSiteVouchesForIt) {
   std::string drives = "C=" + site.Host("c") + ";F=" + mounts.First();
   std::string otherDrives = "C=" + site.Host("c") + ";F=" + mounts.Second();
 
-  for (const std::string& through : {drives, otherDrives}) {
+  // The variable that once named another mount table changes nothing: the check stays on.
+  std::vector<std::string> namingEmptyTable = RunEnvironment(drives);
+  namingEmptyTable.push_back("TARVELIN_MOUNTINFO=/dev/null");
+  std::vector<std::string> command =
+      FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock);
+  for (const std::vector<std::string>& env :
+       {RunEnvironment(drives), RunEnvironment(otherDrives), namingEmptyTable}) {
     site.Session("09:15:00");
-    RunResult refused = site.RunWithDrives({"/stop"}, through);
+    RunResult refused = RunProcess(command, env);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("Cannot share f:\\logs\\: it lies on the fuse.sshfs mount "),
               std::string::npos)

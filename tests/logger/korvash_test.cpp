@@ -176,11 +176,20 @@ TEST(Korvash, CouldNotLogOutKeepsTheRecord) {
   }
 }
 
+// A cause line as the exit screen shows it: one row, a longer line losing its start.
+std::string ScreenRow(const std::string& line) {
+  return line.size() > 80 ? "..." + line.substr(line.size() - 77) : line;
+}
+
 TEST(Korvash, FatalErrorScreen) {
   KorvashSite site;
   RunResult missing = site.Run({"/restart"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.output, "file not found: c:\\temp\\TARVELIN.TMP\n\n");
+  // The message, then the DOS path, the host path and the cause.
+  EXPECT_EQ(missing.output, "file not found: c:\\temp\\TARVELIN.TMP\n" +
+                                ScreenRow("c:\\temp\\TARVELIN.TMP (" +
+                                          site.Host("c/temp/TARVELIN.TMP") + "): no such file") +
+                                "\n\n");
 
   WriteHostFile(site.SessionFile(), "a=1\r\nb=2\r\n");
   RunResult shortRecord = site.Run({"/restart"});
@@ -192,11 +201,20 @@ TEST(Korvash, FatalErrorScreen) {
   site.Config("temp=c:\\no\\such\r\nlog=f:\\logs\r\n");
   RunResult noTemp = site.Run({"/stop"});
   EXPECT_EQ(noTemp.status, 1);
-  EXPECT_EQ(noTemp.output, "path not found: c:\\no\\such\n\n");
+  EXPECT_EQ(noTemp.output,
+            "path not found: c:\\no\\such\n" +
+                ScreenRow("c:\\no\\such (" + site.Host("c/no/such") + "): no such file") + "\n\n");
   // A drive that the map lacks, as t:\ outside a session without a home to make it in.
   site.Config("temp=q:\\\r\nlog=f:\\logs\r\n");
   RunResult noDrive = site.Run({"/stop"});
-  EXPECT_EQ(noDrive.output, "path not found: Q:\\\n\n");
+  // The cause names the map, whose end stays when the row cuts the line's start.
+  std::string mapped = "Q:\\: not mapped: Q: is not in TARVELIN_DRIVES (";
+  ASSERT_TRUE(noDrive.output.starts_with("path not found: Q:\\\n")) << noDrive.output;
+  std::string cause = noDrive.output.substr(20, noDrive.output.size() - 22);
+  EXPECT_LE(cause.size(), 80u) << cause;
+  EXPECT_TRUE(cause.starts_with(cause.size() < 80 ? mapped : "...")) << cause;
+  EXPECT_NE(noDrive.output.find(";T="), std::string::npos) << noDrive.output;
+  EXPECT_TRUE(noDrive.output.ends_with(")\n\n")) << noDrive.output;
 }
 
 TEST(Korvash, ConfigurationMessages) {
@@ -204,16 +222,18 @@ TEST(Korvash, ConfigurationMessages) {
     const char* lines;  // null: no tarvelin.cfg
     std::vector<std::string> args;
     const char* message;
+    const char* missing;  // the host file or directory that the cause line names
   };
   const Case cases[] = {
-      {nullptr, {"/stop"}, "Cannot find C:\\TARVELIN\\tarvelin.cfg"},
+      {nullptr, {"/stop"}, "Cannot find C:\\TARVELIN\\tarvelin.cfg", "c/tarvelin/tarvelin.cfg"},
       {"temp=c:\\temp\r\n",
        {"/stop"},
-       "Cannot find log= setting within C:\\TARVELIN\\tarvelin.cfg"},
-      {"log=f:\\none\r\n", {"/stop"}, "Cannot find subdirectory f:\\none"},
+       "Cannot find log= setting within C:\\TARVELIN\\tarvelin.cfg",
+       nullptr},
+      {"log=f:\\none\r\n", {"/stop"}, "Cannot find subdirectory f:\\none", "f/none"},
       // Read before the command words are looked at.
-      {"log=f:\\none\r\n", {"/go"}, "Cannot find subdirectory f:\\none"},
-      {"log=f:\\none\r\n", {}, "Cannot find subdirectory f:\\none"},
+      {"log=f:\\none\r\n", {"/go"}, "Cannot find subdirectory f:\\none", "f/none"},
+      {"log=f:\\none\r\n", {}, "Cannot find subdirectory f:\\none", "f/none"},
   };
   for (const Case& c : cases) {
     KorvashSite site;
@@ -224,7 +244,13 @@ TEST(Korvash, ConfigurationMessages) {
     }
     RunResult run = site.Run(c.args);
     EXPECT_EQ(run.status, 1) << c.message;
-    EXPECT_EQ(run.output, std::string(c.message) + "\n") << run.errors;
+    // A file or directory not found is followed by its host path and the cause.
+    std::string message = c.message;
+    std::string dosPath = message.substr(message.rfind(' ') + 1);
+    std::string cause =
+        c.missing ? dosPath + " (" + site.Host(c.missing) + "): no such file" : std::string();
+    if (!cause.empty()) cause = ScreenRow(cause) + "\n";
+    EXPECT_EQ(run.output, message + "\n" + cause) << run.errors;
   }
 }
 

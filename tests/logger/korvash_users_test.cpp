@@ -26,6 +26,8 @@ class KorvashUsers : public ::testing::Test {
     }
     ASSERT_EQ(chmod(site_.Host("f/logs").c_str(), 0777), 0);
     ASSERT_EQ(chown(site_.Host("c/temp").c_str(), 0, getgrnam(group_.c_str())->gr_gid), 0);
+    std::string korvash = site_.Host("c/tarvelin/korvash");
+    if (!CanRun(victim_, korvash)) GTEST_SKIP() << victim_.name << " cannot reach " << korvash;
   }
 
   // korvash /stop as the account, in its groups, at the site's clock.
@@ -101,6 +103,27 @@ TEST_F(KorvashUsers, AnotherAccountCannotChangeTheRecordNorHaveItsOwnBooked) {
   // 09:15:00 to 11:40:30: the true time, not the forged start.
   EXPECT_NE(ReadHostFile(site_.JobLog()).find("00002:25:30"), std::string::npos)
       << ReadHostFile(site_.JobLog());
+}
+
+// An account outside the site's group, or one added to it since it logged in: the job log
+// cannot be reached, and the line after the message says which group it lacks.
+TEST_F(KorvashUsers, AnAccountOutsideTheGroupIsToldWhichGroupItLacks) {
+  TestUser outsider = users_.Add();
+  gid_t gid = getgrnam(group_.c_str())->gr_gid;
+  ASSERT_EQ(chown(site_.Host("f/logs").c_str(), 0, gid), 0);
+  ASSERT_EQ(chmod(site_.Host("f/logs").c_str(), 02770), 0);
+  ASSERT_EQ(chmod(site_.Host("c/temp").c_str(), 01777), 0);
+  site_.Session("09:15:00");
+  ASSERT_EQ(chown(site_.SessionFile().c_str(), outsider.uid, outsider.gid), 0);
+  ASSERT_EQ(chmod(site_.SessionFile().c_str(), 0600), 0);
+  RunResult run = StopAs(outsider);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n', 18) + 1),
+            "Could not Log-out\nf:\\logs\\123.LOG (" + site_.JobLog() +
+                "): permission denied for " + outsider.name + " (not in group " + group_ +
+                "; after usermod -aG, log in again)\n")
+      << run.output << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(site_.JobLog()));
 }
 
 }  // namespace

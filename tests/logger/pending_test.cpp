@@ -70,7 +70,8 @@ TEST(PendingBookings, AnUnwritableLogThenANewSessionBooksBothWithTheirTrueTimes)
   BlockLog(site);
   RunResult failed = site.Run({"/stop"});  // 2026-03-04 11:40:30
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_EQ(failed.output, "Could not Log-out\nf:\\logs\\123.LOG (" + site.JobLog() +
+                               "): it is a directory\n" + kKept);
   EXPECT_FALSE(HostFileExists(site.SessionFile()));  // no later stop can book that start again
   RunResult listed = site.Run({"/pending"});
   EXPECT_NE(
@@ -103,7 +104,8 @@ TEST(PendingBookings, AFailedLunchKeepsItsSpanAndTheRecord) {
   site.Session("09:00:00");
   BlockLog(site);
   RunResult lunch = site.Run({"/lunch"}, "2026-03-04 12:00:00");
-  EXPECT_EQ(lunch.output, "Could not Log-out\nf:\\logs\\123.LOG: access denied\n" + kKept);
+  EXPECT_EQ(lunch.output, "Could not Log-out\nf:\\logs\\123.LOG (" + site.JobLog() +
+                              "): it is a directory\n" + kKept);
   EXPECT_TRUE(HostFileExists(site.SessionFile()));
   UnblockLog(site);
   EXPECT_EQ(site.Run({"/restart"}, "2026-03-04 13:00:00").status, 0);
@@ -210,6 +212,32 @@ TEST(PendingBookings, AClaimsImageTellsTheNextRunWhetherItWasBooked) {
     }
     site.Run({"/pending"}, "2026-03-05 08:01:00");
     EXPECT_EQ(LoggedSeconds(site), c.loggedAfter) << "booked once only";
+  }
+}
+
+// A kept end on a day that the calendar does not have is never booked and never dropped: the
+// file waits in the store (a killed run's claim joins it first), listed with the reason.
+TEST(PendingBookings, AnEndOnNoDateStaysListedWithTheReason) {
+  for (const char* file : {"P0000001.PND", "TARVELIN.CLM"}) {
+    for (const char* date : {"2026-02-31", "2025-02-29", "2026-13-01", "2026-3-4 x"}) {
+      SCOPED_TRACE(std::string(file) + " " + date);
+      KorvashSite site;
+      std::string bytes = SessionBytes("09:15:00") + "Ending=stop " + date + " 11:40:30\r\n";
+      WriteHostFile(site.Host(std::string("c/temp/") + file), bytes);
+      RunResult listed = site.Run({"/pending"}, "2026-03-05 08:00:00");
+      EXPECT_EQ(listed.status, 0);
+      std::vector<std::string> kept = StoreFiles(site);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_NE(
+          listed.output.find("unreadable   " + kept[0] + ": its end date " + date + " is no date"),
+          std::string::npos)
+          << listed.output;
+      site.Session("13:00:00", "3  ");
+      EXPECT_EQ(site.Run({"/stop"}, "2026-03-05 14:00:00").status, 0);
+      EXPECT_EQ(LoggedSeconds(site), 0);
+      EXPECT_EQ(StoreFiles(site), kept);
+      EXPECT_EQ(ReadHostFile(site.Host("c/temp/" + kept[0])), bytes);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "report/report_html.h"
+#include "report/report_charts.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -42,6 +42,22 @@ TEST_F(ReportRun, ConfiguredJournalWithAnUnreadableLine) {
             "tarvelin-report: f:\\logs\\tarvelin.jnl: line 3 cannot be read; skipped\n");
 }
 
+// A booking may be appending while the report reads: its line, not yet ended, counts later.
+TEST_F(ReportRun, LeavesALineStillBeingWritten) {
+  std::string written = JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2");
+  std::string writing = JournalFixtureLine("2026-03-04T09:00", 30, "Bo", "123", "2");
+  writing.pop_back();
+  Journal(WithHeader(written + writing));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--csv", "--by", "user"},
+        {"--csv", "--by", "user", "--journal", site_.Host("f/logs/tarvelin.jnl")}}) {
+    RunResult run = Report(args);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "User,Hours,Decimal hours\r\nAnn,1:30,1.50\r\n");
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST_F(ReportRun, OutputsAndFailures) {
   Journal(WithHeader(JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2")));
   RunResult csv = Report({"--csv", "--by", "user"});
@@ -82,6 +98,21 @@ TEST_F(ReportRun, OutputsAndFailures) {
   EXPECT_NE(missing.errors.find("f:\\logs\\tarvelin.jnl: file not found (bookings are journaled"),
             std::string::npos)
       << missing.errors;
+}
+
+// A line with a day that never was is damaged: --check names it and leaves its hours out of
+// the comparison, so the job log that holds them shows the difference.
+TEST_F(ReportRun, CheckNamesALineOnNoDate) {
+  Journal(WithHeader(JournalFixtureLine("2026-03-02T09:00", 90, "Ann", "123", "2") +
+                     JournalFixtureLine("2026-02-31T09:00", 30, "Ann", "123", "2")));
+  WriteHostFile(site_.Host("f/logs/123.LOG"), "");
+  RunResult check = Report({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.errors,
+            "tarvelin-report: f:\\logs\\tarvelin.jnl: line 3 cannot be read; skipped\n");
+  EXPECT_NE(check.output.find("123       \"2  \"    1:30:00     0:00:00     1:30:00"),
+            std::string::npos)
+      << check.output;
 }
 
 // A temp on a drive that this map lacks (as t:\ outside a session) is no concern of the report:

@@ -32,6 +32,8 @@ TEST(ReportJournal, SkipsUnreadableLinesNamingThem) {
       "2026-03-02T10:00:00\t2026-03-02T09:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop",
       "2026-03-02T10:00:00\t2026-03-02T09:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop\tws\tx",
       "2026-03-02T10:00:00\t2026-02-30T09:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
+      "2026-02-31T10:00:00\t2026-03-02T09:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
+      "2026-03-02T10:00:00\t2025-02-29T09:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
       "2026-03-02T10:00:00\t2026-03-02T24:00:00\t3600\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
       "2026-03-02T10:00:00\t2026-03-02T09:00:00\t1h\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
       "2026-03-02T10:00:00\t2026-03-02T09:00:00\t-5\tAnn\t123\t2\tHouse\th.dwg\tstop\tws",
@@ -80,20 +82,6 @@ TEST(ReportJournal, ReadsLinesWithAndWithoutTheHostNameAndTheCadEnd) {
   for (const std::string& odd : {prefix + "\tGround floor.dxf\n", prefix + "\ta\tb\tc\n"}) {
     EXPECT_EQ(ParseJournal(odd, "J").warnings.size(), 1u) << odd;
   }
-}
-
-TEST(ReportDates, IsoWeeksAndMonths) {
-  const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"2026-03-04", "2026-W10", "2026-03-02"}, {"2026-03-08", "2026-W10", "2026-03-02"},
-      {"2026-01-01", "2026-W01", "2025-12-29"}, {"2027-01-01", "2026-W53", "2026-12-28"},
-      {"2024-12-30", "2025-W01", "2024-12-30"}, {"2021-01-03", "2020-W53", "2020-12-28"},
-  };
-  for (const auto& [day, week, monday] : cases) {
-    EXPECT_EQ(WeekText(Day(day)), week) << day;
-    EXPECT_EQ(DayText(WeekStart(Day(day))), monday) << day;
-  }
-  EXPECT_EQ(MonthText(MonthNumber(Day("2026-03-04"))), "2026-03");
-  EXPECT_EQ(MonthText(MonthNumber(Day("2025-12-31"))), "2025-12");
 }
 
 TEST(ReportTable, HoursAsHoursAndMinutes) {

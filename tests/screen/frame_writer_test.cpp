@@ -67,6 +67,23 @@ TEST_F(FrameWriterTest, SendsOnlyChangedSpansWithOneSgrPerPenChange) {
   EXPECT_EQ(Frame(), "\n\x1b[6Gsecond");
 }
 
+// Where the cursor cannot be hidden it waits at the bottom right, not after the last text.
+TEST_F(FrameWriterTest, ACursorThatCannotBeHiddenIsParkedAtTheBottomRight) {
+  for (const char* term : {"vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    shown_ = ShownScreen{};
+    Open(term);
+    Text(9, 5, "status line", 0x70);
+    Frame();
+    bool parked = output_->HideCursor().empty();
+    EXPECT_EQ(parked, std::string(term) == "vt100");
+    EXPECT_TRUE(shown_.cursorKnown);
+    EXPECT_EQ(shown_.row, parked ? 24 : 9);
+    EXPECT_EQ(shown_.col, parked ? 79 : 16);
+    EXPECT_EQ(Frame(), "");
+  }
+}
+
 TEST_F(FrameWriterTest, ErasesOnlyWhereTheColourComesOutRight) {
   struct Case {
     const char* term;

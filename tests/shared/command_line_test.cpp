@@ -41,11 +41,11 @@ TEST(CommandLine, WholeNamesWithTheirValuesEitherWay) {
       {{"-f", "csv", "-fhtml", "--format=x"}, "format=csv format=html format=x "},
       {{"--", "--force", "-"}, "[--force] [-] "},
       {{"--config", "--force"}, "config=--force "},
-      {{"--conf", "a.cfg"}, "! unknown option --conf"},
-      {{"--fo"}, "! unknown option --fo"},
-      {{"--forc"}, "! unknown option --forc"},
-      {{"--quiet=1"}, "! unknown option --quiet"},
-      {{"-q"}, "! unknown option -q"},
+      {{"--conf", "a.cfg"}, "! unknown option '--conf'"},
+      {{"--fo"}, "! unknown option '--fo'"},
+      {{"--forc"}, "! unknown option '--forc'"},
+      {{"--quiet=1"}, "! unknown option '--quiet'"},
+      {{"-q"}, "! unknown option '-q'"},
       {{"--force=yes"}, "! --force takes no value"},
       {{"--config"}, "! --config needs a file"},
       {{"-f"}, "! -f needs a name"},
@@ -56,6 +56,18 @@ TEST(CommandLine, WholeNamesWithTheirValuesEitherWay) {
   // Each parse starts afresh.
   EXPECT_EQ(Parsed({"--help"}), "help= ");
   EXPECT_EQ(Parsed({"--help"}), "help= ");
+  EXPECT_EQ(Parsed({"-h"}), "help= ");
+}
+
+TEST(CommandLine, OperandsWhereNoneAreTaken) {
+  EXPECT_NO_THROW(RefuseOperands(ParseCommandLine({"--force"}, kRules)));
+  try {
+    RefuseOperands(ParseCommandLine({"--force", "x", "y"}, kRules));
+    ADD_FAILURE() << "taken";
+  } catch (const RunError& failure) {
+    EXPECT_EQ(failure.code, kErrUsage);
+    EXPECT_EQ(failure.detail, "unexpected operand 'x'");
+  }
 }
 
 TEST(ProgramTop, EveryFailureBecomesOneRunError) {

@@ -34,3 +34,43 @@ TEST(FailureMessage, NamesTheDosPathOfWhatWasNotFound) {
   EXPECT_EQ(FailureMessage(RunError(kErrPathFileAccess, "T:\\X refused: mode 0666")),
             "T:\\X refused: mode 0666");
 }
+
+TEST(FailureMessage, TheCauseLineNamesWhatIsKnownOfThePlace) {
+  struct Case {
+    const char* dosPath;
+    const char* hostPath;
+    const char* cause;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"F:\\LOGS\\1.LOG", "/srv/f/logs/1.LOG", "read-only file system",
+       "F:\\LOGS\\1.LOG (/srv/f/logs/1.LOG): read-only file system"},
+      {"F:\\X", "", "not mapped: F: is not in TARVELIN_DRIVES (C=/srv/c)",
+       "F:\\X: not mapped: F: is not in TARVELIN_DRIVES (C=/srv/c)"},
+      {"", "/srv/f/logs/1.LOG", "file too large", "/srv/f/logs/1.LOG: file too large"},
+      {"", "", "file too large", "file too large"},
+      {"F:\\X", "/srv/f/x", "", ""},  // no cause, no line
+  };
+  for (const Case& c : cases) {
+    RunError failure = PathError(kErrPathFileAccess, c.dosPath);
+    failure.hostPath = c.hostPath;
+    failure.cause = c.cause;
+    EXPECT_EQ(FailureCause(failure), c.line) << c.dosPath << c.cause;
+  }
+}
+
+TEST(FailureMessage, ALongLineLosesItsStartAndKeepsItsCause) {
+  struct Case {
+    const char* line;
+    size_t width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"F:\\X (/srv/x): no such file", 27, "F:\\X (/srv/x): no such file"},
+      {"F:\\X (/srv/x): no such file", 26, "... (/srv/x): no such file"},
+      {"F:\\X (/srv/x): no such file", 4, "...e"},
+      {"F:\\X (/srv/x): no such file", 2, "le"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutAtStart(c.line, c.width), c.shown) << c.width;
+}

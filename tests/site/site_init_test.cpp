@@ -325,16 +325,18 @@ TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
   TestUser ann = users.Add(group), bob = users.Add(group);
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   ToolRun made = RunTool(
-      scratch, {"init", Site(), "--group", group, "--readable", "--admin", "Chief"}, "s3cret\n");
+      scratch,
+      {"init", Site(), "--group", group, "--owner", ann.name, "--readable", "--admin", "Chief"},
+      "s3cret\n");
   ASSERT_EQ(made.status, 0) << made.errors;
   EXPECT_EQ(made.errors.find("only root"), std::string::npos) << made.errors;
   gid_t gid = getgrnam(group.c_str())->gr_gid;
   const std::pair<const char*, mode_t> modes[] = {
       {"f/jobs", 02775},
       {"f/logs", 02770},
-      {"f/users", 02770},
+      {"f/users", 02750},
       {"f/jobs/tarvelin.job", 0664},
-      {"f/users/tarvelin.uid", 0660},  // never others' bits
+      {"f/users/tarvelin.uid", 0640},  // never others' bits
   };
   for (const auto& [path, mode] : modes) {
     struct stat st;
@@ -358,6 +360,7 @@ TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
     ASSERT_EQ(chmod(own.c_str(), 0700), 0);
     ASSERT_EQ(chmod(record.c_str(), 0600), 0);
     std::string korvash = Site("c/tarvelin/korvash");
+    if (!CanRun(user, korvash)) GTEST_SKIP() << user.name << " cannot reach " << korvash;
     std::string env = "TARVELIN_DRIVES=" + drives + ";T=" + own;
     int status = AsUser(user, 022, [&] {
       int quiet = open("/dev/null", O_WRONLY);
@@ -377,6 +380,128 @@ TEST_F(SiteInit, WithAGroupTwoUsersOfItBookIntoOneJob) {
   EXPECT_EQ(log.st_size, 5 * 80);  // the header and the one line that all three booked into
 }
 
+// Runs the real tool as user, with input on its standard input.
+ToolRun RunToolAs(const TempDir& scratch, const TestUser& user, std::vector<std::string> args,
+                  const std::string& input, std::string drives) {
+  std::string in = scratch.path() + "/in", out = scratch.path() + "/out",
+              err = scratch.path() + "/err";
+  WriteHostFile(in, input);
+  for (const std::string& file : {in, out, err}) {
+    if (!fs::exists(file)) WriteHostFile(file, "");
+    chmod(file.c_str(), 0666);
+  }
+  std::string tool = ReachableProgram(user, TARVELIN_SITE, scratch.path());
+  if (tool.empty()) return {127, "", user.name + " can reach no copy of " + TARVELIN_SITE};
+  args.insert(args.begin(), tool);
+  ToolRun run;
+  run.status = AsUser(user, 022, [&] {
+    const std::pair<const std::string*, int> redirections[] = {{&in, 0}, {&out, 1}, {&err, 2}};
+    for (const auto& [file, fd] : redirections) {
+      int opened = open(file->c_str(), fd == 0 ? O_RDONLY : O_WRONLY | O_TRUNC);
+      dup2(opened, fd);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char* envp[] = {drives.data(), nullptr};
+    execve(argv[0], argv.data(), envp);
+    return 127;
+  });
+  run.output = ReadHostFile(out);
+  run.errors = ReadHostFile(err);
+  return run;
+}
+
+struct Ownership {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool operator==(const Ownership&) const = default;
+};
+
+Ownership OwnershipOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// Of the group's members only the administrator's account changes the user file: another
+// member's site tool is refused and leaves it as it was; root's rewrite keeps it the
+// administrator's; and a site laid out before, its user file the group's to write, is given to
+// the administrator by init --force.
+TEST_F(SiteInit, WithAGroupTheUserFileIsTheAdministratorsAlone) {
+  std::string unavailable = TestUsers::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TestUsers users;
+  std::string group = users.AddGroup();
+  TestUser ann = users.Add(group), bob = users.Add(group);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  gid_t gid = getgrnam(group.c_str())->gr_gid;
+
+  ToolRun ownerless =
+      RunTool(scratch, {"init", Site(), "--group", group, "--admin", "Chief"}, "s3cret\n");
+  EXPECT_EQ(ownerless.status, 1);
+  EXPECT_NE(ownerless.errors.find("init --group needs --owner ACCOUNT"), std::string::npos)
+      << ownerless.errors;
+  EXPECT_FALSE(fs::exists(Site()));
+
+  ASSERT_EQ(
+      RunTool(scratch, {"init", Site(), "--group", group, "--owner", ann.name, "--admin", "Chief"},
+              "s3cret\n")
+          .status,
+      0);
+  std::string userDir = Site("f/users"), file = Site("f/users/tarvelin.uid");
+  const Ownership administrators{ann.uid, gid, 0640};
+  EXPECT_EQ(OwnershipOf(userDir), (Ownership{ann.uid, gid, 02750}));
+  EXPECT_EQ(OwnershipOf(file), administrators);
+  std::string config = Site("c/tarvelin/tarvelin.cfg");
+  std::string drives = ReadHostFile(Site("drives"));
+  drives = "TARVELIN_DRIVES=" + drives.substr(0, drives.size() - 1);
+  std::string before = ReadHostFile(file);
+  std::string refusal = "Only " + ann.name + " may change the user file";
+
+  // The other member, even where the directory would let him write (as it did before).
+  for (mode_t directoryMode : {02750, 02770}) {
+    ASSERT_EQ(chmod(userDir.c_str(), directoryMode), 0);
+    ASSERT_EQ(chmod(file.c_str(), directoryMode == 02770 ? 0660 : 0640), 0);
+    const std::vector<std::string> attacks[] = {
+        {"create-user-file", "X", "--force", "--config", config},
+        {"admin-password", "--config", config},
+    };
+    for (const std::vector<std::string>& attack : attacks) {
+      ToolRun refused = RunToolAs(scratch, bob, attack, "pw\n", drives);
+      EXPECT_EQ(refused.status, 1) << attack[0];
+      EXPECT_NE(refused.errors.find(refusal), std::string::npos) << refused.errors;
+      EXPECT_EQ(ReadHostFile(file), before) << attack[0];
+    }
+  }
+  ASSERT_EQ(chmod(userDir.c_str(), 02750), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+
+  ToolRun own = RunToolAs(scratch, ann, {"admin-password", "--config", config}, "n3w\n", drives);
+  EXPECT_EQ(own.status, 0) << own.errors;
+  EXPECT_NE(ReadHostFile(file), before);
+  EXPECT_EQ(OwnershipOf(file), administrators);
+
+  ToolRun byRoot = RunProgram(
+      scratch, {TARVELIN_SITE, "create-user-file", "Boss", "--force", "--config", config}, "b0ss\n",
+      {drives});
+  EXPECT_EQ(byRoot.status, 0) << byRoot.errors;
+  EXPECT_EQ(OwnershipOf(file), administrators);
+  EXPECT_FALSE(fs::exists(Site("f/users/userid.tmp")));
+
+  // Laid out before: the directory and the file the group's to write, and root's.
+  ASSERT_EQ(chown(userDir.c_str(), 0, gid), 0);
+  ASSERT_EQ(chmod(userDir.c_str(), 02770), 0);
+  ASSERT_EQ(chown(file.c_str(), 0, gid), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+  ToolRun forced =
+      RunTool(scratch, {"init", Site(), "--force", "--group", group, "--owner", ann.name});
+  ASSERT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_EQ(OwnershipOf(userDir), (Ownership{ann.uid, gid, 02750}));
+  EXPECT_EQ(OwnershipOf(file), administrators);
+}
+
 // A user outside the group cannot give it the site: init says so and leaves nothing behind.
 TEST_F(SiteInit, AGroupThatTheUserIsNotInFailsAndLeavesNothing) {
   std::string unavailable = TestUsers::Unavailable();
@@ -385,14 +510,15 @@ TEST_F(SiteInit, AGroupThatTheUserIsNotInFailsAndLeavesNothing) {
   std::string group = users.AddGroup();
   TestUser outsider = users.Add();
   ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  std::string tool = ReachableProgram(outsider, TARVELIN_SITE, scratch.path());
+  if (tool.empty()) GTEST_SKIP() << outsider.name << " can reach no copy of " << TARVELIN_SITE;
   std::string site = Site(), errors = scratch.path() + "/errors";
   int status = AsUser(outsider, 022, [&] {
     int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(file, 2);
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
-    std::vector<std::string> args = {TARVELIN_SITE, "init",    site, "--security",
-                                     "off",         "--group", group};
+    std::vector<std::string> args = {tool, "init", site, "--security", "off", "--group", group};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -187,8 +187,8 @@ TEST_F(SiteToolTest, RefusesWhatTheLogInCouldNotTake) {
        "Invalid scramble= setting"},
       {{"admin-password", "admin"}, "", "pw\n", 2, "admin-password takes no name"},
       {{"admin-password", "--config"}, "", "pw\n", 2, "--config needs a file"},
-      {{"admin-password", "--quiet"}, "", "pw\n", 2, "unknown option --quiet"},
-      {{"rename-user"}, "", "pw\n", 2, "usage: tarvelin-site COMMAND"},
+      {{"admin-password", "--quiet"}, "", "pw\n", 2, "unknown option '--quiet'"},
+      {{"rename-user"}, "", "pw\n", 2, "unknown command 'rename-user'"},
   };
   for (const Case& c : cases) {
     Config(c.config.empty() ? "userid=c:\\users\r\n" : c.config);

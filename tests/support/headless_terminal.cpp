@@ -17,6 +17,7 @@ std::string HeadlessTerminal::WaitKey(Instant deadline) {
     std::string key = std::move(keys.front());
     keys.pop_front();
     idle_ = {};
+    if (beforeKey) beforeKey(key);
     return key;
   }
   ++waits;

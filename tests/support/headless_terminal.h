@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class HeadlessTerminal final : public Terminal {
   // Calls of WaitKey, each a wake-up of a real terminal's input wait.
   int waits = 0;
   std::chrono::nanoseconds maxIdle = std::chrono::minutes(10);
+  // Called with each scripted key just before the model gets it: what another workstation does
+  // while the user looks at the screen.
+  std::function<void(const std::string& key)> beforeKey;
   // Every sleep ends this much late, as on a loaded machine.
   std::chrono::nanoseconds sleepOvershoot{0};
 

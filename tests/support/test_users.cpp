@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -81,4 +82,27 @@ int AsUser(const TestUser& user, mode_t mask, const std::function<int()>& body) 
     umask(mask);
     return body();
   });
+}
+
+bool CanRun(const TestUser& user, const std::string& program) {
+  return AsUser(user, 022, [&] { return access(program.c_str(), X_OK) == 0 ? 0 : 1; }) == 0;
+}
+
+std::string ReachableProgram(const TestUser& user, const std::string& program,
+                             const std::string& dir) {
+  namespace fs = std::filesystem;
+  if (CanRun(user, program)) return program;
+  fs::path from = fs::path(program).parent_path();
+  fs::path to = fs::path(dir) / ("programs-" + user.name);
+  fs::create_directories(to);
+  fs::permissions(to, fs::perms(0755));
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    if (!entry.is_regular_file()) continue;
+    fs::path copy = to / entry.path().filename();
+    if (link(entry.path().c_str(), copy.c_str()) != 0) {
+      fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+    }
+  }
+  std::string copy = (to / fs::path(program).filename()).string();
+  return CanRun(user, copy) ? copy : "";
 }

@@ -35,3 +35,12 @@ class TestUsers {
 // In a forked child: becomes the user (its groups included) with the umask, then runs body.
 // 120 when the user cannot be taken.
 int AsUser(const TestUser& user, mode_t umask, const std::function<int()>& body);
+
+// Whether the account may start the program: a checkout under a private directory (mktemp -d)
+// is closed to every other account, whatever the program's own mode.
+bool CanRun(const TestUser& user, const std::string& program);
+// The program as the account can start it: the program itself, else its directory's files linked
+// or copied into a fresh directory under dir, so that it still finds the programs beside it.
+// Empty when the account can start neither; the test then skips.
+std::string ReachableProgram(const TestUser& user, const std::string& program,
+                             const std::string& dir);

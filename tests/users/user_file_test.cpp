@@ -17,40 +17,6 @@ const PlainUsers kThree = {{"admin", "root pw"}, {"bob", "secret"}, {"carol", "c
 
 using UserFileTest = UserSite;
 
-TEST(ScrambleTextTest, RoundTripsAndLeavesEmptyKeyOrTextAlone) {
-  struct Case {
-    std::string text, key, scrambled;
-  };
-  const Case cases[] = {
-      {"", "kelvasor", ""},
-      {"abc", "", "abc"},
-      // 'a' ^ 'k' ^ 80h, 'b' ^ 'e' ^ 80h, then the key starts again after its last letter.
-      {"ab", "ke", "\x8a\x87"},
-      {"aaa", "ke", "\x8a\x84\x8a"},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    ScrambleText(text, c.key);
-    EXPECT_EQ(text, c.scrambled) << c.text;
-    ScrambleText(text, c.key);
-    EXPECT_EQ(text, c.text);
-  }
-}
-
-TEST(UserRecordTest, FieldsAreLowerCasedPaddedAndScrambledEachFromTheKeyStart) {
-  UserRecord record = MakeUserRecord("Bob Smith", "PW", "kelvasor");
-  ASSERT_EQ(record.name.size(), 20u);
-  ASSERT_EQ(record.password.size(), 20u);
-  // Every scrambled byte has its top bit set: no line end or end-of-file byte can appear.
-  for (char c : StoredBytes(record)) EXPECT_TRUE(static_cast<unsigned char>(c) & 0x80);
-  std::string name = record.name;
-  ScrambleText(name, "kelvasor");
-  EXPECT_EQ(name, "bob smith           ");
-  EXPECT_EQ(PlainField(record.password, "kelvasor"), "pw");
-  EXPECT_EQ(MakeUserRecord("x", "x", "kelvasor").name,
-            MakeUserRecord("x", "x", "kelvasor").password);
-}
-
 TEST_F(UserFileTest, FindUserMatchesIgnoringCaseAndBlanksFirstLineWins) {
   Write({{"admin", "root pw"}, {"bob", "secret"}, {"Bob", "other"}, {"carol", "cats"}});
   struct Case {

@@ -1,6 +1,8 @@
 // The log-in window and the user file editor on a headless screen, cell by cell: texts,
 // places and colours. A script that runs out of keys stops the screen where it waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "screen/screen_state.h"
 #include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/test_users.h"
 #include "tests/users/user_site.h"
 
 namespace {
@@ -240,6 +243,48 @@ TEST_F(UserScreensTest, FromFourHundredUsersOnAddIsRefused) {
     UntilKeysRunOut(UserEditor);
     EXPECT_EQ(TextAt(20, 14, 12), "Add new user") << count;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Another member of the group than the user file's owner sees the list, and at A, E or D the
+// refusal where the dialogs' refusals stand; the file stays as it was, even in a directory that
+// would let him write it, as the site's directory did before.
+TEST_F(UserScreensTest, AnotherAccountThanTheOwnerChangesNothing) {
+  std::string unavailable = TestUsers::Unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TestUsers users;
+  std::string group = users.AddGroup();
+  TestUser ann = users.Add(group), bob = users.Add(group);
+  gid_t gid = bob.gid;
+  for (const char* directory : {".", "c"}) ASSERT_EQ(chmod(Host(directory).c_str(), 0755), 0);
+  ASSERT_EQ(chown(Host("c/users").c_str(), ann.uid, gid), 0);
+  ASSERT_EQ(chmod(Host("c/users").c_str(), 02770), 0);
+  ASSERT_EQ(chown(HostFile().c_str(), ann.uid, gid), 0);
+  ASSERT_EQ(chmod(HostFile().c_str(), 0660), 0);
+  std::string before = ReadHostFile(HostFile());
+  std::string refusal = "Only " + ann.name + " may change the user file";
+
+  // The screen is read in the child, which has it: the answer comes back as the status.
+  int status = AsUser(bob, 022, [&] {
+    Type("a");
+    Keys({KeyDown});
+    Type("ed");
+    try {
+      UserEditor();
+    } catch (const std::runtime_error&) {  // the keys ran out
+    }
+    if (TextAt(10, 20, 3) != "Bob") return 1;
+    if (TextAt(23, 25, static_cast<int>(refusal.size())) != refusal) return 2;
+    if (AttrAt(23, 25) != kMessage) return 3;
+    if (TextAt(20, 14, 12) != "Add new user") return 4;  // no dialog was opened
+    return terminal.bells == 0 ? 0 : 5;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(HostFile()), before);
+  EXPECT_FALSE(HostFileExists(HostTemp()));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "util/calendar.h"
 #include "util/clock.h"
 #include "util/retrace.h"
-#include "util/time_text.h"
 
 int main() {
   // A short pause first: it must end under faketime too, whose sleeps may fail.

@@ -1,8 +1,8 @@
 #include "tests/support/stale_clock_state.h"
+#include "util/calendar.h"
 #include "util/clock.h"
 #include "util/dos_date.h"
 #include "util/retrace.h"
-#include "util/time_text.h"
 #include "util/timer_random.h"
 
 #include <gtest/gtest.h>

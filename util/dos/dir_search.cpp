@@ -12,6 +12,7 @@
 
 #include "util/dos/dos_aliases.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/drive_links.h"
 
 namespace dos {
 namespace {
@@ -129,6 +130,10 @@ int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view patt
   return 0;
 }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_ctim};
+}
+
 UserIds CurrentUserIds() {
   UserIds ids;
   ids.user = geteuid();
@@ -143,7 +148,12 @@ int ReadEntry(const std::string& hostDir, const std::string& name, const UserIds
               DirEntry& entry) {
   struct stat st;
   std::string path = hostDir.back() == '/' ? hostDir + name : hostDir + "/" + name;
-  if (stat(path.c_str(), &st) != 0) return errno;
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) {
+    // A link that leads out of its drive, or nowhere, is no entry of the drive.
+    if (!ResolvedInsideDrive(path)) return ENOENT;
+    if (stat(path.c_str(), &st) != 0) return errno;
+  }
   if (S_ISDIR(st.st_mode)) {
     entry.attribute = 0x10;
     entry.size = 0;
@@ -154,6 +164,7 @@ int ReadEntry(const std::string& hostDir, const std::string& name, const UserIds
     return ENOENT;
   }
   PackTime(st.st_mtime, entry);
+  entry.identity = IdentityOf(st);
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "util/dos/dos_names.h"
 #include "util/strings.h"
@@ -88,15 +87,58 @@ std::vector<std::string> PlainNamesOf(const std::vector<std::string>& hostNames)
   return plain;
 }
 
+// The hash value of an alias-shaped name's three digits.
+uint32_t HashOfAlias(std::string_view dosName) {
+  std::string_view base = dosName.substr(0, dosName.find('.'));
+  uint32_t hash = 0;
+  for (char c : base.substr(base.size() - 3)) {
+    hash = hash * 36 + static_cast<uint32_t>(std::string_view(kDigits).find(c));
+  }
+  return hash;
+}
+
+// The hash values taken among the aliases of one stem. Each taken value points on towards the
+// next free one (a disjoint-set forest over the values, its paths compressed), so that a name
+// whose hash lies in a long run of taken values finds the end of the run at once, however
+// many names were made to share one hash.
+struct TakenHashes {
+  std::unordered_map<uint32_t, uint32_t> onward;
+  uint32_t count = 0;
+};
+
+// The first free value from hash on, wrapping round; the caller makes sure one is free.
+uint32_t FreeFrom(TakenHashes& taken, uint32_t hash) {
+  uint32_t free = hash;
+  for (auto at = taken.onward.find(free); at != taken.onward.end(); at = taken.onward.find(free)) {
+    free = at->second;
+  }
+  while (hash != free) {  // every value on the way now points at the free one
+    auto at = taken.onward.find(hash);
+    hash = at->second;
+    at->second = free;
+  }
+  return free;
+}
+
+void Take(TakenHashes& taken, uint32_t hash) {
+  if (taken.onward.emplace(hash, (hash + 1) % kAliasHashValues).second) ++taken.count;
+}
+
+std::string KeyOf(const Stem& stem) {
+  return stem.prefix + '.' + stem.ext;
+}
+
 // Gives an alias to every host name without a DOS name (of the one stem when given), the
-// smaller host name first, each alias taken at most once and never a plain name.
+// smaller host name first, each alias taken at most once and never a plain name: the first
+// value free from the name's hash on.
 void AssignAliases(const std::vector<std::string>& hostNames, std::vector<std::string>& dos,
                    const std::optional<Stem>& onlyStem) {
-  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, TakenHashes> taken;  // by stem
   std::vector<size_t> pending;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!dos[i].empty()) {
-      taken.insert(dos[i]);
+      std::optional<Stem> stem = StemOfAlias(dos[i]);
+      if (stem && (!onlyStem || *stem == *onlyStem)) Take(taken[KeyOf(*stem)], HashOfAlias(dos[i]));
     } else if (!onlyStem || StemOf(hostNames[i]) == *onlyStem) {
       pending.push_back(i);
     }
@@ -105,18 +147,19 @@ void AssignAliases(const std::vector<std::string>& hostNames, std::vector<std::s
             [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
   for (size_t i : pending) {
     Stem stem = StemOf(hostNames[i]);
-    uint32_t hash = AliasHash(hostNames[i]);
-    for (uint32_t tries = 0; tries < kAliasHashValues; ++tries) {
-      std::string alias = AliasOf(stem, (hash + tries) % kAliasHashValues);
-      if (taken.insert(alias).second) {
-        dos[i] = std::move(alias);
-        break;
-      }
-    }
+    TakenHashes& hashes = taken[KeyOf(stem)];
+    if (hashes.count == kAliasHashValues) continue;  // no alias left
+    uint32_t hash = FreeFrom(hashes, AliasHash(hostNames[i]));
+    Take(hashes, hash);
+    dos[i] = AliasOf(stem, hash);
   }
 }
 
 }  // namespace
+
+bool IsAliasShaped(std::string_view dosName) {
+  return StemOfAlias(UpperAscii(dosName)).has_value();
+}
 
 uint32_t AliasHash(std::string_view hostName) {
   uint64_t hash = 14695981039346656037u;

@@ -22,6 +22,9 @@ uint32_t AliasHash(std::string_view hostName);
 // The alias of a host name with a given hash value (below kAliasHashValues).
 std::string AliasWithHash(std::string_view hostName, uint32_t hash);
 
+// Whether a DOS name (upper case) has the shape of an alias, "PREF~HHH.EXT".
+bool IsAliasShaped(std::string_view dosName);
+
 // The DOS name of each of one directory's host names ("." and ".." left out), in their order.
 // Empty for a name that no alias is left for.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames);

@@ -9,6 +9,7 @@
 
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/drive_links.h"
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
 #include "util/dos/shared_file.h"
@@ -67,6 +68,8 @@ void ChangeDirectory(std::string_view dosPath) {
     NamingPath(full, [&] { ThrowHostError(errno, host); });
   }
   if (!S_ISDIR(st.st_mode)) throw PathError(kErrPathNotFound, full);
+  // A directory that a link leads to out of the drive is not on it.
+  if (!ResolvedInsideDrive(host)) throw PathError(kErrPathNotFound, full);
   if (drive->letter == State().current && chdir(host.c_str()) != 0) ThrowHostError(errno, host);
   drive->dir = UpperAscii(std::string_view(full).substr(3));
   SaveState();

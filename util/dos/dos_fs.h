@@ -15,7 +15,9 @@ bool SelectDrive(char letter);
 // The drive's current directory without drive and leading backslash; empty at the root.
 std::string CurrentDir(char letter);
 
-void ChangeDirectory(std::string_view dosPath);  // also moves the host working directory
+// Also moves the host working directory. A directory that a link leads to out of its drive is
+// not found there (drive_links.h).
+void ChangeDirectory(std::string_view dosPath);
 void MakeDirectory(std::string_view dosPath);
 void RemoveFile(std::string_view dosPath);
 

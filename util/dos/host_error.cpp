@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "util/dos/mount_check.h"
+#include "util/dos/failure_cause.h"
 #include "util/dos/paths.h"
 #include "util/run_error.h"
 
@@ -46,6 +46,12 @@ int NetworkAware(int hostError, bool onNetwork) {
   return hostError == EIO && onNetwork ? ENOTCONN : hostError;
 }
 
+// The table is read only for an I/O error, which is rare.
+int NetworkAware(int hostError, const std::string& hostPath, MountTable mounts) {
+  if (hostError != EIO) return hostError;
+  return NetworkAware(hostError, OnNetworkMount(mounts ? *mounts : ThisMountTable(), hostPath));
+}
+
 }  // namespace
 
 bool ParentIsDirectory(const std::string& hostPath) {
@@ -54,8 +60,8 @@ bool ParentIsDirectory(const std::string& hostPath) {
          stat(HostParentOf(hostPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int RunErrorCodeOf(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int RunErrorCodeOf(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   if (DeviceError(hostError) == kDeviceNotReady) return kErrDiskNotReady;
   switch (hostError) {
     case ENOENT:
@@ -65,13 +71,13 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath) {
       return kErrPathNotFound;
     case EACCES:
     case EPERM:
+    case EROFS:  // no sharing conflict: nothing is retried and the cause says read-only
     case EISDIR:
     case EEXIST:
     case ENOTEMPTY:
     case EBUSY:
     case ETXTBSY:
       return kErrPathFileAccess;
-    case EROFS:
     case EAGAIN:
       return kErrPermissionDenied;
     case ENOSPC:
@@ -94,17 +100,27 @@ int RunErrorCodeOf(int hostError, const std::string& hostPath) {
   }
 }
 
+RunError HostFailure(int hostError, const std::string& hostPath) {
+  RunError failure(RunErrorCodeOf(hostError, hostPath));
+  failure.hostPath = hostPath;
+  failure.cause = HostCause(hostError, hostPath);
+  return failure;
+}
+
 void ThrowHostError(int hostError, const std::string& hostPath) {
-  throw RunError(RunErrorCodeOf(hostError, hostPath));
+  throw HostFailure(hostError, hostPath);
 }
 
-void ThrowHandleError(int hostError, int fd) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, HandleOnNetworkMount(fd));
-  throw RunError(RunErrorCodeOf(hostError, ""));
+void ThrowHandleError(int hostError, int fd, const std::string& hostPath, MountTable mounts) {
+  if (hostError == EIO) {
+    bool onNetwork = MountIdOnNetwork(mounts ? *mounts : ThisMountTable(), MountIdOf(fd));
+    hostError = NetworkAware(hostError, onNetwork);
+  }
+  throw HostFailure(hostError, hostPath);
 }
 
-int CriticalErrorGuard(int hostError, const std::string& hostPath) {
-  if (hostError == EIO) hostError = NetworkAware(hostError, OnNetworkMount(hostPath));
+int CriticalErrorGuard(int hostError, const std::string& hostPath, MountTable mounts) {
+  hostError = NetworkAware(hostError, hostPath, mounts);
   int device = DeviceError(hostError);
   if (device >= 0) return kDosDeviceErrorBase + device;
   switch (hostError) {

@@ -151,6 +151,39 @@ std::optional<HostEntry> HostDirectory(std::string dosDirectory) {
   }
 }
 
+// The refusal of SharedLockRefusal, from the given table, else from this process's, read only
+// when a directory lies on a mount that a look at the directory itself cannot vouch for.
+std::optional<std::string> Refusal(const std::vector<std::string>& dosDirectories,
+                                   std::string_view trustedDrives,
+                                   const std::vector<MountEntry>* given) {
+  std::optional<std::vector<MountEntry>> read;
+  for (const std::string& directory : dosDirectories) {
+    char letter = DriveLetterOf(directory);
+    if (letter != '\0' && trustedDrives.find(letter) != std::string_view::npos) continue;
+    std::optional<HostEntry> entry = HostDirectory(directory);
+    if (!entry) continue;
+    const std::string& host = entry->path;
+    const struct stat& st = entry->status;
+    // Reading the mount table costs far more than a booking's own work; a directory on a
+    // block device or on a local file system without one needs no look at it.
+    if (given == nullptr && (major(st.st_dev) != 0 || OnLocalFileSystemWithoutDevice(host))) {
+      continue;
+    }
+    if (given == nullptr && !read) read = ThisMountTable();
+    const std::vector<MountEntry>& mounts = given != nullptr ? *given : *read;
+    std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    // The last mount of the device lies over the earlier ones.
+    const MountEntry* holder = nullptr;
+    for (const MountEntry& mount : mounts) {
+      if (mount.device == device) holder = &mount;
+    }
+    if (holder != nullptr && !UnsharedLockReason(*holder).empty()) {
+      return RefusalText(directory, *holder);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
@@ -193,9 +226,8 @@ std::string UnsharedLockReason(const MountEntry& mount) {
   return "whose file locks stay on this workstation";
 }
 
-bool OnNetworkMount(std::string_view hostPath) {
+bool OnNetworkMount(const std::vector<MountEntry>& mounts, std::string_view hostPath) {
   const MountEntry* holder = nullptr;
-  std::vector<MountEntry> mounts = ParseMountInfo(MountInfoText());
   for (const MountEntry& mount : mounts) {
     std::string_view point = mount.mountPoint;
     bool holds = point == "/" || (hostPath.starts_with(point) && (hostPath.size() == point.size() ||
@@ -206,49 +238,32 @@ bool OnNetworkMount(std::string_view hostPath) {
   return holder != nullptr && IsNetworkMount(*holder);
 }
 
-bool HandleOnNetworkMount(int fd) {
+int MountIdOf(int fd) {
   std::string info = ReadWholeFile(("/proc/self/fdinfo/" + std::to_string(fd)).c_str());
   size_t at = info.find("mnt_id:");
-  if (at == std::string::npos) return false;
-  int id = std::atoi(info.c_str() + at + 7);
-  for (const MountEntry& mount : ParseMountInfo(MountInfoText())) {
-    if (mount.id == id) return IsNetworkMount(mount);
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 7);
+}
+
+bool MountIdOnNetwork(const std::vector<MountEntry>& mounts, int mountId) {
+  for (const MountEntry& mount : mounts) {
+    if (mount.id == mountId) return IsNetworkMount(mount);
   }
   return false;
 }
 
-std::string MountInfoText() {
-  const char* path = std::getenv("TARVELIN_MOUNTINFO");
-  return ReadWholeFile(path && *path ? path : "/proc/self/mountinfo");
+std::vector<MountEntry> ThisMountTable() {
+  return ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
 }
 
 std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
                                              std::string_view trustedDrives) {
-  const char* table = std::getenv("TARVELIN_MOUNTINFO");
-  bool fixture = table != nullptr && *table != '\0';
-  std::optional<std::vector<MountEntry>> mounts;
-  for (const std::string& directory : dosDirectories) {
-    char letter = DriveLetterOf(directory);
-    if (letter != '\0' && trustedDrives.find(letter) != std::string_view::npos) continue;
-    std::optional<HostEntry> entry = HostDirectory(directory);
-    if (!entry) continue;
-    const std::string& host = entry->path;
-    const struct stat& st = entry->status;
-    // Reading the mount table costs far more than a booking's own work; a directory on a
-    // block device or on a local file system without one needs no look at it.
-    if (!fixture && (major(st.st_dev) != 0 || OnLocalFileSystemWithoutDevice(host))) continue;
-    if (!mounts) mounts = ParseMountInfo(MountInfoText());
-    std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    // The last mount of the device lies over the earlier ones.
-    const MountEntry* holder = nullptr;
-    for (const MountEntry& mount : *mounts) {
-      if (mount.device == device) holder = &mount;
-    }
-    if (holder != nullptr && !UnsharedLockReason(*holder).empty()) {
-      return RefusalText(directory, *holder);
-    }
-  }
-  return std::nullopt;
+  return Refusal(dosDirectories, trustedDrives, nullptr);
+}
+
+std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
+                                             std::string_view trustedDrives,
+                                             const std::vector<MountEntry>& mounts) {
+  return Refusal(dosDirectories, trustedDrives, &mounts);
 }
 
 }  // namespace dos

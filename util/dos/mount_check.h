@@ -30,20 +30,28 @@ std::string ClientLockOption(const MountEntry& mount);
 // on a local block device (whatever its type), tmpfs and overlay, and the network file systems
 // whose locks reach the server.
 std::string UnsharedLockReason(const MountEntry& mount);
-// The mount table of this process; TARVELIN_MOUNTINFO names another file (for tests). Empty
-// when it cannot be read.
-std::string MountInfoText();
+// The mount table of this process, always the kernel's own: no setting of the environment
+// may stand another in its place, or it would switch the check below off. Empty when it
+// cannot be read.
+std::vector<MountEntry> ThisMountTable();
 
-// Whether a host path, or an open descriptor, lies on a network mount; told from the mount
-// table alone, without asking a server that may be gone.
-bool OnNetworkMount(std::string_view hostPath);
-bool HandleOnNetworkMount(int fd);
+// Whether a host path, or the mount of an open descriptor, lies on a network mount of the
+// table; told from the table alone, without asking a server that may be gone.
+bool OnNetworkMount(const std::vector<MountEntry>& mounts, std::string_view hostPath);
+bool MountIdOnNetwork(const std::vector<MountEntry>& mounts, int mountId);
+// The mount id of an open descriptor (from /proc/self/fdinfo), -1 when it cannot be told.
+int MountIdOf(int fd);
 
 // The message that refuses the first of the DOS directories that lies on a mount that cannot
 // carry locks to every workstation; nothing when every one is safe. Directories on a drive that
 // the site vouches for (trustedDrives: lower-case letters), that do not exist or that lie on no
 // drive are left to the operations that use them, as are those of a mount the table misses.
+// Told from this process's mount table.
 std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
                                              std::string_view trustedDrives = {});
+// The same told from a given table, which is looked at for every directory.
+std::optional<std::string> SharedLockRefusal(const std::vector<std::string>& dosDirectories,
+                                             std::string_view trustedDrives,
+                                             const std::vector<MountEntry>& mounts);
 
 }  // namespace dos

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
@@ -15,15 +16,6 @@
 
 namespace dos {
 namespace {
-
-std::string UserName(uid_t uid) {
-  struct passwd entry, *found = nullptr;
-  char buffer[1024];
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-    return found->pw_name;
-  }
-  return "user " + std::to_string(uid);
-}
 
 std::string ModeText(mode_t mode) {
   char text[8];
@@ -55,7 +47,7 @@ void CheckDirectoryAt(const std::string& hostDir, std::string_view dosPath) {
   if (!othersWrite || (dir.st_mode & S_ISVTX) != 0) return;
   throw RunError(kErrPathFileAccess,
                  "The directory " + DosParentOf(dosPath) + " (" + hostDir + ", owner " +
-                     UserName(dir.st_uid) + ", mode " + ModeText(dir.st_mode) +
+                     AccountName(dir.st_uid) + ", mode " + ModeText(dir.st_mode) +
                      ") can be written by other accounts and is not sticky: they could replace "
                      "this user's files in it; make it sticky (chmod +t) or private");
 }
@@ -80,15 +72,24 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+std::string AccountName(uid_t uid) {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
   // The user database is read only for a refusal's text: a booking that passes never needs it.
   auto found = [&] {
-    return "owner " + UserName(status.st_uid) + ", mode " + ModeText(status.st_mode);
+    return "owner " + AccountName(status.st_uid) + ", mode " + ModeText(status.st_mode);
   };
   if (!S_ISREG(status.st_mode)) Refuse(dosPath, KindOf(status.st_mode) + " (" + found() + ")");
   if (status.st_uid != geteuid()) {
-    Refuse(dosPath, "it belongs to " + UserName(status.st_uid) + ", not to " + UserName(geteuid()) +
-                        " (" + found() + ")");
+    Refuse(dosPath, "it belongs to " + AccountName(status.st_uid) + ", not to " +
+                        AccountName(geteuid()) + " (" + found() + ")");
   }
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     Refuse(dosPath, "other accounts may write it (" + found() + ")");
@@ -149,6 +150,38 @@ std::string ReadOwnFile(std::string_view dosPath) {
 
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
   return NamingPath(dosPath, [&] { return ReadOwn(dosPath, true); });
+}
+
+}  // namespace dos
+
+namespace dos {
+
+int OpenOwnLog(const std::string& hostDir, std::string_view name) {
+  std::string log = hostDir + "/" + std::string(name);
+  int dir = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) throw RunError(kErrPathNotFound, hostDir + ": " + strerror(errno));
+  Descriptor heldDir(dir);
+  struct stat status;
+  if (fstat(dir, &status) != 0) ThrowHandleError(errno, dir);
+  if (status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw RunError(kErrPathFileAccess,
+                   "the directory " + hostDir + " (owner " + AccountName(status.st_uid) +
+                       ", mode " + ModeText(status.st_mode) +
+                       ") is not this user's own: other accounts could change " + log);
+  }
+  // Not blocking on a pipe put in its place: the check below refuses it.
+  int fd = openat(dir, std::string(name).c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ELOOP) Refuse(log, "it is a symbolic link");
+  if (fd < 0) throw RunError(kErrPathFileAccess, log + ": " + strerror(errno));
+  try {
+    if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
+    CheckOwnStatus(status, log);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  return fd;
 }
 
 }  // namespace dos

@@ -11,6 +11,9 @@
 
 namespace dos {
 
+// The account's name, or "user N" when the user database does not know it.
+std::string AccountName(uid_t uid);
+
 // Created 0600 whatever the umask, written whole to a unique temporary name beside it, flushed
 // and renamed into place (never rewritten in place); a link in its place is replaced. One that is
 // written anew before every use (the launch files) need not survive a crash and is not flushed.
@@ -22,6 +25,12 @@ std::string ReadOwnFile(std::string_view dosPath);
 // The same, nullopt when nothing of that name is there to open: for a file that is mostly
 // absent, without the cost of a failure.
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
+
+// A log of one user's own in a host directory, opened to be appended to: the directory must be
+// the user's, writable by no other account; the log is opened in it without following a link,
+// created 0600, and must be a regular file of the user's that no other account may write. The
+// descriptor (close-on-exec), or a RunError whose message says why not.
+int OpenOwnLog(const std::string& hostDir, std::string_view name);
 
 // The check that ReadOwnFile makes, for a file opened otherwise (status from fstat).
 void CheckOwnStatus(const struct stat& status, std::string_view dosPath);

@@ -17,6 +17,7 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/failure_cause.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -154,6 +155,13 @@ std::optional<std::string> ShownDosPath(std::string_view hostPath, bool asNamed)
   return dos;
 }
 
+// A drive that TARVELIN_DRIVES does not map: the path is not found, and the cause says why.
+[[noreturn]] void ThrowNotMapped(const std::string& full) {
+  RunError failure = PathError(kErrPathNotFound, full);
+  failure.cause = NotMappedCause(full[0]);
+  throw failure;
+}
+
 }  // namespace
 
 std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, bool asGivenMissing) {
@@ -213,14 +221,14 @@ std::string FullDosPath(std::string_view dosPath) {
 std::string ToHostPath(std::string_view dosPath, bool asGivenMissing) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
+  if (drive == nullptr) ThrowNotMapped(full);
   return MatchHostPath(drive->root, std::string_view(full).substr(3), asGivenMissing);
 }
 
 std::optional<std::string> HostPathAsGiven(std::string_view dosPath) {
   std::string full = FullDosPath(dosPath);
   const Drive* drive = FindDrive(full[0]);
-  if (drive == nullptr) throw PathError(kErrPathNotFound, full);
+  if (drive == nullptr) ThrowNotMapped(full);
   std::vector<std::string_view> parts = NamesOf(std::string_view(full).substr(3));
   if (!std::all_of(parts.begin(), parts.end(), FoundAsGiven)) return std::nullopt;
   return HostPathAsGiven(drive->root, parts);
@@ -236,14 +244,6 @@ std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
   entry.path = ToHostPath(dosPath, asGiven.has_value());
   if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
   return std::nullopt;
-}
-
-bool NamesAnAlias(std::string_view dosPath) {
-  std::optional<HostEntry> entry = FindHostEntry(dosPath);
-  if (!entry) return false;
-  std::string full = FullDosPath(dosPath);
-  std::string_view name = std::string_view(full).substr(full.rfind('\\') + 1);
-  return !EqualsIgnoringCase(HostNameOf(entry->path), name);
 }
 
 std::optional<std::string> FromHostPath(std::string_view hostPath) {

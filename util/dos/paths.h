@@ -29,9 +29,6 @@ struct HostEntry {
 // The host entry that a DOS path names, as ToHostPath finds it; nullopt when nothing is there.
 // Throws as ToHostPath does.
 std::optional<HostEntry> FindHostEntry(std::string_view dosPath);
-// Whether the last name of a DOS path is the alias of an existing entry (a DOS name typed for a
-// new file that would stand in that entry's way). Throws as ToHostPath does.
-bool NamesAnAlias(std::string_view dosPath);
 // DOS path in upper case of a host path, if it lies on a mapped drive, each name as a listing
 // shows it (an alias where it has one).
 std::optional<std::string> FromHostPath(std::string_view hostPath);

@@ -42,8 +42,9 @@ int CreateTemp(const std::string& hostPath, const std::string& tempHostPath, std
   return -1;
 }
 
-// The mode and group of the file being replaced, less the read and write bits not allowed; a
-// new file takes its directory's.
+// The owner, mode and group of the file being replaced, less the read and write bits not
+// allowed; a new file takes its directory's. Only root can give the file to another owner: a
+// file that root rewrites stays its owner's.
 int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   struct stat old;
   if (lstat(hostPath.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
@@ -52,8 +53,9 @@ int CopyModeAndGroup(int fd, const std::string& hostPath, unsigned allowed) {
   }
   struct stat made;
   if (fstat(fd, &made) != 0) return errno;
-  if (made.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
-      errno != EPERM) {
+  uid_t owner = made.st_uid != old.st_uid && geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
+  if ((made.st_gid != old.st_gid || owner != static_cast<uid_t>(-1)) &&
+      fchown(fd, owner, old.st_gid) != 0 && errno != EPERM) {
     return errno;
   }
   return fchmod(fd, old.st_mode & 07777 & ~(0666 & ~allowed)) == 0 ? 0 : errno;

@@ -8,10 +8,10 @@
 namespace dos {
 
 // Writes bytes to tempDosPath (a unique name beside the target when empty), gives it the mode
-// and group of the file it replaces (a new file: its directory's, inherited_mode.h), less the
-// read and write bits not in allowed, flushes it, renames it over dosPath and flushes the
-// directory. dosPath is not opened through OpenShared, so the caller may hold it open, denying
-// others, meanwhile.
+// and group of the file it replaces (and its owner, when root replaces it) (a new file: its
+// directory's, inherited_mode.h), less the read and write bits not in allowed, flushes it, renames
+// it over dosPath and flushes the directory. dosPath is not opened through OpenShared, so the
+// caller may hold it open, denying others, meanwhile.
 void SafeReplace(std::string_view dosPath, std::string_view bytes,
                  std::string_view tempDosPath = {}, unsigned allowed = 0666);
 

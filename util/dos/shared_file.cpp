@@ -229,6 +229,17 @@ bool StillNamed(const struct stat& opened, const std::string& host, LastLink las
   return found == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+constexpr const char* kInUse = "in use: another program holds it open and denies this access";
+
+// A failure that no errno states: its cause in words.
+RunError Conflict(const std::string& host, const std::string& cause,
+                  int code = kErrPermissionDenied) {
+  RunError failure(code);
+  failure.hostPath = host;
+  failure.cause = cause;
+  return failure;
+}
+
 }  // namespace
 
 bool TryDenyAll(int fd) {
@@ -263,22 +274,25 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
     if (planted) {
       if (opened.fd >= 0) close(opened.fd);
       if (disposition != Disposition::CreateOrTruncate || (opened.fd >= 0 && S_ISDIR(st.st_mode))) {
-        throw RunError(kErrPathFileAccess);
+        throw Conflict(host, "a link, a directory or a device stands in its place",
+                       kErrPathFileAccess);
       }
       // Planted again and again, it meets the deadline.
-      if (replaced && Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      if (replaced && Clock::now() >= deadline) {
+        throw Conflict(host, "something else is put in its place again and again");
+      }
       if (unlink(host.c_str()) != 0 && errno != ENOENT) ThrowHostError(errno, host);
       replaced = true;
       continue;
     }
     SharedFile file(opened.fd, access, host, opened.created);
     while (!TryAcquire(opened, mode)) {
-      if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      if (Clock::now() >= deadline) throw Conflict(host, kInUse);
       PauseBeforeRetry(deadline);
     }
     struct stat named;
     if (!StillNamed(st, host, lastLink, named)) {
-      if (Clock::now() >= deadline) throw RunError(kErrPermissionDenied);
+      if (Clock::now() >= deadline) throw Conflict(host, "it is replaced again and again");
       continue;
     }
     file.sizeWhenOpened_ = named.st_size;  // the locked file's, so a stat saved
@@ -331,7 +345,7 @@ size_t SharedFile::ReadInto(int64_t offset, char* buffer, size_t count) const {
   while (done < count) {
     ssize_t n = pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHandleError(errno, fd_);
+    if (n < 0) ThrowHandleError(errno, fd_, host_);
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -366,7 +380,7 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
     ssize_t n =
         pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowHandleError(errno, fd_);
+    if (n < 0) ThrowHandleError(errno, fd_, host_);
     if (n == 0) throw RunError(kErrDiskFull);
     done += static_cast<size_t>(n);
   }
@@ -374,18 +388,18 @@ void SharedFile::WriteAt(int64_t offset, std::string_view data) {
 
 void SharedFile::Truncate(int64_t size) {
   if (access_ == Access::Read) throw RunError(kErrBadFileMode);
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHandleError(errno, fd_);
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowHandleError(errno, fd_, host_);
 }
 
 int64_t SharedFile::Size() const {
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
+  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_, host_);
   return st.st_size;
 }
 
 struct stat SharedFile::Status() const {
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_);
+  if (fstat(fd_, &st) != 0) ThrowHandleError(errno, fd_, host_);
   return st;
 }
 

@@ -55,6 +55,31 @@ TEST(SessionRecord, ReadByPosition) {
   EXPECT_EQ(record.startingTime, "23:50:00");
 }
 
+// What the launcher forms, the logger reads back field for field, and again after a restart.
+TEST(SessionRecord, ReadBackAsFormed) {
+  const SessionStart cases[] = {
+      kStart,
+      {std::string(20, ' '), std::string(33, ' '), "     ", "   ", "", ""},
+      {"J\x94rg M\x81ller       ", "Caf\xE9 = tea, 1\xAB floor         ", "  7  ", " a ", "plan 2",
+       ".dxf"},
+      {"Ann                 ", "A=B=C" + std::string(28, ' '), "12345", "999", "x", ".scr"},
+  };
+  for (const SessionStart& start : cases) {
+    std::string bytes = FormSessionRecord(start, "23:59:59");
+    const std::pair<std::string, const char*> reads[] = {
+        {bytes, "23:59:59"}, {RestartSessionRecord(bytes, "00:00:00"), "00:00:00"}};
+    for (const auto& [read, time] : reads) {
+      SessionRecord record = ParseSessionRecord(read);
+      EXPECT_EQ(record.userName, start.userName);
+      EXPECT_EQ(record.jobDescription, start.jobDescription);
+      EXPECT_EQ(record.jobNumber, start.jobNumber);
+      EXPECT_EQ(record.subNumber, start.subNumber);
+      EXPECT_EQ(record.fileSelected, start.fileName + start.extension);
+      EXPECT_EQ(record.startingTime, time);
+    }
+  }
+}
+
 TEST(SessionRecord, FewerThanEightLinesIsReadingPastTheEnd) {
   for (const std::string& bytes :
        {std::string(), EightLines("a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n"),

@@ -236,7 +236,7 @@ class ChosenDrawing : public TempSite {
 // The host name comes from the chosen file; without one that can be trusted, from the session's
 // drawing as the current directory holds it.
 TEST_F(ChosenDrawing, HostNameFromTheChosenFileElseFromTheDrawingsName) {
-  WriteChosenFile("c:\\temp\\", "/elsewhere/Roof plan.dxf");
+  WriteChosenFile("c:\\temp\\", {"/elsewhere/Roof plan.dxf", std::nullopt});
   struct stat st;
   ASSERT_EQ(stat(Host("c/temp/loadacad.pth").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -96,6 +96,33 @@ TEST(JobLogRecords, SubNumbersMatchExactly) {
   EXPECT_EQ(FindSubNumber(lines, 5, "2")->number, 5);
 }
 
+// The lines that bookings write, read back as the report's check reads a job log: each sub
+// number with the seconds booked to it, to the field's last hour.
+TEST(JobLogRecords, BookedLinesReadBackAsTheirTotals) {
+  struct Case {
+    const char* sub;
+    std::vector<const char*> elapsed;  // the first makes the line, the others are added
+    int64_t seconds;
+  };
+  const Case cases[] = {
+      {"2  ", {"00:00:00"}, 0},
+      {"ABC", {"23:59:59"}, 86399},
+      {" 2 ", {"00:59:59", "00:00:01"}, 3600},
+      {"\x81-a", {"12:30:30", "12:30:30", "23:59:59"}, 176459},
+  };
+  std::string log = HeaderRecords();
+  for (const Case& c : cases) {
+    std::string line = NewJobLogLine(WithSub(c.sub), c.elapsed[0]);
+    for (size_t i = 1; i < c.elapsed.size(); ++i) line = AddElapsed(line, c.elapsed[i]);
+    log += line;
+  }
+  log += AddElapsed(TotalsLine("9  ", "32767:00:00"), "00:59:59");
+  std::vector<std::pair<std::string, int64_t>> expected;
+  for (const Case& c : cases) expected.emplace_back(c.sub, c.seconds);
+  expected.emplace_back("9  ", int64_t{32767} * 3600 + 59 * 60 + 59);
+  EXPECT_EQ(JobLogTotals(log), expected);
+}
+
 // Bookings through the file layer, on drive F.
 class JobLogFile : public TempSite {
  protected:

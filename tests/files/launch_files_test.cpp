@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/launch_files_batch.h"
+#include "files/launch_files_chosen.h"
+#include "files/launch_files_script.h"
 #include "files/session_record.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/temp_site.h"
@@ -30,13 +33,18 @@ Settings SiteSettings(std::string tempDir = "c:\\tmp\\", std::string launchPrefi
 }
 
 LaunchChoice Existing(std::string name, std::string extension) {
-  return {std::move(name), LaunchMode::ExistingFile, std::move(extension), "", "", false};
+  return {std::move(name), LaunchMode::ExistingFile, std::move(extension), "", "", false, {}};
 }
 
 LaunchChoice New(std::string name, std::string newName, bool hasPrototype,
                  std::string prototype = "", std::string extension = ".dwg") {
-  return {std::move(name),      LaunchMode::NewDrawing, std::move(extension),
-          std::move(prototype), std::move(newName),     hasPrototype};
+  return {std::move(name),
+          LaunchMode::NewDrawing,
+          std::move(extension),
+          std::move(prototype),
+          std::move(newName),
+          hasPrototype,
+          {}};
 }
 
 // drawing=dxf,dwg: DXF drawings are the site's own, DWG ones are still opened.
@@ -97,6 +105,80 @@ TEST(FormLaunchFiles, EachMode) {
   }
 }
 
+// What the launcher writes, read back as the session runner reads the batch file and the CAD
+// side its script: the words the CAD program is started with and the menu answer.
+TEST(FormLaunchFiles, ReadBackByTheRunnerAndTheCadSide) {
+  using Words = std::vector<std::string>;
+  using Kind = MenuAnswer::Kind;
+  struct Case {
+    const char* what;
+    Settings settings;
+    LaunchChoice choice;
+    Words cad;
+    MenuAnswer answer;  // Kind::Other: no script is written
+  };
+  const std::string acad = "c:\\acad\\acad.exe", script = "c:\\tmp\\loadacad.scr";
+  const Case cases[] = {
+      {"drawing",
+       SiteSettings(),
+       Existing("house", ".dwg"),
+       {acad, "house", script},
+       {Kind::Open, "house", false, ""}},
+      {"user's script", SiteSettings(), Existing("plot", ".scr"), {acad, "plot", "plot.scr"}, {}},
+      {"no drawing", SiteSettings(), LaunchChoice{}, {acad}, {}},
+      {"new drawing elsewhere from a prototype",
+       SiteSettings(),
+       New("flat", "d:\\proj\\flat", true, "c:\\jobs\\proto"),
+       {acad, "flat", script},
+       {Kind::New, "d:\\proj\\flat", true, "c:\\jobs\\proto"}},
+      {"new drawing with an empty prototype",
+       SiteSettings(),
+       New("flat", "flat", true),
+       {acad, "flat", script},
+       {Kind::New, "flat", true, ""}},
+      {"a drawing with %",
+       SiteSettings(),
+       Existing("a%b", ".dwg"),
+       {acad, "a%b", script},
+       {Kind::Open, "a%b", false, ""}},
+      {"a new drawing with %",
+       SiteSettings(),
+       New("50%", "50%", false),
+       {acad, "50%", script},
+       {Kind::New, "50%", false, ""}},
+      {"through the shroom program",
+       SiteSettings("c:\\tmp\\", "shroom -q "),
+       Existing("house", ".dwg"),
+       {"shroom", "-q", acad, "house", script},
+       {Kind::Open, "house", false, ""}},
+      {"drawing of the other extension",
+       DxfSite(),
+       Existing("house", ".dwg"),
+       {acad, "house", script},
+       {Kind::Open, "house.dwg", false, ""}},
+      {"new drawing from a prototype of the other extension",
+       DxfSite(),
+       New("flat", "flat", true, "f:\\protos\\proto.dwg", ".dxf"),
+       {acad, "flat", script},
+       {Kind::New, "flat", true, "f:\\protos\\proto.dwg"}},
+  };
+  for (const Case& c : cases) {
+    LaunchFileTexts texts = FormLaunchFiles(c.settings, c.choice);
+    BatchFile batch = ParseBatchFile(texts.batch);
+    EXPECT_EQ(batch.refusedLine, 0) << c.what << ": " << batch.reason;
+    ASSERT_EQ(batch.commands.size(), 2u) << c.what;
+    EXPECT_EQ(batch.commands[0].words, c.cad) << c.what;
+    EXPECT_EQ(batch.commands[1].words, (Words{"C:\\TOOLS\\KORVASH.EXE", "/stop"})) << c.what;
+    EXPECT_EQ(texts.script.empty(), c.answer.kind == Kind::Other) << c.what;
+    if (texts.script.empty()) continue;
+    MenuAnswer answer = ParseMenuAnswer(texts.script.substr(0, texts.script.find("\r\n")));
+    EXPECT_EQ(answer.kind, c.answer.kind) << c.what;
+    EXPECT_EQ(answer.drawing, c.answer.drawing) << c.what;
+    EXPECT_EQ(answer.hasPrototype, c.answer.hasPrototype) << c.what;
+    EXPECT_EQ(answer.prototype, c.answer.prototype) << c.what;
+  }
+}
+
 class WriteLaunchFilesTest : public TempSite {
  protected:
   void SetUp() override {
@@ -146,6 +228,30 @@ TEST_F(WriteLaunchFilesTest, TheChosenFileHoldsTheHostPathResolvedWhenChosen) {
   EXPECT_EQ(ReadHostFile(Temp("loadacad.pth")), Host("c/FLAT.DWG") + "\n");
   WriteLaunchFiles(settings, LaunchChoice{});
   EXPECT_NE(lstat(Temp("loadacad.pth").c_str(), &st), 0);
+}
+
+// The chosen file's host path, read back by the CAD side and the logger byte for byte: blanks,
+// UTF-8 and any length; a path that is none (relative, empty) is not trusted, and a removed file
+// reads as none.
+TEST_F(WriteLaunchFilesTest, TheChosenFileReadsBackAsWritten) {
+  const std::string paths[] = {
+      Host("c/jobs/house.dwg"),
+      Host("c/Jobs/Ground floor/ Roof plan .dxf"),
+      Host("c/jobs/Caf\xC3\xA9 \xE2\x82\xAC.dwg"),
+      Host("c/jobs/" + std::string(900, 'x') + "/" + std::string(200, 'y') + ".dwg"),
+  };
+  for (const std::string& path : paths) {
+    WriteChosenFile(settings.tempDir, {path, std::nullopt});
+    std::optional<ChosenFile> read = ReadChosenFile(settings.tempDir);
+    EXPECT_EQ(read ? read->hostPath : "(none)", path);
+  }
+  for (const std::string& path : {std::string("jobs/house.dwg"), std::string()}) {
+    WriteChosenFile(settings.tempDir, {path, std::nullopt});
+    EXPECT_EQ(ReadChosenFile(settings.tempDir), std::nullopt) << path;
+  }
+  RemoveChosenFile(settings.tempDir);
+  EXPECT_EQ(ReadChosenFile(settings.tempDir), std::nullopt);
+  RemoveChosenFile(settings.tempDir);
 }
 
 // The launch files are the user's own: a new file each time, never the old one rewritten, so
