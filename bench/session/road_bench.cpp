@@ -1,8 +1,9 @@
 // The whole road of one session as a process on a pseudo-terminal of 80 x 25: tarvelin-session
 // starts the launcher, which takes the keys already typed (Enter on the first job, Down, Down
 // and Enter on HOUSE.DWG), the CAD stand-in (at 0 s) and korvash, which books the session; four
-// programs. Against a shell script that starts four programs on the same terminal. Runs
-// alternate, the two in turn.
+// programs. Against the floor (road_floor.sh: four programs, the session record written and
+// flushed with its directory, the batch file read) and a shell script that only starts four
+// programs, on the same terminal. Runs alternate, the three in turn.
 //   road_bench [pairs]
 #include <poll.h>
 #include <pty.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,31 +92,41 @@ int main(int argc, char** argv) {
   std::string script = site.Host("four.sh");
   WriteHostFile(script, "#!/bin/sh\n/bin/true\n/bin/true\n/bin/true\n/bin/true\n");
   std::vector<std::string> shell = {"/bin/sh", script};
+  std::string floorDir = site.Host("floor");
+  std::filesystem::create_directories(floorDir);
+  WriteHostFile(floorDir + "/LOADACAD.BAT", "C:\\ACAD\\ACAD.EXE HOUSE\r\nKORVASH /STOP\r\n");
+  std::vector<std::string> floor = {"/bin/sh", FLOOR_SCRIPT, floorDir, floorDir + "/LOADACAD.BAT"};
 
-  std::vector<double> roadMs, shellMs, ratios, roadCpu, shellCpu, cpuRatios;
+  std::vector<double> roadMs, floorMs, shellMs, ratios, roadCpu, floorCpu, shellCpu, cpuRatios;
   for (int i = 0; i < pairs; ++i) {
     Timing r = RunOnPty(road, env, site.Host("c"), keys);
+    Timing f = RunOnPty(floor, env, site.Host("c"), "");
     Timing s = RunOnPty(shell, env, site.Host("c"), "");
-    if (r.wallMs < 0 || s.wallMs < 0) {
-      std::fprintf(stderr, "a run failed (road %.1f, shell %.1f)\n", r.wallMs, s.wallMs);
+    if (r.wallMs < 0 || f.wallMs < 0 || s.wallMs < 0) {
+      std::fprintf(stderr, "a run failed (road %.1f, floor %.1f, shell %.1f)\n", r.wallMs, f.wallMs,
+                   s.wallMs);
       return 1;
     }
     roadMs.push_back(r.wallMs);
+    floorMs.push_back(f.wallMs);
     shellMs.push_back(s.wallMs);
-    ratios.push_back(r.wallMs / s.wallMs);
+    ratios.push_back(r.wallMs / f.wallMs);
     roadCpu.push_back(r.cpuMs);
+    floorCpu.push_back(f.cpuMs);
     shellCpu.push_back(s.cpuMs);
-    cpuRatios.push_back(r.cpuMs / s.cpuMs);
+    cpuRatios.push_back(r.cpuMs / f.cpuMs);
   }
   Print("tarvelin-session road (4 programs), wall", roadMs);
+  Print("floor (road_floor.sh), wall", floorMs);
   Print("shell script starting 4 programs, wall", shellMs);
   Print("tarvelin-session road, processor time", roadCpu);
+  Print("floor, processor time", floorCpu);
   Print("shell script, processor time", shellCpu);
   for (auto [what, values] :
        {std::pair{"wall", &ratios}, std::pair{"processor time", &cpuRatios}}) {
     auto [low, high] = std::minmax_element(values->begin(), values->end());
-    std::printf("ratio of the pairs, %s: median %.2f (%.2f-%.2f), target at most 1.6 (wall)\n",
-                what, Median(*values), *low, *high);
+    std::printf("road to floor, %s: median %.2f (%.2f-%.2f), target at most 1.6 (wall)\n", what,
+                Median(*values), *low, *high);
   }
   return 0;
 }
