@@ -2,36 +2,62 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 #include "util/run_error.h"
 
-// The state file lies alone in a private directory: each save replaces it whole and first looks
-// beside it for a killed save's leftover, which would mean reading all of a crowded /tmp.
+namespace {
+
+constexpr mode_t kPrivate = 0700;
+
+std::string StateDirectoryPath() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/tarvelin";
+  const char* tmp = getenv("TMPDIR");
+  return std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tarvelin-" +
+         std::to_string(geteuid());
+}
+
+// Made once and kept: a directory made and removed every session costs more than the session's
+// own file in it. In a shared /tmp another user could have put a directory or a link there first.
+std::string StateDirectory() {
+  std::string directory = StateDirectoryPath();
+  if (mkdir(directory.c_str(), kPrivate) != 0 && errno != EEXIST) {
+    throw RunError(kErrPathFileAccess,
+                   "cannot create a DOS state directory: " + directory + ": " + strerror(errno));
+  }
+  struct stat st;
+  if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    throw RunError(kErrPathFileAccess, directory + " is not a directory of this user's own");
+  }
+  if ((st.st_mode & 07777) != kPrivate && chmod(directory.c_str(), kPrivate) != 0) {
+    throw RunError(kErrPathFileAccess, "cannot make " + directory + " private: " + strerror(errno));
+  }
+  return directory;
+}
+
+}  // namespace
+
+// A name of its own for every session, so that two sessions of one user never share a state;
+// each save replaces the file whole and first looks beside it for a killed save's leftover,
+// which in a small directory of the user's is a short listing.
 SessionStateFile::SessionStateFile() {
   const char* given = getenv("TARVELIN_DOS_STATE");
   if (given != nullptr && given[0] != '\0') return;
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tarvelin-session-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw RunError(kErrPathFileAccess, "cannot create a DOS state directory: " + pattern);
-  }
-  ownDir_ = pattern;
-  std::string file = ownDir_ + "/state";
-  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  std::string file = StateDirectory() + "/state-XXXXXX";
+  int fd = mkostemp(file.data(), O_CLOEXEC);
   if (fd < 0) {
-    rmdir(ownDir_.c_str());
     throw RunError(kErrPathFileAccess, "cannot create a DOS state file: " + file);
   }
   close(fd);
+  file_ = file;
   setenv("TARVELIN_DOS_STATE", file.c_str(), 1);
 }
 
 SessionStateFile::~SessionStateFile() {
-  std::error_code ignored;
-  if (!ownDir_.empty()) std::filesystem::remove_all(ownDir_, ignored);
+  if (!file_.empty()) unlink(file_.c_str());
 }

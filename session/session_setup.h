@@ -4,8 +4,10 @@
 // drive comes from shared/user_temp_drive.h).
 #include <string>
 
-// Sets TARVELIN_DOS_STATE to a file in a private temporary directory unless the caller set it;
-// the directory is removed when the session ends.
+// Sets TARVELIN_DOS_STATE, unless the caller set it, to a file of this session's own in this
+// user's state directory: $XDG_RUNTIME_DIR/tarvelin, else tarvelin-UID in $TMPDIR or /tmp. The
+// directory must be a directory of this user's, not a link; it is made 0700 and stays, the file
+// is removed when the session ends.
 class SessionStateFile {
  public:
   SessionStateFile();
@@ -14,5 +16,5 @@ class SessionStateFile {
   SessionStateFile& operator=(const SessionStateFile&) = delete;
 
  private:
-  std::string ownDir_;
+  std::string file_;
 };

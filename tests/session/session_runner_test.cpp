@@ -311,13 +311,67 @@ TEST_F(SessionRunner, AddsAPrivateTDriveAndAStateFileOfItsOwn) {
   Records records = site.Records();
   std::string launcher = records.front();
   std::string stateFile = launcher.substr(9, launcher.find('|', 9) - 9);
-  EXPECT_TRUE(stateFile.starts_with(site.Host("tmp/"))) << launcher;
+  std::string stateDir = site.Host("tmp/tarvelin-" + std::to_string(geteuid()));
+  EXPECT_TRUE(stateFile.starts_with(stateDir + "/")) << launcher;
   EXPECT_FALSE(HostFileExists(stateFile)) << "removed at the end";
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(stateFile).parent_path()))
-      << "its private directory too";
+  ASSERT_EQ(lstat(stateDir.c_str(), &st), 0) << "the user's directory stays for the next session";
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   EXPECT_TRUE(launcher.ends_with(";T=" + std::filesystem::canonical(site.Host("state")).string() +
                                  "/tarvelin/temp"))
       << launcher;
+}
+
+TEST_F(SessionRunner, EachSessionHasAStateFileOfItsOwnInTheUsersRuntimeDirectory) {
+  std::filesystem::create_directories(site.Host("run"));
+  site.Set("XDG_RUNTIME_DIR=" + site.Host("run"));
+  // Another session of this user's, still running.
+  std::filesystem::create_directories(site.Host("run/tarvelin"));
+  WriteHostFile(site.Host("run/tarvelin/state-other"), "current=D\n");
+  site.LauncherWrites(kBatch);
+  site.Run();
+  std::string launcher = site.Records().front();
+  std::string stateFile = launcher.substr(9, launcher.find('|', 9) - 9);
+  EXPECT_TRUE(stateFile.starts_with(site.Host("run/tarvelin/state-"))) << launcher;
+  EXPECT_NE(stateFile, site.Host("run/tarvelin/state-other"));
+  EXPECT_FALSE(HostFileExists(stateFile)) << "removed at the end";
+  EXPECT_EQ(ReadHostFile(site.Host("run/tarvelin/state-other")), "current=D\n");
+  struct stat st;
+  ASSERT_EQ(lstat(site.Host("run/tarvelin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(ProgramRecords().size(), 2u);
+}
+
+TEST_F(SessionRunner, AStateDirectoryNotTheUsersOwnEndsTheSessionBeforeTheLauncher) {
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a link planted in its place",
+       [](const std::string& path) {
+         std::filesystem::create_directories(path + "-elsewhere");
+         std::filesystem::create_directory_symlink(path + "-elsewhere", path);
+       }},
+      {"another user's directory",
+       [](const std::string& path) {
+         std::filesystem::create_directories(path);
+         ASSERT_EQ(chown(path.c_str(), 54321, 54321), 0);
+       }},
+      {"a file in the way", [](const std::string& path) { WriteHostFile(path, "x"); }},
+  };
+  for (const Case& c : cases) {
+    SessionSite fresh;
+    std::string path = fresh.Host("tmp/tarvelin-" + std::to_string(geteuid()));
+    c.plant(path);
+    fresh.LauncherWrites(kBatch);
+    RunnerResult result = fresh.Run();
+    EXPECT_NE(result.errors.find(path + " is not a directory of this user's own"),
+              std::string::npos)
+        << c.what << result.errors;
+    EXPECT_TRUE(fresh.Records().empty()) << c.what << ": nothing ran";
+    EXPECT_NE(result.status, 0) << c.what;
+  }
 }
 
 TEST_F(SessionRunner, AnUnusableTDirectoryIsNotMappedAndTheSessionGoesOn) {

@@ -69,6 +69,7 @@ std::vector<std::string> SessionSite::Environment() const {
     env[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
   }
   env.erase("TARVELIN_DOS_STATE");
+  env.erase("XDG_RUNTIME_DIR");
   env["TARVELIN_DRIVES"] = site_.Drives("C");
   env["XDG_STATE_HOME"] = Host("state");
   env["TMPDIR"] = Host("tmp");
