@@ -69,7 +69,8 @@ std::optional<termios> ParseSavedModes(std::string_view text) {
 }
 
 void WriteSavedModes(std::string_view tempDir, const termios& modes) {
-  dos::WriteOwnFile(DosPathOf(tempDir), FormSavedModes(modes));
+  // Of use only while this terminal lives; a crash of the machine ends it, so no flush.
+  dos::WriteOwnFile(DosPathOf(tempDir), FormSavedModes(modes), false);
 }
 
 std::optional<termios> ReadSavedModes(std::string_view tempDir) {

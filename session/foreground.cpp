@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "util/whole_io.h"
 
@@ -26,10 +27,12 @@ void OnEndSignal(int signal) {
   if (passOn && runningPid > 0) kill(runningPid, signal);
 }
 
-void Say(const char* a, const char* b, const char* c) {
-  for (const char* part : {a, b, c, "\n"}) {
+// Also in the started child before its exec, where nothing may be allocated.
+void Say(std::initializer_list<const char*> parts) {
+  for (const char* part : parts) {
     if (WriteAll(STDERR_FILENO, part) != 0) return;
   }
+  WriteAll(STDERR_FILENO, "\n");
 }
 
 // A terminal that hung up fails every request with EIO; what would be written there is lost
@@ -45,7 +48,9 @@ void LeaveLostTerminal() {
   }
 }
 
-// In the child: the dispositions and mask that the runner was given, then the program.
+// In the child, which shares the runner's memory until its exec (vfork): the dispositions and
+// mask that the runner was given, then the program. Only system calls, nothing allocated; the
+// end signals stay blocked until no handler of the runner's is left to run here.
 [[noreturn]] void StartProgram(const ForegroundProgram& program, char** argv,
                                const sigset_t& mask) {
   struct sigaction ignore {};
@@ -60,11 +65,11 @@ void LeaveLostTerminal() {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   const char* path = program.hostPath.c_str();
   if (!program.hostDirectory.empty() && chdir(program.hostDirectory.c_str()) != 0) {
-    Say("tarvelin-session: cannot enter ", program.hostDirectory.c_str(), "");
+    Say({"tarvelin-session: cannot enter ", program.hostDirectory.c_str()});
     _exit(126);
   }
   execve(path, argv, environ);
-  Say("tarvelin-session: cannot start ", path, (std::string(": ") + strerror(errno)).c_str());
+  Say({"tarvelin-session: cannot start ", path, ": ", strerror(errno)});
   _exit(126);
 }
 
@@ -128,7 +133,8 @@ int RunForeground(const ForegroundProgram& program) {
   sigaddset(&ends, SIGTERM);
   sigprocmask(SIG_BLOCK, &ends, &given);
 
-  pid_t pid = fork();
+  // The runner waits anyway: vfork spares copying its mappings for a child that only execs.
+  pid_t pid = vfork();
   if (pid == 0) StartProgram(program, argv.data(), given);
   int waitStatus = 0;
   if (pid > 0) {
@@ -141,7 +147,7 @@ int RunForeground(const ForegroundProgram& program) {
     TakeTerminalBack();
   } else {
     sigprocmask(SIG_SETMASK, &given, nullptr);
-    Say("tarvelin-session: cannot start ", program.hostPath.c_str(), ": no process");
+    Say({"tarvelin-session: cannot start ", program.hostPath.c_str(), ": no process"});
   }
   return pid > 0 ? Status(waitStatus) : 126;
 }
