@@ -15,6 +15,7 @@
 
 #include "util/dos/canonical_path.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
@@ -146,6 +147,7 @@ DosState& State() {
 
 void ReloadState() {
   loaded.reset();
+  ForgetHostDirs();
 }
 
 Drive* FindDrive(char letter) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "util/dos/host_dirs.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 
@@ -36,14 +37,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void RemoveIfUnheld(const std::string& name) {
   int fd = open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) unlink(name.c_str());
+    if (errno == ELOOP && unlink(name.c_str()) == 0) NoteHostEntry(name, false);
     return;  // missing, or another user's that this one may not open: not ours to remove
   }
   struct stat opened, named;
   // Deleted while held, so that no replacement can take the name up meanwhile.
   if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && HoldTemp(fd) &&
-      lstat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
-    unlink(name.c_str());
+      lstat(name.c_str(), &named) == 0 && SameFile(opened, named) && unlink(name.c_str()) == 0) {
+    NoteHostEntry(name, false);
   }
   close(fd);
 }
