@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
 #include <unordered_map>
 
 namespace dos {
@@ -14,9 +14,9 @@ namespace dos {
 std::optional<std::string> CanonicalHostPath(const std::string& path) {
   int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  char procName[32], resolved[PATH_MAX];
-  snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
-  ssize_t length = readlink(procName, resolved, sizeof resolved - 1);
+  char resolved[PATH_MAX];
+  std::string procName = "/proc/self/fd/" + std::to_string(fd);  // printf's code is not needed
+  ssize_t length = readlink(procName.c_str(), resolved, sizeof resolved - 1);
   close(fd);
   if (length > 0 && resolved[0] == '/') return std::string(resolved, static_cast<size_t>(length));
   // Without /proc (a bare chroot) the walk is the only way left.
