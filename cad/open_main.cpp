@@ -2,9 +2,10 @@
 // program. It reads the launcher's batch line and script, maps the DOS names to the host files,
 // makes a new drawing from its prototype, and then becomes the site's CAD program (the command
 // of tarvelin-cad-open.cfg beside it), started without a shell, with its output in a log of the
-// user's own instead of on the terminal.
+// user's own instead of on the terminal, and with SIGHUP ignored.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,6 +118,9 @@ void SendOutputToLog(const std::string& note, const std::vector<std::string>& ar
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // A closed terminal window must not end the CAD program without its save prompt: it goes on
+  // running, and the session runner waits for it.
+  signal(SIGHUP, SIG_IGN);
   execvp(argv[0], argv.data());
   int error = errno;
   std::string text = "cannot start " + arguments[0] + ": " + strerror(error);

@@ -221,12 +221,51 @@ std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<Fo
   return {{recordCount + 1, line}, {1, BannerRecord()}};
 }
 
-void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed) {
-  dos::SharedFile log = dos::OpenShared(path, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
-                                        dos::Disposition::OpenOrCreate);
+namespace {
+
+// The line that the plan books: the found line rewritten, or the line appended.
+RecordImage ImageOf(const std::vector<RecordWrite>& writes, const std::optional<FoundLine>& found) {
+  const RecordWrite& line = writes.front();
+  if (found) return {OffsetOf(found->number), found->record, line.records};
+  // A new log's header comes first; the line is its last record.
+  std::string_view records = line.records;
+  int32_t number = line.number + static_cast<int32_t>(records.size() / kRecordLength) - 1;
+  return {OffsetOf(number), "", std::string(records.substr(records.size() - kRecordLength))};
+}
+
+void BookUnder(dos::SharedFile& log, const SessionRecord& session, std::string_view elapsed,
+               const NoteImage& noteImage) {
   int64_t size = log.SizeWhenOpened();  // it denies writing
   int32_t count = RecordCount(size);
   SearchResult search = SearchJobLog(log, count, session.subNumber);
-  WriteBooking(log, search, PlanBooking(count, search.found, session, elapsed), size);
+  std::vector<RecordWrite> writes = PlanBooking(count, search.found, session, elapsed);
+  if (noteImage) noteImage(ImageOf(writes, search.found));
+  WriteBooking(log, search, writes, size);
+}
+
+dos::SharedFile OpenForBooking(std::string_view path) {
+  return dos::OpenShared(path, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
+                         dos::Disposition::OpenOrCreate);
+}
+
+}  // namespace
+
+void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed,
+                    const NoteImage& noteImage) {
+  dos::SharedFile log = OpenForBooking(path);
+  BookUnder(log, session, elapsed, noteImage);
   log.Close();
+}
+
+SettledBooking SettleJobLog(std::string_view path, const RecordImage& image,
+                            const SessionRecord& session, std::string_view elapsed,
+                            const NoteImage& noteImage) {
+  dos::SharedFile log = OpenForBooking(path);
+  std::string bytes;
+  if (log.SizeWhenOpened() > image.offset) bytes = log.ReadAt(image.offset, kRecordLength);
+  if (!bytes.empty() && bytes == image.after) return {ImageShows::Booked, ""};
+  if (!bytes.empty() && bytes != image.before) return {ImageShows::Other, bytes};
+  BookUnder(log, session, elapsed, noteImage);
+  log.Close();
+  return {ImageShows::NotBooked, ""};
 }

@@ -2,6 +2,7 @@
 // The job log <job number>.LOG: 80-byte text records, four header records and then one line
 // per sub number with the total time booked to it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +49,29 @@ struct RecordWrite {
 std::vector<RecordWrite> PlanBooking(int32_t recordCount, const std::optional<FoundLine>& found,
                                      const SessionRecord& session, std::string_view elapsed);
 
-// Books elapsed into the job log at the DOS path, under one open that denies others writing.
-void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed);
+// The record that a booking is about to change, as it is and as it will be: what a later run
+// reads there tells whether a booking that was killed half-way stands.
+struct RecordImage {
+  int64_t offset = 0;
+  std::string before;  // empty for a record to be appended: the log ended at the offset
+  std::string after;
+};
+using NoteImage = std::function<void(const RecordImage&)>;
+
+// Books elapsed into the job log at the DOS path, under one open that denies others writing;
+// noteImage (when given) is told the record before the log is changed.
+void BookIntoJobLog(std::string_view path, const SessionRecord& session, std::string_view elapsed,
+                    const NoteImage& noteImage = {});
+
+// What the record of an image shows, read under the open that denies others writing.
+enum class ImageShows { NotBooked, Booked, Other };
+struct SettledBooking {
+  ImageShows shown;
+  std::string found;  // the bytes at the offset when they are neither image
+};
+// A booking that a run may have made before it was killed: the bytes after mean booked, the
+// bytes before (or a log that ends at the offset) not booked, and the session is then booked
+// anew under the same open (the sub number searched again, noteImage told first).
+SettledBooking SettleJobLog(std::string_view path, const RecordImage& image,
+                            const SessionRecord& session, std::string_view elapsed,
+                            const NoteImage& noteImage);

@@ -105,14 +105,48 @@ std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelec
   return std::string(dos::HostNameOf(*host));
 }
 
-void AppendToJournal(std::string_view journalPath, std::string_view line) {
-  // Write access alone: a site may let the workstations write the journal but not read it.
-  dos::SharedFile journal =
-      dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
-                      dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
+namespace {
+
+// Read access as well where the site allows it, to see the last byte and a claimed line; a site
+// may let the workstations write the journal but not read it.
+dos::SharedFile OpenJournal(std::string_view journalPath, bool& readable) {
+  readable = true;
+  try {
+    return dos::OpenShared(journalPath, dos::Access::ReadWrite, dos::Sharing::DenyWrite,
+                           dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
+  } catch (const RunError& failure) {
+    if (failure.code != kErrPathFileAccess) throw;
+  }
+  readable = false;
+  return dos::OpenShared(journalPath, dos::Access::Write, dos::Sharing::DenyWrite,
+                         dos::Disposition::OpenOrCreate, dos::LastLink::Refuse, kJournalMode);
+}
+
+bool Holds(const dos::SharedFile& journal, int64_t offset, std::string_view line) {
+  return offset >= 0 && journal.ReadAt(offset, line.size()) == line;
+}
+
+}  // namespace
+
+void AppendToJournal(std::string_view journalPath, std::string_view line,
+                     const JournalLineClaim* claim) {
+  bool readable = false;
+  dos::SharedFile journal = OpenJournal(journalPath, readable);
   int64_t size = journal.SizeWhenOpened();  // it denies writing
-  std::string text =
-      size == 0 ? std::string(kJournalHeader) + std::string(line) : std::string(line);
+  if (claim != nullptr) {
+    std::optional<int64_t> claimed;
+    if (!claim->read(claimed)) return;
+    // Unreadable, the journal cannot show it: the line is written.
+    if (claimed && readable && Holds(journal, *claimed, line)) return;
+  }
+  std::string text;
+  if (size == 0) {
+    text = kJournalHeader;
+  } else if (readable && journal.ReadAt(size - 1, 1) != "\n") {
+    text = "\n";  // a cut line stays cut, but the next one starts whole
+  }
+  if (claim != nullptr) claim->note(size + static_cast<int64_t>(text.size()));
+  text += line;
   try {
     journal.WriteAt(size, text);
   } catch (const RunError&) {
@@ -122,30 +156,19 @@ void AppendToJournal(std::string_view journalPath, std::string_view line) {
   journal.Close();
 }
 
-void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
-                    std::string_view now, std::string_view elapsed, bool lunch) {
-  JournalEntry entry{DateOfClockTime(now),
-                     std::string(now),
-                     TimeToSeconds(elapsed),
-                     session,
-                     lunch ? "lunch" : "stop",
-                     WorkstationName(),
-                     DrawingHostName(tempDir, session.fileSelected),
-                     CadEndFromEnvironment()};
-  AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
+std::string JournalPathOf(std::string_view logDir) {
+  return std::string(logDir) + std::string(kJournalName);
 }
 
-void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
-                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
-                           bool lunch) {
-  // The drawing's host name and the CAD program's end were the ended session's, not known now.
-  JournalEntry entry{stopDate,
-                     std::string(now),
-                     TimeToSeconds(elapsed),
-                     session,
-                     lunch ? "lunch" : "stop",
-                     WorkstationName(),
-                     "",
-                     ""};
-  AppendToJournal(std::string(logDir) + std::string(kJournalName), JournalLine(entry));
+SessionEnd CurrentSessionEnd(std::string_view tempDir, std::string_view fileSelected) {
+  return {WorkstationName(), DrawingHostName(tempDir, fileSelected), CadEndFromEnvironment()};
+}
+
+void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
+                    std::string_view now, std::string_view elapsed, bool lunch) {
+  SessionEnd end = CurrentSessionEnd(tempDir, session.fileSelected);
+  JournalEntry entry{
+      DateOfClockTime(now),     std::string(now), TimeToSeconds(elapsed), session,
+      lunch ? "lunch" : "stop", end.host,         end.hostDrawing,        end.cadEnd};
+  AppendToJournal(JournalPathOf(logDir), JournalLine(entry));
 }

@@ -3,6 +3,8 @@
 // per booking, with a header line when the file is created. The job logs keep totals only;
 // the journal says who booked when, for the reports.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,16 +48,34 @@ std::string WorkstationName();
 // session record's drawing as the current directory holds it; empty without one.
 std::string DrawingHostName(std::string_view tempDir, std::string_view fileSelected);
 
+// What the journal takes from the workstation where a session ended: kept with a pending
+// booking, so that a later run journals it as it was.
+struct SessionEnd {
+  std::string host;
+  std::string hostDrawing;
+  std::string cadEnd;
+};
+// This run's: the workstation's name, the chosen drawing of tempDir, the CAD end it was told.
+SessionEnd CurrentSessionEnd(std::string_view tempDir, std::string_view fileSelected);
+
+// A line that an earlier run may have written already: under the journal's lock, read() gives
+// the offset where that run was about to write it (nullopt when none) or false when the line is
+// no longer to be written, and note() is told the offset before the line goes there.
+struct JournalLineClaim {
+  std::function<bool(std::optional<int64_t>& offset)> read;
+  std::function<void(int64_t offset)> note;
+};
+
 // Appends the line (and the header first into an empty journal) under an open that denies
-// other writers; a write that fails is cut back, so no partial line stays. Throws RunError.
-void AppendToJournal(std::string_view journalPath, std::string_view line);
+// other writers, at a line start: a last line that lost its line feed is ended first. A write
+// that fails is cut back, so no partial line stays. With a claim, a line that already stands at
+// the claimed offset is not written again. Throws RunError.
+void AppendToJournal(std::string_view journalPath, std::string_view line,
+                     const JournalLineClaim* claim = nullptr);
+std::string JournalPathOf(std::string_view logDir);
 
 // Journals one booking into the journal of the log directory logDir (a DOS directory ending in
 // a backslash): now and elapsed as "hh:mm:ss", as the booking had them; the drawing's host
 // name from the chosen file of tempDir. Throws RunError.
 void JournalBooking(std::string_view logDir, std::string_view tempDir, const SessionRecord& session,
                     std::string_view now, std::string_view elapsed, bool lunch);
-// The same for a pending booking, booked later: it ended on stopDate at now.
-void JournalPendingBooking(std::string_view logDir, const SessionRecord& session,
-                           CivilDate stopDate, std::string_view now, std::string_view elapsed,
-                           bool lunch);

@@ -1,5 +1,8 @@
 #include "files/pending_store_booking.h"
 
+#include <chrono>
+#include <thread>
+
 #include "files/job_log.h"
 #include "files/job_log_booking.h"
 #include "files/journal.h"
@@ -13,6 +16,9 @@
 #include "util/strings.h"
 
 namespace {
+
+// Longer than a booking takes on a loaded machine: the runs of one user rarely meet.
+constexpr std::chrono::seconds kClaimLockWait{10};
 
 // What a user can act on, in the words of a file server's client.
 std::string ReasonOf(int code) {
@@ -30,16 +36,6 @@ std::string ReasonOf(int code) {
   }
 }
 
-// Into the store under a name of its own; a name that another run took meanwhile is passed by.
-bool RenameInto(const std::string& from, std::string_view tempDir, std::string_view extension) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    int code = RenameFile(from, FreshPendingName(tempDir, extension));
-    if (code == 0) return true;
-    if (code != kDosAccessDenied) return false;
-  }
-  return false;
-}
-
 std::string SessionText(const SessionRecord& session) {
   return FitText(session.jobNumber, 5) + "." + FitText(session.subNumber, 3);
 }
@@ -51,29 +47,68 @@ std::string BookedLine(const Booking& booking, bool journaled) {
          "  " + booking.elapsed + (journaled ? "" : "  (journal not written)");
 }
 
-// Claimed, booked and confirmed; what fails before the booking stood goes back to wait.
+// Booked under the claims' lock, as its image says: booked anew unless the log shows that a
+// killed run booked it; one that shows neither image is left unconfirmed with what was found.
+// What fails before the booking stood waits again.
 std::optional<std::string> BookOne(const Settings& settings, const PendingFile& file) {
-  std::string claimed = WithExtension(file.dosPath, kUnconfirmedExtension);
-  if (RenameFile(file.dosPath, claimed) != 0) return std::nullopt;  // another run took it
   Booking booking;
   try {
-    PendingBooking pending = ParsePendingBooking(dos::ReadOwnFile(claimed));
+    PendingBooking pending = ParsePendingBooking(dos::ReadOwnFile(file.dosPath));
     if (pending.endTime.empty()) throw RunError(kErrInputPastEnd);
     booking.now = pending.endTime;
     booking.date = ParseDateText(pending.endDate);
     booking.lunch = pending.lunch;
-    BookInto(settings, ParseSessionRecord(pending.record), booking);
+    booking.end = pending.end.value_or(SessionEnd{WorkstationName(), "", ""});
+    std::string found;
+    ImageShows shown = BookInto(settings, ParseSessionRecord(pending.record), booking,
+                                NoteImageIn(file.dosPath, pending),
+                                pending.image ? &*pending.image : nullptr, &found);
+    if (shown == ImageShows::Other) {
+      pending.found = found;
+      dos::WriteOwnFile(file.dosPath, FormPendingBooking(pending));
+      RenameFile(file.dosPath, WithExtension(file.dosPath, kUnconfirmedExtension));
+      return std::nullopt;
+    }
   } catch (const RunError&) {
-    RenameFile(claimed, file.dosPath);
     return std::nullopt;
   }
-  bool journaled = Journaled(settings, booking);
+  JournalLineClaim claim = JournalClaimIn(file.dosPath);
+  bool journaled = Journaled(settings, booking, &claim);
   try {
-    dos::RemoveFile(claimed);
+    dos::RemoveFile(file.dosPath);
   } catch (const RunError&) {
-    // Booked: left unconfirmed, it is listed but never booked again.
+    // Booked: the next run finds its image booked and confirms it.
   }
   return BookedLine(booking, journaled);
+}
+
+// Claimed by a rename, then written under the journal's lock unless it stands there already;
+// one that a killed run left claimed is taken up as it is. What fails waits again.
+void WriteJournalLine(const Settings& settings, const std::string& dosPath) {
+  std::string claimed = WithExtension(dosPath, kClaimedJournalExtension);
+  bool claimedHere = dosPath != claimed;
+  if (claimedHere && RenameFile(dosPath, claimed) != 0) return;  // another run took it
+  try {
+    std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(claimed);
+    if (!bytes) return;
+    std::string text = ParsePendingJournalLine(*bytes).line;
+    // Read again under the lock: of two runs that find the same claimed line, the later one
+    // sees where the first wrote it, or finds it gone.
+    JournalLineClaim claim{
+        [&](std::optional<int64_t>& offset) {
+          std::optional<std::string> now = dos::ReadOwnFileIfPresent(claimed);
+          if (now) offset = ParsePendingJournalLine(*now).offset;
+          return now.has_value();
+        },
+        [&](int64_t offset) {
+          dos::WriteOwnFile(claimed, FormPendingJournalLine({text, offset}), false);
+        }};
+    AppendToJournal(JournalPathOf(settings.logDir), text + "\n", &claim);
+    dos::RemoveFile(claimed);
+  } catch (const RunError&) {
+    // One found claimed may be another run's at work: it stays claimed for the run after.
+    if (claimedHere) RenameFile(claimed, dosPath);
+  }
 }
 
 std::string ListingLine(const PendingFile& file) {
@@ -83,8 +118,17 @@ std::string ListingLine(const PendingFile& file) {
     SessionRecord session = ParseSessionRecord(pending.record);
     std::string span = session.startingTime + " to " +
                        (pending.endTime.empty() ? "?" : pending.endTime + " on " + pending.endDate);
-    std::string kind = pending.lunch ? "lunch" : "stop";
+    std::string kind = pending.unseen  ? "ended unseen, last seen " + pending.endTime.substr(0, 5)
+                       : pending.lunch ? "lunch"
+                                       : "stop";
     if (file.unconfirmed) {
+      std::string found = pending.found;
+      found.erase(found.find_last_not_of(" \r\n") + 1);
+      if (!pending.found.empty()) {
+        return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name + ": " +
+               JobLogName(session.jobNumber) + " holds neither the line before its booking nor " +
+               "after it, but: " + found;
+      }
       return "unconfirmed  " + SessionText(session) + "  " + span + "  " + name +
              ": its run ended while booking it; see whether " + JobLogName(session.jobNumber) +
              " holds it before booking it by hand";
@@ -101,6 +145,49 @@ std::string ClaimFileOf(const Settings& settings) {
   return settings.tempDir + std::string(kClaimFileName);
 }
 
+std::optional<OwnLock> LockClaims(const Settings& settings) {
+  std::string path = settings.tempDir + std::string(kClaimLockName);
+  auto deadline = std::chrono::steady_clock::now() + kClaimLockWait;
+  for (;;) {
+    std::optional<OwnLock> lock;
+    try {
+      lock = OwnLock::Take(path, true);
+    } catch (const RunError&) {
+      return std::nullopt;
+    }
+    if (lock) return lock;
+    if (std::chrono::steady_clock::now() >= deadline) throw PathError(kErrPermissionDenied, path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending) {
+  return [claim, pending](const RecordImage& image) {
+    PendingBooking noted = pending;
+    noted.image = image;
+    noted.found.clear();
+    try {
+      // Against a kill, not a power loss: the claim need not reach the disk.
+      dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
+    } catch (const RunError&) {
+      // Only a run killed in this booking would have needed it.
+    }
+  };
+}
+
+JournalLineClaim JournalClaimIn(const std::string& claim) {
+  return {[claim](std::optional<int64_t>& offset) {
+            std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(claim);
+            if (bytes) offset = ParsePendingBooking(*bytes).journalOffset;
+            return bytes.has_value();
+          },
+          [claim](int64_t offset) {
+            PendingBooking noted = ParsePendingBooking(dos::ReadOwnFile(claim));
+            noted.journalOffset = offset;
+            dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
+          }};
+}
+
 std::string FailureReason(const RunError& failure) {
   if (!failure.detail.empty()) return failure.detail;
   if (!failure.cause.empty()) return FailureCause(failure);
@@ -110,9 +197,10 @@ std::string FailureReason(const RunError& failure) {
 
 bool KeepFailedBooking(const Settings& settings, const std::string& claim,
                        std::string_view recordBytes, const Booking& booking) {
-  PendingBooking pending{std::string(recordBytes), booking.lunch,
-                         DateText(booking.date.value_or(DateOfClockTime(booking.now))),
-                         booking.now};
+  PendingBooking pending{
+      std::string(recordBytes), booking.lunch,
+      DateText(booking.date.value_or(DateOfClockTime(booking.now))), booking.now,
+      booking.end.value_or(CurrentSessionEnd(settings.tempDir, booking.session.fileSelected))};
   try {
     std::string bytes = FormPendingBooking(pending);
     if (claim.empty()) {
@@ -121,7 +209,18 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
     }
     // Marked first: a run killed from here on leaves a claim that is known not to be booked.
     dos::WriteOwnFile(claim, bytes);
-    return RenameInto(claim, settings.tempDir, kPendingExtension);
+    return RenameIntoStore(claim, settings.tempDir, kPendingExtension);
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
+bool KeepJournalLine(const Settings& settings, std::string_view line) {
+  std::string_view text = line.substr(0, line.find('\n'));
+  try {
+    dos::WriteOwnFile(FreshPendingName(settings.tempDir, kJournalLineExtension),
+                      FormPendingJournalLine({std::string(text), std::nullopt}));
+    return true;
   } catch (const RunError&) {
     return false;
   }
@@ -130,17 +229,17 @@ bool KeepFailedBooking(const Settings& settings, const std::string& claim,
 void StoreLeftoverClaim(const Settings& settings) {
   std::string claim = ClaimFileOf(settings);
   try {
-    // A running stop holds its claim: the open waits for it and fails, leaving it alone.
-    dos::SharedFile held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
     bool ended = false;
     try {
-      ended = !ParsePendingBooking(held.ReadAll()).endTime.empty();
-    } catch (const RunError&) {
+      ended = !ParsePendingBooking(dos::ReadOwnFile(claim)).endTime.empty();
+    } catch (const RunError& failure) {
+      if (failure.code == kErrFileNotFound) return;
       // Too short to book: listed as unconfirmed.
     }
-    RenameInto(claim, settings.tempDir, ended ? kPendingExtension : kUnconfirmedExtension);
+    // With its end, it is known not to be booked, or it holds the image that tells.
+    RenameIntoStore(claim, settings.tempDir, ended ? kPendingExtension : kUnconfirmedExtension);
   } catch (const RunError&) {
-    // Held, or not to be read: a later run tries again.
+    // Not to be read: a later run tries again.
   }
 }
 
@@ -148,10 +247,13 @@ std::vector<std::string> BookPending(const Settings& settings) {
   std::vector<std::string> lines;
   try {
     PendingStore store = FindPendingStore(settings.tempDir);
+    if (store.files.empty() && store.journalLines.empty() && !store.claimLeft) return lines;
+    std::optional<OwnLock> lock = LockClaims(settings);
     if (store.claimLeft) {
       StoreLeftoverClaim(settings);
       store = FindPendingStore(settings.tempDir);
     }
+    for (const std::string& line : store.journalLines) WriteJournalLine(settings, line);
     for (const PendingFile& file : store.files) {
       if (file.unconfirmed) continue;
       if (std::optional<std::string> line = BookOne(settings, file)) lines.push_back(*line);
@@ -163,9 +265,15 @@ std::vector<std::string> BookPending(const Settings& settings) {
 }
 
 std::vector<std::string> PendingListing(const Settings& settings) {
-  std::vector<PendingFile> files = ListPendingFiles(settings.tempDir);
-  if (files.empty()) return {"No bookings are pending in " + settings.tempDir + "."};
+  PendingStore store = FindPendingStore(settings.tempDir);
+  if (store.files.empty() && store.journalLines.empty()) {
+    return {"No bookings are pending in " + settings.tempDir + "."};
+  }
   std::vector<std::string> lines = {"Bookings waiting in " + settings.tempDir + ":"};
-  for (const PendingFile& file : files) lines.push_back(ListingLine(file));
+  for (const PendingFile& file : store.files) lines.push_back(ListingLine(file));
+  for (const std::string& file : store.journalLines) {
+    lines.push_back("journal      " + file.substr(file.rfind('\\') + 1) +
+                    ": booked, its journal line is written by the next run");
+  }
   return lines;
 }

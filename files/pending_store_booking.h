@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/heartbeat.h"
+#include "files/job_log.h"
+#include "files/journal.h"
+#include "files/pending_store.h"
 #include "files/settings.h"
 #include "util/run_error.h"
 
@@ -17,6 +21,18 @@ inline constexpr std::string_view kKeptLine =
 // The claim of the session record in its directory (kClaimFileName).
 std::string ClaimFileOf(const Settings& settings);
 
+// The claims' lock: this user's runs book, and take up what killed runs left, one at a time, so
+// that whatever claim a run finds under it is no live run's. Waited for a few seconds; throws
+// RunError (a sharing conflict) when it is not had. None where it cannot be made at all (a
+// directory that the user may not write, where no run can claim anything either).
+std::optional<OwnLock> LockClaims(const Settings& settings);
+
+// For a claim file that holds pending (with the end of its booking): noteImage writes it anew
+// with the job log's record that is about to change, and the journal claim keeps there the
+// offset of its line. A note that cannot be written (a full disk) does not stop the booking.
+NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending);
+JournalLineClaim JournalClaimIn(const std::string& claim);
+
 // The line after "Could not Log-out": the DOS path and why ("F:\LOGS\501.LOG: access denied").
 std::string FailureReason(const RunError& failure);
 
@@ -26,12 +42,19 @@ std::string FailureReason(const RunError& failure);
 bool KeepFailedBooking(const Settings& settings, const std::string& claim,
                        std::string_view recordBytes, const Booking& booking);
 
+// Keeps a journal line (with its line feed) that could not be written, for the next run; false
+// when it could not be kept either.
+bool KeepJournalLine(const Settings& settings, std::string_view line);
+
 // A claim of the session record that a killed run left behind joins the store: marked with its
-// end, as pending; without one, as unconfirmed. One still held by a running stop is left alone.
+// end (and the image that tells whether it is booked), as pending; without one (an older
+// program's), as unconfirmed. Called under the claims' lock, so that no live run's claim is
+// taken.
 void StoreLeftoverClaim(const Settings& settings);
 
-// Books every pending booking, each claimed by a rename first, with the end time that was kept;
-// what fails stays pending. Gives one line for the user per booking made.
+// Writes the journal lines that wait, then books every pending booking, each claimed by a rename
+// first, with the end time that was kept; what fails stays pending. Gives one line for the user
+// per booking made.
 std::vector<std::string> BookPending(const Settings& settings);
 
 // korvash /pending: the lines that list what still waits, pending or unconfirmed.

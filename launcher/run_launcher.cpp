@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "files/heartbeat.h"
 #include "files/pending_store.h"
+#include "files/pending_store_unseen.h"
 #include "files/session_record.h"
 #include "launcher/dialogs.h"
 #include "launcher/job_screen.h"
@@ -88,6 +90,24 @@ void RefuseOpenTempDirectory(const Settings& settings) {
   }
 }
 
+// A session of this user's that still runs elsewhere must not be replaced: the launcher ends
+// before its title screen and touches nothing. One left behind is moved out of the way first,
+// unless the session runner that started this launcher did so already.
+void RefuseLiveSession(const Settings& settings) {
+  const char* own = std::getenv(kHeartbeatVariable);
+  if (own != nullptr && own == HeartbeatFileOf(settings.tempDir)) return;
+  std::optional<LiveSession> live;
+  try {
+    live = MoveLeftBehindRecord(settings, nullptr);
+  } catch (const RunError&) {
+    return;  // no heartbeat to be had: the record is replaced as it always was
+  }
+  if (!live) return;
+  CloseProgramTerminal();
+  std::fprintf(stderr, "%s\n", LiveSessionLine(*live).c_str());
+  std::exit(1);
+}
+
 void EstablishUser() {
   if (!launcherState.settings.securityOn) {
     launcherState.currentUser = NetworkUser(std::getenv("NETUSER"));
@@ -106,6 +126,7 @@ void MainSequence() {
   launcherState.settings = LoadSettings();
   RefuseClientSideLocks(launcherState.settings);
   RefuseOpenTempDirectory(launcherState.settings);
+  RefuseLiveSession(launcherState.settings);
   LocateCursor(1, 1);
   SetCursorShown(false);
   ShowTitleScreen();

@@ -23,21 +23,60 @@ int RunErrorOfRename(int platformCode) {
 
 // A stop run takes the session record out of every later run's way before it books, so that a
 // session is never booked twice however the run ends (a temporary directory that the user may
-// not write fails here, with nothing booked). A claim that an earlier run left behind, killed
-// after claiming, goes into the pending store first (as unconfirmed: it may be booked).
-std::string ClaimSessionRecord(const Settings& settings) {
+// not write fails here, with nothing booked). The record is first marked with the end of its
+// booking, so that a claim that a killed run leaves is known not to be booked unless it holds
+// the image of the job log's record that the run was about to change.
+struct Claim {
+  std::string path;
+  std::string record;  // the session record's bytes as they were
+};
+
+Claim ClaimSessionRecord(const Settings& settings, const Booking& booking) {
   // Another account's record, which a sticky directory would not let this one rename, is
-  // refused with the reason; the open claim is checked again below.
+  // refused with the reason.
   dos::CheckOwnDirectory(settings.sessionFile);
   dos::CheckOwnEntry(settings.sessionFile);
+  std::string bytes;
+  try {
+    bytes = ReadSessionBytes(settings.sessionFile);
+  } catch (const RunError& failure) {
+    // No session to stop: said as the rename of the claim says it.
+    if (failure.code == kErrFileNotFound) throw PathError(kErrFileNotFound, settings.sessionFile);
+    throw;
+  }
+  SessionRecord session = ParseSessionRecord(bytes);  // a record that is none stays as it is
+  PendingBooking marked{bytes, false, DateText(DateOfClockTime(booking.now)), booking.now,
+                        CurrentSessionEnd(settings.tempDir, session.fileSelected)};
+  try {
+    dos::WriteOwnFile(settings.sessionFile, FormPendingBooking(marked), false);
+  } catch (const RunError&) {
+    // A full disk: the claim is left as older programs left it, listed if this run is killed.
+  }
   std::string claim = ClaimFileOf(settings);
   int code = RenameFile(settings.sessionFile, claim);
   if (code == kDosAccessDenied) {  // the claim name is taken, or the directory refuses the rename
     StoreLeftoverClaim(settings);
     code = RenameFile(settings.sessionFile, claim);
   }
-  if (code != 0) throw PathError(RunErrorOfRename(code), settings.sessionFile);
-  return claim;
+  if (code != 0) {
+    try {
+      dos::WriteOwnFile(settings.sessionFile, bytes);
+    } catch (const RunError&) {
+      // Left marked: a later stop reads the same eight lines.
+    }
+    throw PathError(RunErrorOfRename(code), settings.sessionFile);
+  }
+  return {claim, bytes};
+}
+
+// Unless a new record took its place meanwhile, the record is given back as it was.
+void GiveBack(const Settings& settings, const Claim& claim) {
+  try {
+    dos::WriteOwnFile(claim.path, claim.record);
+  } catch (const RunError&) {
+    // Given back marked: a later stop reads the same eight lines.
+  }
+  RenameFile(claim.path, settings.sessionFile);
 }
 
 // Texts that can never be booked: kept or not, a later run could not book them either.
@@ -46,33 +85,31 @@ bool Unbookable(const RunError& failure) {
          failure.code == kErrBadFileName;
 }
 
-// The claim's bytes are booked; a failure keeps them in the pending store with the time the
-// session ended, or, where that fails too, gives the record back for a later stop.
-void BookClaim(const Settings& settings, const std::string& claim, Booking& booking, bool& kept) {
-  std::optional<dos::SharedFile> held;
-  std::string bytes;
+// The claim's session is booked and journaled, the claim noting first what each will change;
+// a failure keeps it in the pending store with the time the session ended, or, where that fails
+// too, gives the record back for a later stop.
+void BookClaim(const Settings& settings, const Claim& taken, Booking& booking, bool& kept) {
+  const std::string& claim = taken.path;
+  PendingBooking pending;
   try {
-    // Held until it is deleted: a later run that takes it for a killed run's claim cannot
-    // move it meanwhile.
-    held = dos::OpenShared(claim, dos::Access::Read, dos::Sharing::DenyReadWrite);
-    dos::CheckOwnStatus(held->Status(), claim);
-    bytes = held->ReadAll();
-    BookInto(settings, ParseSessionRecord(bytes), booking);
+    pending = ParsePendingBooking(dos::ReadOwnFile(claim));
+    booking.end = pending.end;
+    BookInto(settings, ParseSessionRecord(pending.record), booking, NoteImageIn(claim, pending));
   } catch (const RunError& failure) {
-    held.reset();
-    kept = !bytes.empty() && !Unbookable(failure) &&
-           KeepFailedBooking(settings, claim, bytes, booking);
-    if (!kept) RenameFile(claim, settings.sessionFile);  // unless a new one took its place
+    kept = !pending.record.empty() && !Unbookable(failure) &&
+           KeepFailedBooking(settings, claim, pending.record, booking);
+    if (!kept) GiveBack(settings, taken);
     throw;
   } catch (...) {
-    held.reset();
-    RenameFile(claim, settings.sessionFile);
+    GiveBack(settings, taken);
     throw;
   }
+  JournalLineClaim journal = JournalClaimIn(claim);
+  booking.journaled = Journaled(settings, booking, &journal);
   try {
-    held->Delete();
+    dos::RemoveFile(claim);
   } catch (const RunError&) {
-    // The time is booked; the claim left behind joins the store as unconfirmed, never booked.
+    // The time is booked; the claim left behind shows the next run that it is.
   }
 }
 
@@ -101,8 +138,9 @@ Booking BookSession(const Settings& settings, bool lunch, bool& kept) {
   Booking booking;
   booking.now = ClockText();
   booking.lunch = lunch;
+  std::optional<OwnLock> claims = LockClaims(settings);
   if (!lunch) {
-    BookClaim(settings, ClaimSessionRecord(settings), booking, kept);
+    BookClaim(settings, ClaimSessionRecord(settings, booking), booking, kept);
     return booking;
   }
   std::string bytes;
@@ -115,6 +153,7 @@ Booking BookSession(const Settings& settings, bool lunch, bool& kept) {
         !bytes.empty() && !Unbookable(failure) && KeepFailedBooking(settings, {}, bytes, booking);
     throw;
   }
+  booking.journaled = Journaled(settings, booking);
   return booking;
 }
 
@@ -134,7 +173,7 @@ int LogSession(const Settings& settings, bool lunch) {
     PrintSummaryLine("Could not Log-out");
     return 1;
   }
-  bool journaled = Journaled(settings, booking);
+  bool journaled = booking.journaled;
   ClearScreen();
   for (const std::string& line : SummaryLines(booking)) PrintSummaryLine(line);
   for (const std::string& line : earlier) PrintSummaryLine(line);

@@ -14,6 +14,6 @@ std::vector<std::string> SummaryLines(const Booking& booking);
 Booking BookSession(const Settings& settings, bool lunch, bool& kept);
 // Books what is pending, then the session, and shows the summary, or prints "Could not Log-out"
 // and why; gives the exit status. With the journal on, a booking is journaled after the job log
-// was written; a journal that cannot be written undoes nothing but adds "Journal not written"
-// below the summary (status 1).
+// was written; a journal that cannot be written undoes nothing (its line waits in the pending
+// store for the next run) but adds "Journal not written" below the summary (status 1).
 int LogSession(const Settings& settings, bool lunch);

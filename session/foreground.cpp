@@ -1,7 +1,9 @@
 #include "session/foreground.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +19,7 @@ volatile sig_atomic_t endSignal = 0;
 volatile sig_atomic_t runningPid = 0;
 volatile sig_atomic_t passOn = 0;
 
-struct sigaction givenInterrupt, givenQuit, givenHangUp, givenTerminate;
+struct sigaction givenInterrupt, givenQuit, givenHangUp, givenTerminate, givenPipe;
 
 void OnEndSignal(int signal) {
   endSignal = signal;
@@ -30,6 +32,19 @@ void Say(const char* a, const char* b, const char* c) {
   }
 }
 
+// A terminal that hung up fails every request with EIO; what would be written there is lost
+// anyway.
+void LeaveLostTerminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    termios modes;
+    if (tcgetattr(fd, &modes) == 0 || errno != EIO) continue;
+    int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) continue;
+    dup2(null, fd);
+    close(null);
+  }
+}
+
 // In the child: the dispositions and mask that the runner was given, then the program.
 [[noreturn]] void StartProgram(const ForegroundProgram& program, char** argv,
                                const sigset_t& mask) {
@@ -38,8 +53,10 @@ void Say(const char* a, const char* b, const char* c) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, program.ignoreInterrupts ? &ignore : &givenInterrupt, nullptr);
   sigaction(SIGQUIT, program.ignoreInterrupts ? &ignore : &givenQuit, nullptr);
-  sigaction(SIGHUP, &givenHangUp, nullptr);
+  sigaction(SIGHUP, program.bookingLine ? &ignore : &givenHangUp, nullptr);
+  sigaction(SIGPIPE, program.bookingLine ? &ignore : &givenPipe, nullptr);
   sigaction(SIGTERM, &givenTerminate, nullptr);
+  if (program.bookingLine) LeaveLostTerminal();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   const char* path = program.hostPath.c_str();
   if (!program.hostDirectory.empty() && chdir(program.hostDirectory.c_str()) != 0) {
@@ -85,6 +102,7 @@ void CatchEndSignals() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &givenInterrupt);
   sigaction(SIGQUIT, &ignore, &givenQuit);
+  sigaction(SIGPIPE, &ignore, &givenPipe);
   struct sigaction caught {};
   caught.sa_handler = OnEndSignal;
   sigemptyset(&caught.sa_mask);

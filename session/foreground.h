@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Ignores SIGINT and SIGQUIT, installs the handlers of SIGHUP and SIGTERM, and notes the
-// dispositions that programs get.
+// Ignores SIGINT, SIGQUIT and SIGPIPE (a closed standard error must not end the runner before
+// the booking), installs the handlers of SIGHUP and SIGTERM, and notes the dispositions that
+// programs get.
 void CatchEndSignals();
 // The SIGHUP or SIGTERM that reached the runner, or 0.
 int EndSignal();
@@ -19,6 +20,10 @@ struct ForegroundProgram {
   // The CAD line: Ctrl-C and Ctrl-\ on the terminal must not end it and lose unsaved work (a
   // terminal program in raw mode still reads them as keys).
   bool ignoreInterrupts = false;
+  // The logger's line: a terminal that hangs up meanwhile (its window closed) must not stop the
+  // booking, so it runs with SIGHUP and SIGPIPE ignored, and a standard stream on a terminal
+  // that is gone already goes to /dev/null instead.
+  bool bookingLine = false;
 };
 
 // Its exit status, 128 + n after signal n, 126 when it cannot be started. The terminal's

@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <optional>
 
+#include "files/heartbeat.h"
 #include "files/pending_store_booking.h"
+#include "files/pending_store_unseen.h"
+#include "files/saved_modes.h"
 #include "files/settings.h"
 #include "session/foreground.h"
+#include "session/heartbeat_writer.h"
 #include "session/program_lookup.h"
 #include "session/session_setup.h"
+#include "session/terminal_modes.h"
 #include "shared/cad_end.h"
 #include "shared/command_line.h"
 #include "shared/failure_message.h"
@@ -124,22 +129,64 @@ int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
     fprintf(stderr, "Bad command or file name: %s\n", Cp437ToUtf8(command.words.front()).c_str());
     return kNotFound;
   }
-  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine};
+  ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine, last};
   run.arguments.front() = program;
   return RunForeground(run);
 }
 
+// The logger's settings of the site, as the launcher beside the runner finds them; none when
+// they cannot be read (the launcher says what is wrong with the site).
+std::optional<Settings> SiteSettings(const std::string& launcherHost) {
+  std::optional<std::string> program = dos::FromHostPathAsNamed(launcherHost);
+  if (!program) return std::nullopt;
+  try {
+    return LoadLoggerSettingsFor(*program);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
 // What earlier sessions could not book is booked before the user starts another, with the end
 // times that were kept; problems with the site are left for the launcher to tell.
-void BookPendingBeforeLauncher(const std::string& launcherHost) {
-  std::optional<std::string> program = dos::FromHostPathAsNamed(launcherHost);
-  if (!program) return;
+void BookPendingBeforeLauncher(const Settings& settings) {
   try {
-    Settings settings = LoadLoggerSettingsFor(*program);
     if (dos::SharedLockRefusal({settings.logDir}, settings.trustedDrives)) return;
     BookPending(settings);
   } catch (const RunError&) {
     // The launcher says what is wrong with the site.
+  }
+}
+
+// The session's heartbeat lock, held until the last line has ended, with a left-behind record
+// moved out of the new session's way; none when another session of this user's is alive (the
+// launcher, not told of a heartbeat of its own, then says so) or the lock cannot be had.
+std::optional<OwnLock> TakeOverSession(const Settings& settings) {
+  unsetenv(kHeartbeatVariable);
+  std::optional<OwnLock> lock;
+  try {
+    lock = OwnLock::Take(HeartbeatLockOf(settings.tempDir));
+    if (lock && MoveLeftBehindRecord(settings, &*lock)) lock.reset();
+  } catch (const RunError&) {
+    lock.reset();
+  }
+  if (lock) setenv(kHeartbeatVariable, HeartbeatFileOf(settings.tempDir).c_str(), 1);
+  return lock;
+}
+
+// The modes found before the first line, for a runner after this one if this one is killed.
+void KeepModes(std::string_view tempDir, const termios& modes) {
+  try {
+    WriteSavedModes(tempDir, modes);
+  } catch (const RunError&) {
+    // Only a killed runner would have needed them.
+  }
+}
+
+void ForgetModes(std::string_view tempDir) {
+  try {
+    RemoveSavedModes(tempDir);
+  } catch (const RunError&) {
+    // The next runner puts the same modes back.
   }
 }
 
@@ -160,7 +207,14 @@ int Session(const std::vector<std::string>& args) {
     Complain("no T: drive of this user's own: " + failure.detail);
   }
   std::string launcher = LauncherHostPath();
-  BookPendingBeforeLauncher(launcher);
+  std::optional<Settings> site = SiteSettings(launcher);
+  std::optional<OwnLock> heartbeat;
+  if (site) {
+    heartbeat = TakeOverSession(*site);
+    // Another runner's modes are its own to put back.
+    if (heartbeat) RestoreLeftModes(site->tempDir);
+    BookPendingBeforeLauncher(*site);
+  }
   std::optional<std::string> batchPath = BatchFileOf(launcher);
   FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
 
@@ -177,23 +231,37 @@ int Session(const std::vector<std::string>& args) {
                        batch.refusedText + ") holds " + batch.reason +
                        ", which needs a command interpreter; nothing of the file is run");
   }
-  return RunBatchFile(batch);
+  return RunBatchFile(batch, heartbeat ? site->tempDir : "",
+                      heartbeat ? heartbeat->Descriptor() : -1);
 }
 
 }  // namespace
 
-int RunBatchFile(const BatchFile& batch) {
+int RunBatchFile(const BatchFile& batch, std::string_view tempDir, int heartbeatLock) {
   int status = 0;
   // Only this run's CAD line tells the lines after it how it ended.
   unsetenv(kCadEndVariable);
+  std::optional<termios> found = TerminalModes();
+  if (found && !tempDir.empty()) KeepModes(tempDir, *found);
   for (size_t i = 0; i < batch.commands.size(); ++i) {
     bool last = i + 1 == batch.commands.size();
     // The CAD line is the first of a file that has the logger's line after it.
     bool cadLine = i == 0 && !last;
     if (EndSignal() != 0 && !last) continue;
+    std::optional<HeartbeatWriter> beating;
+    if (cadLine && heartbeatLock >= 0) beating.emplace(std::string(tempDir), heartbeatLock);
+    std::optional<termios> modes = TerminalModes();
+    // Keys typed blind while the CAD program runs (a GUI program leaves the terminal as it
+    // is) are not shown; what was typed ahead for it stays.
+    if (cadLine) TurnEchoOff();
     status = RunCommand(batch.commands[i], last, cadLine);
+    beating.reset();
     if (cadLine) setenv(kCadEndVariable, CadEndOfStatus(status).c_str(), 1);
+    if (modes) RestoreTerminalModes(*modes);
+    // Nothing typed during a line reaches the next one or the shell after the session.
+    DiscardTypedInput();
   }
+  if (found && !tempDir.empty()) ForgetModes(tempDir);
   return status;
 }
 

@@ -27,16 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kNames = 20000;
 
-double MedianMicroseconds(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  return Median(std::move(times));
-}
-
 std::vector<std::string> OrdinaryNames() {
   std::vector<std::string> names;
   for (int i = 0; i < kNames; ++i) {

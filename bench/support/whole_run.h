@@ -2,6 +2,7 @@
 // Programs timed as whole processes, and the median of such timings.
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,5 @@ struct WholeRun {
 WholeRun TimedRun(const std::vector<std::string>& argv, int highestExitCode = 0);
 
 double Median(std::vector<double> values);
+// The median wall time of body over runs calls, in microseconds.
+double MedianMicroseconds(int runs, const std::function<void()>& body);

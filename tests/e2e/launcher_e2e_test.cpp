@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "files/heartbeat.h"
 #include "files/job_file.h"
 #include "launcher_site.h"
 #include "tests/support/temp_site.h"
 #include "tests/support/test_users.h"
+#include "util/dos/shared_file.h"
 #include "util/strings.h"
 
 namespace {
@@ -86,6 +88,39 @@ TEST_F(LauncherE2eTest, WaitingBookingsAreToldOnTheTitleScreen) {
   EXPECT_EQ(session->Text(1, 1, 20), "╔═╡ Tarvelin 1.80  -");  // nothing scrolled
   session->SendKeys({"Escape"});
   EXPECT_EQ(session->WaitForExit(), 0);
+}
+
+// A session of this user's that runs elsewhere (its heartbeat's lock held): the launcher ends
+// before its title screen with one line and touches nothing; once it has ended (the lock gone),
+// the next launcher moves its record into the pending store and counts it on the title screen.
+TEST_F(LauncherE2eTest, ASessionAliveElsewhereStopsTheLauncher) {
+  site.Jobs(3);
+  const std::string record =
+      "banner\r\nrule\r\nUser Name=JOHN SMITH\r\nJob Description=House\r\nJob#=1    \r\n"
+      "Sub#=1  \r\nFile Selected=house.dwg\r\nStarting Time=09:15:00\r\n";
+  WriteHostFile(site.Host("c/temp/TARVELIN.TMP"), record);
+  chmod(site.Host("c/temp/TARVELIN.TMP").c_str(), 0600);
+  WriteHostFile(site.Host("c/temp/TARVELIN.HBT"),
+                FormHeartbeat({"WS07", {1, 2, 3, 4}, "09:15:00", "2026-03-04", "11:02:40"}));
+  chmod(site.Host("c/temp/TARVELIN.HBT").c_str(), 0600);
+  int lock = open(site.Host("c/temp/TARVELIN.HBL").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_TRUE(dos::TryDenyAll(lock));
+  auto session = site.Start();
+  EXPECT_EQ(session->WaitForExit(), 1);
+  EXPECT_TRUE(
+      session->WaitForText("A session of yours is running at WS07 since 09:15 (last seen 11:02)."))
+      << Dump(*session);
+  EXPECT_EQ(ReadHostFile(site.Host("c/temp/TARVELIN.TMP")), record);
+  close(lock);
+
+  auto after = Start();
+  EXPECT_EQ(after->Text(25, 1, 73),
+            "╚═╡ 1 booking waits from an earlier session: korvash /pending lists it ╞═")
+      << Dump(*after);
+  EXPECT_FALSE(HostFileExists(site.Host("c/temp/TARVELIN.TMP")));
+  after->SendKeys({"Escape"});
+  EXPECT_EQ(after->WaitForExit(), 0);
 }
 
 TEST_F(LauncherE2eTest, EveryKeyOfTheListWith25Jobs) {

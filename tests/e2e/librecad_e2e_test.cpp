@@ -164,4 +164,33 @@ TEST_F(LibreCadE2eTest, CtrlCOnTheTerminalLeavesLibreCadRunning) {
   EXPECT_EQ(ReadHostFile(Host("site/c/jobs/123/HOUSE.DXF")), kHouse);
 }
 
+// Closing the terminal window while LibreCAD runs: LibreCAD stays open (it can still save), and
+// the session is booked once it is closed.
+TEST_F(LibreCadE2eTest, AClosedTerminalLeavesLibreCadOpenAndBooksWhenItIsClosed) {
+  auto session = AtTheDrawings();
+  session->SendKeys({"Down", "Enter"});
+  std::string window = CadWindow(*session, "HOUSE.DXF");
+  ASSERT_FALSE(window.empty());
+  pid_t cad = display->WindowPid(window);
+  ASSERT_GT(cad, 0);
+  session->KillServer();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(kill(cad, 0), 0) << "LibreCAD ended with its terminal" << CadLog();
+  EXPECT_TRUE(display->HasWindow("LibreCAD - .*HOUSE.DXF"));
+  EXPECT_FALSE(HostFileExists(Host("site/f/logs/123.LOG"))) << "booked while it still runs";
+  display->SendKeys(window, "ctrl+q");
+  const std::string booked = "House extension                    123  .2     00000:0";
+  auto deadline = std::chrono::steady_clock::now() + kCadStart;
+  auto log = [&] {
+    std::string path = Host("site/f/logs/123.LOG");
+    return HostFileExists(path) ? ReadHostFile(path) : "";
+  };
+  while (log().find(booked) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(log().size(), 5u * 80) << log();
+  EXPECT_NE(log().find(booked), std::string::npos) << log();
+  EXPECT_FALSE(HostFileExists(Host("state/tarvelin/temp/TARVELIN.TMP"))) << "booked and gone";
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 // the ways back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "road_site.h"
@@ -83,6 +85,24 @@ TEST_F(RoadE2eTest, TheWholeRoadOfOneSession) {
     EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
     EXPECT_EQ(session->ModesAfter(), session->ModesBefore());
   }
+}
+
+// Closing the terminal window while the CAD stand-in runs: the stand-in ends of the hang-up,
+// and the session is booked all the same, once.
+TEST_F(RoadE2eTest, AClosedTerminalStillBooksTheSession) {
+  auto session = AtTheDrawings();
+  session->SendKeys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(session->WaitForText("or press a key")) << Dump(*session);
+  session->KillServer();
+  const std::string booked = "House extension                    123  .2     00000:00:0";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (JobLog().find(booked) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(JobLog().size(), 5u * 80) << JobLog();
+  EXPECT_NE(JobLog().find(booked), std::string::npos) << JobLog();
+  EXPECT_FALSE(HostFileExists(site.TempHost("TARVELIN.TMP"))) << "the session is closed";
 }
 
 // A drawing with a long name is listed, opened and booked under its alias; the journal names

@@ -189,6 +189,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, const Options&
       {"LC_ALL=" + options.locale}, directory_ + "/tmux.log");
 }
 
+void TmuxSession::KillServer() {
+  Tmux({"kill-server"});
+}
+
 TmuxSession::~TmuxSession() {
   try {
     Tmux({"kill-server"});

@@ -79,6 +79,9 @@ class TmuxSession {
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kE2eTimeout);
   // Waits for the program to end; its exit status (128 + n after signal n), or none.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kE2eTimeout);
+  // Ends the tmux server, as closing a terminal window does: the terminal hangs up under the
+  // program. The screen cannot be read afterwards.
+  void KillServer();
   // The process id of the program while it runs (its shell's child), 0 if there is none.
   int ProgramPid();
   // The terminal modes (stty -g) from before the program started and after it ended.

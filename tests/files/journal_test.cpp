@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "files/launch_files_chosen.h"
@@ -149,6 +150,57 @@ TEST_F(JournalFile, FailedWriteIsCutBack) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, kErrDiskFull);
   EXPECT_EQ(ReadHostFile(host_), before);
+}
+
+// A journal whose end was cut off: the next line still starts a line of its own.
+TEST_F(JournalFile, ACutLastLineIsEndedFirst) {
+  const std::string header(kJournalHeader);
+  const std::pair<std::string, std::string> cases[] = {
+      {header + "one\n", header + "one\ntwo\n"},
+      {header + "on", header + "on\ntwo\n"},
+      {header.substr(0, 20), header.substr(0, 20) + "\ntwo\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    WriteHostFile(host_, before);
+    AppendToJournal(path_, "two\n");
+    EXPECT_EQ(ReadHostFile(host_), after);
+  }
+}
+
+// A line that a killed run may have written: the journal itself says whether it stands at the
+// offset that run noted.
+TEST_F(JournalFile, AClaimedLineIsWrittenOnce) {
+  const std::string header(kJournalHeader);
+  const std::string before = header + "one\ntwo\n";
+  struct Case {
+    const char* what;
+    bool present;
+    std::optional<int64_t> offset;
+    std::string after;
+    std::optional<int64_t> noted;
+  };
+  const int64_t atTwo = static_cast<int64_t>(header.size() + 4);
+  const int64_t atEnd = static_cast<int64_t>(before.size());
+  const Case cases[] = {
+      {"written at its offset", true, atTwo, before, std::nullopt},
+      {"another line at its offset", true, atTwo - 4, before + "two\n", atEnd},
+      {"an offset past the end", true, atEnd + 10, before + "two\n", atEnd},
+      {"no offset yet", true, std::nullopt, before + "two\n", atEnd},
+      {"no longer claimed", false, std::nullopt, before, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostFile(host_, before);
+    std::optional<int64_t> noted;
+    JournalLineClaim claim{[&](std::optional<int64_t>& offset) {
+                             offset = c.offset;
+                             return c.present;
+                           },
+                           [&](int64_t offset) { noted = offset; }};
+    AppendToJournal(path_, "two\n", &claim);
+    EXPECT_EQ(ReadHostFile(host_), c.after);
+    EXPECT_EQ(noted, c.noted);
+  }
 }
 
 TEST_F(JournalFile, HeldByAnotherWriterFails) {

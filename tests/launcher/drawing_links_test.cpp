@@ -62,16 +62,7 @@ TEST_F(PlantedLinks, NewDrawingsAreNotMadeThroughThemNorTakeThemForPrototypes) {
       {"flat=fdrive", "Prototype not found."},
       {"flat=outdir\\secret", "Prototype not found."},
   };
-  for (const Case& c : cases) {
-    terminal.bells = 0;
-    Keys({KeySpace});
-    Type(c.entry + "\r");
-    Keys({KeyEsc, KeyEsc});
-    DrawingSelectionScreen();
-    EXPECT_TRUE(LastFrameWith(21, 35, c.message)) << c.entry;
-    EXPECT_EQ(terminal.bells, 1) << c.entry;
-    EXPECT_FALSE(HostFileExists(Host("c/tmp/TARVELIN.TMP"))) << c.entry;
-  }
+  for (const Case& c : cases) ExpectNewDrawingRefused(c.entry, c.message);
   EXPECT_FALSE(HostFileExists(Host("outside/none.dwg")));
   EXPECT_FALSE(HostFileExists(Host("outside/flat.dwg")));
 }

@@ -134,16 +134,7 @@ TEST_F(DrawingScreenTest, NewDrawingEntriesThatAreRefused) {
       {"flat=missing", "Prototype not found."},
       {"flat=\\nowhere\\base", "Subdirectory does not exist."},
   };
-  for (const Case& c : cases) {
-    terminal.bells = 0;
-    Keys({KeySpace});
-    Type(c.entry + "\r");
-    Keys({KeyEsc, KeyEsc});
-    DrawingSelectionScreen();
-    EXPECT_TRUE(LastFrameWith(21, 35, c.message)) << c.entry;
-    EXPECT_EQ(terminal.bells, 1) << c.entry;
-    EXPECT_FALSE(HostFileExists(Host("c/tmp/TARVELIN.TMP"))) << c.entry;
-  }
+  for (const Case& c : cases) ExpectNewDrawingRefused(c.entry, c.message);
 }
 
 TEST_F(DrawingScreenTest, EscInThePromptRestoresTheScreenWithTheSameSelection) {

@@ -10,6 +10,7 @@
 
 #include "launcher/drawing_screen.h"
 #include "launcher/launcher_state.h"
+#include "screen/keys.h"
 #include "screen/screen_state.h"
 #include "tests/support/headless_terminal.h"
 #include "tests/support/screen_text.h"
@@ -65,6 +66,18 @@ class DrawingScreenTest : public TempSite {
     for (const std::string& key : keys) terminal.keys.push_back(key);
   }
   void Type(std::string_view text) { terminal.PushText(text); }
+
+  // A new drawing typed as entry is refused with message and a bell, and no session starts.
+  void ExpectNewDrawingRefused(const std::string& entry, std::string_view message) {
+    terminal.bells = 0;
+    Keys({KeySpace});
+    Type(entry + "\r");
+    Keys({KeyEsc, KeyEsc});
+    DrawingSelectionScreen();
+    EXPECT_TRUE(LastFrameWith(21, 35, message)) << entry;
+    EXPECT_EQ(terminal.bells, 1) << entry;
+    EXPECT_FALSE(HostFileExists(Host("c/tmp/TARVELIN.TMP"))) << entry;
+  }
 
   // The names on the list rows, top to bottom, as a frame showed them.
   static Names ListedNames(const PresentedFrame& frame) {

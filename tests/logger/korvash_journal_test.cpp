@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "util/calendar.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kJournalOn = "temp=c:\\temp\r\nlog=f:\\logs\r\njournal=on\r\n";
 
@@ -145,6 +148,77 @@ TEST(KorvashJournal, FailedJournalWriteKeepsTheBookingAndSaysSo) {
   EXPECT_EQ(ReadHostFile(site.JobLog()),
             kHeader + Record("House extension, Main Street       123  .2     00002:25:30"));
   EXPECT_FALSE(HostFileExists(site.SessionFile()));
+}
+
+// A journal cut 30 bytes short: the next booking ends the cut line and gets a line of its own.
+TEST(KorvashJournal, ABookingAfterACutLineStartsALineOfItsOwn) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  std::string whole =
+      std::string(kJournalHeader) + Entry("2026-03-03T11:00:00", "2026-03-03T10:00:00", 3600);
+  std::string cut = whole.substr(0, whole.size() - 30);
+  WriteHostFile(JournalOf(site), cut);
+  site.Session("09:15:00");
+  RunResult run = site.Run({"/stop"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)),
+            cut + "\n" + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730));
+}
+
+// A full disk books the job log but not the journal line: the line waits in the store and the
+// next run writes it, once, so that the journal and the logs agree again.
+TEST(KorvashJournal, AJournalLineThatCouldNotBeWrittenIsWrittenByTheNextRun) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  site.Session("09:15:00");
+  std::string before = std::string(kJournalHeader) + std::string(1999, 'x') + "\n";
+  WriteHostFile(JournalOf(site), before);
+  std::vector<std::string> argv = {"/bin/sh", "-c",
+                                   "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" +
+                                       std::to_string(before.size() + 20) + " -- \"$@\"",
+                                   "sh"};
+  for (const std::string& word :
+       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock)) {
+    argv.push_back(word);
+  }
+  RunResult full = RunProcess(argv, RunEnvironment(site.Drives()));
+  EXPECT_EQ(full.status, 1) << full.errors;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)), before);
+  std::set<std::string> kept = HostDirectoryNames(site.Host("c/temp"));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept.begin()->ends_with(".PJL")) << *kept.begin();
+
+  site.Session("13:00:00", "3  ");
+  RunResult next = site.Run({"/stop"}, "2026-03-04 14:00:00");
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)),
+            before + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730) +
+                Entry("2026-03-04T14:00:00", "2026-03-04T13:00:00", 3600, "stop", "3"));
+  EXPECT_EQ(site.Run({"/pending"}).output, "No bookings are pending in c:\\temp\\.\n");
+}
+
+// A session kept in the store is journaled with the drawing and the CAD end of its own run, not
+// of the run that books it.
+TEST(KorvashJournal, APendingBookingKeepsItsDrawingAndCadEnd) {
+  KorvashSite site;
+  site.Config(kJournalOn);
+  site.Session("09:15:00");
+  std::string chosen = site.Host("c/temp/loadacad.pth");
+  WriteHostFile(chosen, "/srv/jobs/123/HOUSE.DWG\n");
+  ASSERT_EQ(chmod(chosen.c_str(), 0600), 0);
+  fs::create_directory(site.JobLog());  // the job log cannot be written
+  std::vector<std::string> env = RunEnvironment(site.Drives());
+  env.push_back(std::string(kCadEndVariable) + "=signal 1");
+  RunResult failed =
+      RunProcess(FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock), env);
+  EXPECT_EQ(failed.status, 1) << failed.output;
+  fs::remove(site.JobLog());
+  fs::remove(chosen);
+  RunResult later = site.Run({"/pending"}, "2026-03-05 08:00:00");
+  EXPECT_EQ(later.status, 0) << later.output;
+  EXPECT_EQ(ReadHostFile(JournalOf(site)),
+            std::string(kJournalHeader) + Entry("2026-03-04T11:40:30", "2026-03-04T09:15:00", 8730,
+                                                "stop", "2", "HOUSE.DWG", "signal 1"));
 }
 
 TEST(KorvashJournal, SimultaneousBookingsGiveWholeLines) {

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/pending_store.h"
 #include "files/pending_store_booking.h"
 #include "tests/logger/korvash_site.h"
 #include "tests/logger/log_records.h"
@@ -153,6 +157,64 @@ TEST(PendingBookings, EachInstantAKilledRunCanLeave) {
   }
 }
 
+// The claims that a run killed while booking leaves today: the record it was about to change,
+// as it was and as it would be, tells the next run whether the booking stands.
+TEST(PendingBookings, AClaimsImageTellsTheNextRunWhetherItWasBooked) {
+  const std::string record = SessionBytes("09:15:00");
+  const std::string line = Line("00002:25:30");
+  auto claim = [&](std::optional<RecordImage> image) {
+    PendingBooking pending{record, false, "2026-03-04", "11:40:30", SessionEnd{"ws", "", ""},
+                           false,  image};
+    return FormPendingBooking(pending);
+  };
+  const RecordImage appended{320, "", line};
+  const RecordImage added{320, Line("00001:00:00"), Line("00003:25:30")};
+  struct Case {
+    const char* instant;
+    const char* file;
+    std::string bytes;
+    std::string log;  // the job log as the killed run left it; empty: none
+    int loggedAfter;
+    bool unconfirmed;
+  };
+  const Case cases[] = {
+      {"a stop, marked, before its image", "TARVELIN.CLM", claim(std::nullopt), "", 8730, false},
+      {"a stop, after its image and before the write", "TARVELIN.CLM", claim(appended), "", 8730,
+       false},
+      {"a stop, after the write and before the confirmation", "TARVELIN.CLM", claim(appended),
+       kHeader + line, 8730, false},
+      {"a stop onto a line, before the write", "TARVELIN.CLM", claim(added),
+       kHeader + Line("00001:00:00"), 12330, false},
+      {"a stop onto a line, after the write", "TARVELIN.CLM", claim(added),
+       kHeader + Line("00003:25:30"), 12330, false},
+      {"a stop whose record shows neither image", "TARVELIN.CLM", claim(added),
+       kHeader + Line("00007:00:00"), 25200, true},
+      {"a booking of the store, after its image", "P0000001.PND", claim(appended), "", 8730, false},
+      {"a booking of the store, after the write", "P0000001.PND", claim(appended), kHeader + line,
+       8730, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instant);
+    KorvashSite site;
+    if (!c.log.empty()) WriteHostFile(site.JobLog(), c.log);
+    std::string path = site.Host(std::string("c/temp/") + c.file);
+    WriteHostFile(path, c.bytes);
+    chmod(path.c_str(), 0600);
+    RunResult next = site.Run({"/pending"}, "2026-03-05 08:00:00");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(LoggedSeconds(site), c.loggedAfter) << next.output;
+    bool listed = next.output.find("unconfirmed  123  .2    09:15:00") != std::string::npos;
+    EXPECT_EQ(listed, c.unconfirmed) << next.output;
+    if (c.unconfirmed) {
+      EXPECT_NE(next.output.find("but: House extension, Main Street       123  .2     00007:00:00"),
+                std::string::npos)
+          << next.output;
+    }
+    site.Run({"/pending"}, "2026-03-05 08:01:00");
+    EXPECT_EQ(LoggedSeconds(site), c.loggedAfter) << "booked once only";
+  }
+}
+
 // A kept end on a day that the calendar does not have is never booked and never dropped: the
 // file waits in the store (a killed run's claim joins it first), listed with the reason.
 TEST(PendingBookings, AnEndOnNoDateStaysListedWithTheReason) {
@@ -228,6 +290,52 @@ TEST(PendingBookings, KilledAtRandomInstantsNothingIsLostOrBookedTwice) {
     }
   }
   EXPECT_GT(killed, 0) << "no run was killed: the delays are too long for this machine";
+}
+
+// The long kill rounds, run on demand (--gtest_also_run_disabled_tests; KILL_ROUNDS rounds, 500
+// unless set): a failing stop and the run that books it, each killed at a random instant; the
+// figures go to standard output. Only one session is booked per log, so no other booking of its
+// sub number with the same elapsed time can come between a killed run and the next.
+TEST(PendingBookings, DISABLED_KillRounds) {
+  const char* given = std::getenv("KILL_ROUNDS");
+  int rounds = given != nullptr ? std::atoi(given) : 500;
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> delay(0, 12000);
+  int interrupted = 0, doubled = 0, lost = 0, unconfirmed = 0, waiting = 0, imaged = 0;
+  for (int round = 0; round < rounds; ++round) {
+    KorvashSite site;
+    site.Session("09:15:00");
+    BlockLog(site);
+    bool killed = KilledAfter(site, {"/stop"}, std::chrono::microseconds(delay(random)));
+    UnblockLog(site);
+    killed = KilledAfter(site, {"/pending"}, std::chrono::microseconds(delay(random))) || killed;
+    interrupted += killed;
+    for (const std::string& name : StoreFiles(site)) {
+      std::string bytes = ReadHostFile(site.Host("c/temp/" + name));
+      imaged += bytes.find("Record At=") != std::string::npos;
+    }
+    RunResult last = site.Run({"/pending"}, "2026-03-05 08:00:00");
+    int logged = LoggedSeconds(site);
+    if (logged > 8730) ++doubled;
+    if (logged != 0) continue;
+    if (last.output.find("unconfirmed  123  .2    09:15:00") != std::string::npos) {
+      ++unconfirmed;
+    } else if (HostFileExists(site.SessionFile())) {
+      ++waiting;  // the next stop books it
+    } else {
+      ++lost;
+    }
+  }
+  std::printf(
+      "kill rounds: %d, with a run killed: %d, booked twice: %d, lost: %d, "
+      "unconfirmed: %d (%.2f%% of the interrupted), left for the next stop: %d, "
+      "left with a claim's image to settle: %d, "
+      "same sub number and elapsed time between: 0\n",
+      rounds, interrupted, doubled, lost, unconfirmed,
+      interrupted > 0 ? 100.0 * unconfirmed / interrupted : 0.0, waiting, imaged);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_EQ(lost, 0);
+  EXPECT_LE(unconfirmed * 100, interrupted);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/saved_modes.h"
 #include "tests/session/session_site.h"
 #include "tmux_session.h"
 
@@ -175,6 +178,29 @@ TEST_F(SessionRunner, EndSignalsStillBookTheSession) {
     EXPECT_EQ(ran, c.ran) << c.what;
     EXPECT_EQ(result.status, 0) << c.what << ": the logger's status";
   }
+}
+
+// Through the adapter, a GUI CAD program ignores the SIGHUP that the runner passes on, as when
+// its terminal window is closed: it goes on to its own end, and the logger's line waits for it.
+TEST_F(SessionRunner, SighupToTheRunnerLeavesTheAdaptersProgramRunning) {
+  std::filesystem::copy_file(TARVELIN_CAD_OPEN, site.Host("c/acad/acad.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteHostFile(site.Host("c/acad/tarvelin-cad-open.cfg"), site.Host("bin/gui-cad") + " %f %s\n");
+  WriteHostFile(site.Host("bin/gui-cad"),
+                "#!/bin/sh\n"
+                "echo 'gui-cad|started' >> \"$RECORD\"\n"
+                "sleep 1\n"
+                "echo 'gui-cad|ended' >> \"$RECORD\"\n");
+  chmod(site.Host("bin/gui-cad").c_str(), 0755);
+  WriteHostFile(site.Host("c/jobs/j1/HOUSE.DWG"), "drawing");
+  WriteHostFile(site.Host("c/tmp/loadacad.scr"), "2 house\r\n");
+  chmod(site.Host("c/tmp/loadacad.scr").c_str(), 0600);
+  site.LauncherWrites(kBatch);
+  RunnerResult result = site.Run("gui-cad|started", SIGHUP);
+  EXPECT_EQ(ProgramRecords(),
+            (Records{"gui-cad|started", "gui-cad|ended", "korvash|" + Job() + "|/stop"}))
+      << result.errors;
+  EXPECT_EQ(result.status, 0);
 }
 
 // What the CAD line and the lines after it are given: the CAD line runs with SIGINT and SIGQUIT
@@ -353,3 +379,154 @@ TEST(SessionRunnerPending, BooksWhatWaitsBeforeTheLauncher) {
   EXPECT_FALSE(HostFileExists(site.Host("c/tmp/P0000001.PND")));
   EXPECT_FALSE(site.Records().empty());  // and the launcher ran
 }
+
+namespace {
+
+void WriteScript(const SessionSite& site, const std::string& relative, const std::string& text) {
+  WriteHostFile(site.Host(relative), text);
+  chmod(site.Host(relative).c_str(), 0755);
+}
+
+bool Recorded(const SessionSite& site, const std::string& record) {
+  for (const std::string& line : site.Records()) {
+    if (line == record) return true;
+  }
+  return false;
+}
+
+// Keys typed ahead while the launcher runs reach the CAD program; keys typed while the CAD
+// program runs are not echoed and reach neither the logger nor the shell after the session.
+TEST(SessionRunnerTerminal, KeysTypedBlindGoNowhere) {
+  SessionSite site;
+  site.LauncherWrites(kBatch);
+  // A launcher that waits for the test's word before it hands over, as a user takes time.
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\n"
+              "echo 'tarvelin|waits' >> \"$RECORD\"\n"
+              "i=0; while [ ! -f \"$RECORD.go\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); "
+              "done\n"
+              "cat \"$FAKE_BATCH\" > \"$FAKE_TEMP_HOST/loadacad.bat\"\n"
+              "printf 'current=C\\nC=\\\\JOBS\\\\J1\\n' > \"$TARVELIN_DOS_STATE\"\n");
+  // The CAD line reads what was typed ahead, notes whether echo is on, and ends on the test's
+  // word without reading what was typed since.
+  WriteScript(site, "c/acad/acad.exe",
+              "#!/bin/bash\n"
+              "read -t 10 -r ahead\n"
+              "echo \"acad.exe|$ahead|$(stty -a | grep -o -- '-\\?echo ' | head -1)\" >> "
+              "\"$RECORD\"\n"
+              "i=0; while [ ! -f \"$RECORD.typed\" ] && [ $i -lt 600 ]; do sleep 0.05; "
+              "i=$((i+1)); done\n");
+  WriteScript(site, "c/tarvelin/korvash",
+              "#!/bin/bash\nread -t 1 -r line\necho \"korvash|$line\" >> \"$RECORD\"\n");
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  options.shell = "bash";
+  TmuxSession session({"bash", "-c",
+                       site.Host("c/tarvelin/tarvelin-session") +
+                           "; read -t 1 -r line; echo \"shell|$line\" >> \"$RECORD\""},
+                      options);
+  ASSERT_TRUE(session.WaitFor([&] { return Recorded(site, "tarvelin|waits"); }));
+  session.SendText("AHEAD");
+  session.SendKeys({"Enter"});
+  WriteHostFile(site.Host("record.go"), "");
+  ASSERT_TRUE(session.WaitFor([&] { return site.Records().size() >= 2; })) << site.Records().size();
+  session.SendText("echo LEAKED");
+  session.SendKeys({"Enter"});
+  session.SendText("secret");
+  WriteHostFile(site.Host("record.typed"), "");
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(site.Records(),
+            (Records{"tarvelin|waits", "acad.exe|AHEAD|-echo ", "korvash|", "shell|"}));
+  for (const std::string& line : session.Lines()) {
+    EXPECT_EQ(line.find("LEAKED"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+  }
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+// A runner killed while the CAD line ran with echo off left the modes it found: the next runner
+// puts them back before the launcher starts.
+TEST(SessionRunnerTerminal, AKilledRunnersModesArePutBackFirst) {
+  SessionSite site;
+  site.SetConfig("temp=c:\\tmp\r\nlog=c:\\logs\r\n");
+  std::filesystem::create_directories(site.Host("c/logs"));
+  int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  ASSERT_EQ(grantpt(pty), 0);
+  ASSERT_EQ(unlockpt(pty), 0);
+  int side = open(ptsname(pty), O_RDWR | O_NOCTTY);
+  termios sane{};
+  ASSERT_EQ(tcgetattr(side, &sane), 0);  // a fresh terminal's modes, echo on
+  close(side);
+  close(pty);
+  WriteHostFile(site.Host("c/tmp/TARVELIN.TTY"), FormSavedModes(sane));
+  ASSERT_EQ(chmod(site.Host("c/tmp/TARVELIN.TTY").c_str(), 0600), 0);
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\necho \"tarvelin|$(stty -a | grep -o -- '-\\?echo ' | head -1)\" >> "
+              "\"$RECORD\"\n");
+  TmuxSession::Options options;
+  options.environment = site.Environment();
+  TmuxSession session({"sh", "-c", "stty -echo; " + site.Host("c/tarvelin/tarvelin-session")},
+                      options);
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(site.Records(), (Records{"tarvelin|echo "}));
+  EXPECT_FALSE(HostFileExists(site.Host("c/tmp/TARVELIN.TTY")));
+}
+
+// A runner killed with SIGKILL while the CAD program runs never gets to the logger: the next
+// session moves the record it left into the pending store and books it, to the last time the
+// heartbeat saw it alive, at most a minute before the kill.
+TEST(SessionRunnerHeartbeat, AKilledRunnersSessionIsBookedByTheNextOne) {
+  SessionSite site;
+  site.SetConfig("temp=c:\\tmp\r\nlog=c:\\logs\r\n");
+  std::filesystem::create_directories(site.Host("c/logs"));
+  std::time_t started = std::time(nullptr) - 600;
+  std::tm local{};
+  localtime_r(&started, &local);
+  char start[16];
+  std::strftime(start, sizeof start, "%H:%M:%S", &local);
+  WriteHostFile(site.Host("record-to-write"),
+                std::string("banner\r\nrule\r\nUser Name=Ann\r\nJob Description=House\r\n"
+                            "Job#=123  \r\nSub#=2  \r\nFile Selected=house.dwg\r\nStarting Time=") +
+                    start + "\r\n");
+  // The launcher writes the session record as it hands over.
+  WriteScript(site, "c/tarvelin/tarvelin",
+              "#!/bin/sh\n"
+              "echo 'tarvelin|ran' >> \"$RECORD\"\n"
+              "[ -n \"$FAKE_BATCH\" ] || exit 0\n"
+              "cat \"$FAKE_BATCH\" > \"$FAKE_TEMP_HOST/loadacad.bat\"\n"
+              "(umask 077; cat \"$RECORD-to-write\" > \"$FAKE_TEMP_HOST/TARVELIN.TMP\")\n"
+              "printf 'current=C\\nC=\\\\JOBS\\\\J1\\n' > \"$TARVELIN_DOS_STATE\"\n");
+  // The CAD program runs once the heartbeat is there.
+  WriteScript(site, "c/acad/acad.exe",
+              "#!/bin/sh\n"
+              "i=0; while [ ! -f \"$FAKE_TEMP_HOST/TARVELIN.HBT\" ] && [ $i -lt 600 ]; do "
+              "sleep 0.05; i=$((i+1)); done\n"
+              "echo 'acad.exe|running' >> \"$RECORD\"\n"
+              "exec sleep 3\n");
+  site.LauncherWrites(kBatch);
+  RunnerResult killed = site.Run("acad.exe|running", SIGKILL);
+  std::time_t killedAt = std::time(nullptr);
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  EXPECT_TRUE(HostFileExists(site.Host("c/tmp/TARVELIN.TMP")));
+
+  // The next session: the launcher hands nothing over.
+  site.LauncherWrites("");
+  site.Set("FAKE_BATCH=");
+  RunnerResult next = site.Run();
+  EXPECT_EQ(next.status, 0) << next.errors;
+  std::string log = ReadHostFile(site.Host("c/logs/123.LOG"));
+  ASSERT_EQ(log.size(), 5u * 80) << log;
+  std::string time = log.substr(4 * 80 + 47, 11);
+  int booked = std::stoi(time.substr(0, 5)) * 3600 + std::stoi(time.substr(6, 2)) * 60 +
+               std::stoi(time.substr(9, 2));
+  int untilKill = static_cast<int>(killedAt - started);
+  EXPECT_LE(booked, untilKill) << time;
+  EXPECT_GE(booked, untilKill - 60) << time;
+  EXPECT_FALSE(HostFileExists(site.Host("c/tmp/TARVELIN.TMP")));
+  for (const std::string& name : HostDirectoryNames(site.Host("c/tmp"))) {
+    EXPECT_FALSE(name.ends_with(".PND")) << name << " still waits";
+  }
+}
+
+}  // namespace

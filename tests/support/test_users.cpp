@@ -99,6 +99,8 @@ std::string ReachableProgram(const TestUser& user, const std::string& program,
   for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
     if (!entry.is_regular_file()) continue;
     fs::path copy = to / entry.path().filename();
+    // An earlier call for the same account made it already.
+    if (fs::exists(copy)) continue;
     if (link(entry.path().c_str(), copy.c_str()) != 0) {
       fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
     }
