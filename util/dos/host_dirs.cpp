@@ -202,8 +202,21 @@ void ForgetHostEntry(const std::string& hostPath) {
 }
 
 void NoteHostEntry(const std::string& hostPath, bool exists) {
+  Kept& kept = Known();
+  std::string parent = ParentOf(hostPath);
+  auto listing = kept.listings.find(parent);
+  std::optional<Listing> before;
+  if (kept.trusted && listing != kept.listings.end()) before = listing->second;
   ForgetHostEntry(hostPath);
-  if (Known().trusted) Known().entries[hostPath] = {exists, std::nullopt};
+  if (!kept.trusted) return;
+  kept.entries[hostPath] = {exists, std::nullopt};
+  if (!before) return;
+  // The directory's names as they are now: only this one may have come or gone.
+  auto changed = std::make_shared<std::vector<std::string>>(*before->names);
+  std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
+  std::erase(*changed, name);
+  if (exists) changed->push_back(std::move(name));
+  kept.listings[parent] = {before->status, std::move(changed)};
 }
 
 void ForgetHostDirs() {

@@ -1,13 +1,15 @@
 #include "util/dos/replace_temps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "util/dos/dir_search.h"
 #include "util/dos/host_dirs.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
@@ -62,12 +64,12 @@ void RemoveUnheldTemps(const std::string& hostPath, const std::string& fixedTemp
   }
   std::string dirPath = HostParentOf(hostPath);
   std::string base(HostNameOf(hostPath));
-  DIR* dir = opendir(dirPath.c_str());
-  if (dir == nullptr) return;  // the replacement itself says what is wrong
-  while (dirent* entry = readdir(dir)) {
-    if (IsUniqueTempOf(entry->d_name, base)) RemoveIfUnheld(dirPath + "/" + entry->d_name);
+  std::vector<std::string> names;
+  // A failure here is left to the replacement itself to say.
+  if (ReadHostNames(dirPath, names) != 0) return;
+  for (const std::string& name : names) {
+    if (IsUniqueTempOf(name, base)) RemoveIfUnheld(dirPath + "/" + name);
   }
-  closedir(dir);
 }
 
 }  // namespace dos

@@ -95,7 +95,11 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   if (error == 0 && durable && fsync(fd) != 0) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
   if (error != 0) unlink(temp.c_str());
-  ForgetHostEntry(hostPath);
+  if (error == 0) {
+    NoteHostEntry(hostPath, true);
+  } else {
+    ForgetHostEntry(hostPath);
+  }
   // Flushed and in place: a failure to close loses nothing now.
   close(fd);
   if (error == EAGAIN) throw RunError(kErrPermissionDenied);
