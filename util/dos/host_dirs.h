@@ -1,10 +1,12 @@
 #pragma once
 // What this process has found out about host directories, so that a lookup asks the kernel
 // about a name once: the names a directory holds, whether an entry exists and its own status,
-// what a directory is. A long-lived program (the launcher) checks a kept listing against the
-// directory's change time before each use and keeps only listings of directories quiet for a while.
-// A short run (the logger) trusts what it found for the rest of the run: only its own changes,
-// which the DOS layer reports here, make it look again.
+// what a directory is. A short run (the logger) trusts what it found for the rest of the run:
+// only its own changes, which the DOS layer reports here, and a reload of the drive map make it
+// look again; code that changes a directory by host calls of its own reports them too. Every
+// other program (the launcher, the runner, the site tool) checks a kept listing against the
+// directory's change time before each use and keeps only listings of directories unchanged for
+// two seconds.
 #include <sys/stat.h>
 
 #include <memory>
