@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "files/file_names.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
@@ -57,6 +58,7 @@ void WriteChosenFile(std::string_view tempDir, const ChosenFile& chosen) {
 void RemoveChosenFile(std::string_view tempDir) {
   std::string host = dos::ToHostPath(DosPathOf(tempDir));
   if (unlink(host.c_str()) != 0 && errno != ENOENT) dos::ThrowHostError(errno, host);
+  dos::NoteHostEntry(host, false);
 }
 
 std::optional<ChosenFile> ReadChosenFile(std::string_view tempDir) {

@@ -4,6 +4,7 @@
 
 #include "logger/korvash.h"
 #include "shared/banner.h"
+#include "util/dos/host_dirs.h"
 
 namespace {
 
@@ -32,5 +33,7 @@ int main(int argc, char** argv) {
     commandText += ' ';
     commandText += argv[i];
   }
+  // One booking: what it finds of the site's directories holds for the run.
+  dos::TrustHostDirsForRun();
   return RunLogger(std::move(commandText));
 }

@@ -12,6 +12,7 @@
 #include "util/dos/dir_search.h"
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
@@ -207,7 +208,11 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
     if (lstat(hostTo.c_str(), &st) == 0) return kDosAccessDenied;
     result = rename(hostFrom.c_str(), hostTo.c_str());
   }
-  if (result == 0) return 0;
+  if (result == 0) {
+    dos::NoteHostEntry(hostFrom, false);
+    dos::NoteHostEntry(hostTo, true);
+    return 0;
+  }
   struct stat st;
   if (errno == ENOENT && lstat(hostFrom.c_str(), &st) == 0)
     return kDosPathNotFound;  // the target's directory

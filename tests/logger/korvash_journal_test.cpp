@@ -122,23 +122,27 @@ TEST(KorvashJournal, NothingForSessionsNotBooked) {
   EXPECT_FALSE(HostFileExists(JournalOf(site)));
 }
 
+// korvash /stop under a file-size limit of limit bytes, just above the journal, so that the
+// journal line would pass it. The signal that the limit raises is ignored, as a site's shell
+// may, so the write fails instead.
+RunResult StopWithFileSizeLimit(const KorvashSite& site, size_t limit) {
+  std::vector<std::string> argv = {
+      "/bin/sh", "-c",
+      "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" + std::to_string(limit) + " -- \"$@\"", "sh"};
+  for (const std::string& word :
+       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock)) {
+    argv.push_back(word);
+  }
+  return RunProcess(argv, RunEnvironment(site.Drives()));
+}
+
 TEST(KorvashJournal, FailedJournalWriteKeepsTheBookingAndSaysSo) {
   KorvashSite site;
   site.Config(kJournalOn);
   site.Session("09:15:00");
   std::string before = std::string(kJournalHeader) + std::string(1999, 'x') + "\n";
   WriteHostFile(JournalOf(site), before);
-  // A file-size limit just above the journal: the line would pass it. The signal that the
-  // limit raises is ignored, as a site's shell may, so the write fails instead.
-  std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" +
-                                       std::to_string(before.size() + 20) + " -- \"$@\"",
-                                   "sh"};
-  for (const std::string& word :
-       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock)) {
-    argv.push_back(word);
-  }
-  RunResult run = RunProcess(argv, RunEnvironment(site.Drives()));
+  RunResult run = StopWithFileSizeLimit(site, before.size() + 20);
   EXPECT_EQ(run.status, 1) << run.errors;
   const std::string tail = "Journal not written\n";
   ASSERT_GE(run.output.size(), tail.size());
@@ -173,15 +177,7 @@ TEST(KorvashJournal, AJournalLineThatCouldNotBeWrittenIsWrittenByTheNextRun) {
   site.Session("09:15:00");
   std::string before = std::string(kJournalHeader) + std::string(1999, 'x') + "\n";
   WriteHostFile(JournalOf(site), before);
-  std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" +
-                                       std::to_string(before.size() + 20) + " -- \"$@\"",
-                                   "sh"};
-  for (const std::string& word :
-       FakedClockCommand(site.Host("c/tarvelin/korvash"), {"/stop"}, kClock)) {
-    argv.push_back(word);
-  }
-  RunResult full = RunProcess(argv, RunEnvironment(site.Drives()));
+  RunResult full = StopWithFileSizeLimit(site, before.size() + 20);
   EXPECT_EQ(full.status, 1) << full.errors;
   EXPECT_EQ(ReadHostFile(JournalOf(site)), before);
   std::set<std::string> kept = HostDirectoryNames(site.Host("c/temp"));

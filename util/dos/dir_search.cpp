@@ -2,17 +2,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <unordered_map>
 
 #include "util/dos/dos_aliases.h"
 #include "util/dos/dos_names.h"
 #include "util/dos/drive_links.h"
+#include "util/dos/host_dirs.h"
 
 namespace dos {
 namespace {
@@ -45,56 +44,18 @@ bool WritableByUser(const struct stat& st, const UserIds& ids) {
   return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
 }
 
-struct Listing {
-  dev_t device;
-  ino_t inode;
-  timespec modified;
-  std::shared_ptr<const std::vector<std::string>> names;
-};
-
-constexpr size_t kMostListings = 64;
-constexpr time_t kQuietSeconds = 2;
-
-// The kernel's own clock, which stamps the file times: a faked clock in the process must not
-// make a directory look quiet.
-time_t KernelNow() {
-  timespec now{};
-  syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
-  return now.tv_sec;
-}
-
-// A change stamps the directory with the time of the clock tick it falls in, so a listing read
-// in the tick of the last change might miss a second change in that tick. A directory whose
-// last change lies seconds back cannot meet that: any later change moves its time.
-bool Quiet(const struct stat& st) {
-  return st.st_mtim.tv_sec + kQuietSeconds <= KernelNow();
-}
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
-
-std::shared_ptr<const std::vector<std::string>> HostNamesForLookup(const std::string& hostDir) {
-  static std::unordered_map<std::string, Listing> listings;
-  struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) return nullptr;
-  auto found = listings.find(hostDir);
-  if (found != listings.end() && found->second.device == st.st_dev &&
-      found->second.inode == st.st_ino && SameTime(found->second.modified, st.st_mtim)) {
-    return found->second.names;
-  }
-  auto names = std::make_shared<std::vector<std::string>>();
-  if (ReadHostNames(hostDir, *names) != 0) return nullptr;
-  if (!Quiet(st)) return names;
-  if (listings.size() >= kMostListings) listings.clear();
-  listings[hostDir] = {st.st_dev, st.st_ino, st.st_mtim, names};
-  return names;
-}
 
 int ReadHostNames(const std::string& hostDir, std::vector<std::string>& names) {
   names.clear();
+  // A short run's searches share what its lookups read; a long-lived program, which repeats
+  // its searches, reads the directory as it is now.
+  if (HostDirsTrusted()) {
+    std::shared_ptr<const std::vector<std::string>> kept = HostNamesForLookup(hostDir);
+    if (kept == nullptr) return errno;
+    names = *kept;
+    return 0;
+  }
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return errno;
   errno = 0;
@@ -148,7 +109,11 @@ int ReadEntry(const std::string& hostDir, const std::string& name, const UserIds
               DirEntry& entry) {
   struct stat st;
   std::string path = hostDir.back() == '/' ? hostDir + name : hostDir + "/" + name;
-  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (name == ".") {
+    if (int error = StatHostPath(hostDir, st); error != 0) return error;
+  } else if (int error = LstatHostPath(path, st); error != 0) {
+    return error;
+  }
   if (S_ISLNK(st.st_mode)) {
     // A link that leads out of its drive, or nowhere, is no entry of the drive.
     if (!ResolvedInsideDrive(path)) return ENOENT;

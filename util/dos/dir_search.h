@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +35,6 @@ struct DirEntry {
 
 // The names of hostDir's entries but "." and ".."; the host error (errno) or 0.
 int ReadHostNames(const std::string& hostDir, std::vector<std::string>& names);
-// The same for the lookups: a directory left unchanged for a while is read once per process,
-// and read again as soon as its modification time moves. nullptr when it cannot be read.
-std::shared_ptr<const std::vector<std::string>> HostNamesForLookup(const std::string& hostDir);
 // The entries of hostDir whose DOS names match the DOS pattern, their host and DOS names side by
 // side; the host error (errno) or 0.
 int ListDirectory(const std::string& hostDir, bool atRoot, std::string_view pattern,

@@ -1,5 +1,6 @@
 // The drive and directory services, and the removal of files.
 #include "util/dos/dos_fs.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/paths.h"
 
 #include <sys/stat.h>
@@ -79,6 +80,7 @@ void MakeDirectory(std::string_view dosPath) {
   NamingPath(dosPath, [&] {
     std::string host = ToHostPath(dosPath);
     if (mkdir(host.c_str(), 0700) != 0) ThrowHostError(errno, host);
+    NoteHostEntry(host, true);
     InheritDirectoryPermissions(host);
   });
 }

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string_view>
 
+#include "util/dos/canonical_path.h"
 #include "util/dos/dos_names.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
@@ -32,9 +34,7 @@ bool IsDirectory(const std::string& hostPath) {
 
 // An absolute host directory without trailing slashes, resolved through links when it exists.
 std::string NormalRoot(std::string_view given) {
-  std::string root(given);
-  char resolved[PATH_MAX];
-  if (realpath(root.c_str(), resolved) != nullptr) root = resolved;
+  std::string root = CanonicalRoot(std::string(given));
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
@@ -147,6 +147,7 @@ DosState& State() {
 
 void ReloadState() {
   loaded.reset();
+  ForgetHostDirs();
 }
 
 Drive* FindDrive(char letter) {

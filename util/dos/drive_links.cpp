@@ -1,11 +1,8 @@
 #include "util/dos/drive_links.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <map>
 #include <string_view>
 
 #include "util/dos/dos_state.h"
@@ -13,12 +10,6 @@
 
 namespace dos {
 namespace {
-
-std::optional<std::string> RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
-  return std::string(resolved);
-}
 
 bool Within(std::string_view path, std::string_view root) {
   if (root == "/") return true;
@@ -40,25 +31,18 @@ std::optional<std::string> DriveRootOf(const std::string& hostPath) {
 
 }  // namespace
 
-const std::string& CanonicalRoot(const std::string& root) {
-  static std::map<std::string, std::string> roots;
-  auto found = roots.find(root);
-  if (found != roots.end()) return found->second;
-  return roots.emplace(root, RealPath(root).value_or(root)).first->second;
-}
-
 std::optional<std::string> ResolvedInsideDrive(const std::string& hostPath) {
   std::optional<std::string> spelt = DriveRootOf(hostPath);
   if (!spelt) return std::nullopt;
   const std::string& root = CanonicalRoot(*spelt);
-  std::optional<std::string> resolved = RealPath(hostPath);
+  std::optional<std::string> resolved = CanonicalHostPath(hostPath);
   if (!resolved) {
     struct stat st;
     // Something stands there (a dangling link, a loop) or the way to it is barred.
     if (errno != ENOENT || lstat(hostPath.c_str(), &st) == 0) return std::nullopt;
     std::string parent = HostParentOf(hostPath);
     if (!Within(parent, *spelt)) return std::nullopt;  // the drive's root itself is missing
-    resolved = RealPath(parent);
+    resolved = CanonicalHostPath(parent);
     if (!resolved) return std::nullopt;
     *resolved += (resolved->back() == '/' ? "" : "/") + std::string(HostNameOf(hostPath));
   }

@@ -9,11 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace dos {
+#include "util/dos/canonical_path.h"
 
-// The canonical host path of a drive root, resolved on first use and kept for the process;
-// the root as given when it cannot be resolved.
-const std::string& CanonicalRoot(const std::string& root);
+namespace dos {
 
 // Where a host path on a mapped drive leads, every link resolved, when that lies inside the
 // drive's canonical root; nullopt when it leads outside, through a dangling link or a loop, or

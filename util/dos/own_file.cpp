@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/paths.h"
 #include "util/dos/safe_replace.h"
@@ -42,7 +43,7 @@ std::string DosParentOf(std::string_view dosPath) {
 
 void CheckDirectoryAt(const std::string& hostDir, std::string_view dosPath) {
   struct stat dir;
-  if (stat(hostDir.c_str(), &dir) != 0) return;  // the file's own operation says what is wrong
+  if (StatHostPath(hostDir, dir) != 0) return;  // the file's own operation says what is wrong
   bool othersWrite = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (!othersWrite || (dir.st_mode & S_ISVTX) != 0) return;
   throw RunError(kErrPathFileAccess,
@@ -99,7 +100,7 @@ void CheckOwnStatus(const struct stat& status, std::string_view dosPath) {
 void CheckOwnEntry(std::string_view dosPath) {
   std::string host = ToHostPath(dosPath);
   struct stat status;
-  if (lstat(host.c_str(), &status) != 0) return;
+  if (LstatHostPath(host, status) != 0) return;
   if (S_ISLNK(status.st_mode)) Refuse(dosPath, "it is a symbolic link");
   CheckOwnStatus(status, dosPath);
 }
@@ -174,6 +175,7 @@ int OpenOwnLog(const std::string& hostDir, std::string_view name) {
                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0 && errno == ELOOP) Refuse(log, "it is a symbolic link");
   if (fd < 0) throw RunError(kErrPathFileAccess, log + ": " + strerror(errno));
+  NoteHostEntry(log, true);  // perhaps made just now
   try {
     if (fstat(fd, &status) != 0) ThrowHandleError(errno, fd);
     CheckOwnStatus(status, log);

@@ -1,7 +1,6 @@
 // DOS paths: completed against the current drive and directory, and mapped onto host paths.
 #include "util/dos/paths.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "util/dos/dos_names.h"
 #include "util/dos/dos_state.h"
 #include "util/dos/failure_cause.h"
+#include "util/dos/host_dirs.h"
 #include "util/run_error.h"
 #include "util/strings.h"
 
@@ -52,28 +52,22 @@ std::string JoinHost(std::string dir, std::string_view name) {
 // the first in byte order; empty when there is none, nullopt when the directory cannot be
 // listed. For names that DOS cannot hold, which no listing shows.
 std::optional<std::string> ListedMatch(const std::string& hostDir, std::string_view name) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return std::nullopt;
+  std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
+  if (names == nullptr) return std::nullopt;
   std::string match;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (candidate == name) {
-      match = candidate;
-      break;
-    }
+  for (const std::string& candidate : *names) {
+    if (candidate == name) return candidate;
     if (EqualsIgnoringCase(candidate, name) && (match.empty() || candidate < match)) {
       match = candidate;
     }
   }
-  closedir(dir);
   return match;
 }
 
 // The entry of hostDir that a name that DOS cannot hold names: itself when it exists, else the
 // first in byte order that equals it ignoring ASCII case.
 std::string MatchHostOnlyName(const std::string& hostDir, std::string_view name, bool& exists) {
-  struct stat st;
-  exists = lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+  exists = HostEntryExists(JoinHost(hostDir, name));
   if (exists) return std::string(name);
   std::optional<std::string> match = ListedMatch(hostDir, name);
   exists = match && !match->empty();
@@ -86,14 +80,13 @@ std::string MatchHostOnlyName(const std::string& hostDir, std::string_view name,
 // entry, which only the listing tells from its other cases.
 std::string MatchDosName(const std::string& hostDir, std::string_view name, bool& exists) {
   std::string upper = UpperAscii(name);
-  struct stat st;
-  exists = !HasLowerAscii(name) && lstat(JoinHost(hostDir, upper).c_str(), &st) == 0;
+  exists = !HasLowerAscii(name) && HostEntryExists(JoinHost(hostDir, upper));
   if (exists) return upper;
   std::shared_ptr<const std::vector<std::string>> names = HostNamesForLookup(hostDir);
   if (names == nullptr) {
     // A directory that may be searched but not read: only the names as spelt can be had.
     for (const std::string& spelt : {upper, std::string(name)}) {
-      exists = lstat(JoinHost(hostDir, spelt).c_str(), &st) == 0;
+      exists = HostEntryExists(JoinHost(hostDir, spelt));
       if (exists) return spelt;
     }
     return std::string(name);
@@ -171,8 +164,7 @@ std::string MatchHostPath(std::string hostDir, std::string_view dosRelative, boo
   // the way to an entry that exists exist themselves.
   if (!asGivenMissing && std::all_of(parts.begin(), parts.end(), FoundAsGiven)) {
     std::string asGiven = HostPathAsGiven(hostDir, parts);
-    struct stat st;
-    if (lstat(asGiven.c_str(), &st) == 0) return asGiven;
+    if (HostEntryExists(asGiven)) return asGiven;
   }
   bool exists = true;
   for (std::string_view part : parts) {
@@ -239,10 +231,10 @@ std::optional<HostEntry> FindHostEntry(std::string_view dosPath) {
   std::optional<std::string> asGiven = HostPathAsGiven(dosPath);
   if (asGiven) {
     entry.path = std::move(*asGiven);
-    if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+    if (StatHostPath(entry.path, entry.status) == 0) return entry;
   }
   entry.path = ToHostPath(dosPath, asGiven.has_value());
-  if (stat(entry.path.c_str(), &entry.status) == 0) return entry;
+  if (StatHostPath(entry.path, entry.status) == 0) return entry;
   return std::nullopt;
 }
 

@@ -1,13 +1,16 @@
 #include "util/dos/replace_temps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "util/dos/dir_search.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/paths.h"
 #include "util/dos/shared_file.h"
 
@@ -36,14 +39,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void RemoveIfUnheld(const std::string& name) {
   int fd = open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) unlink(name.c_str());
+    if (errno == ELOOP && unlink(name.c_str()) == 0) NoteHostEntry(name, false);
     return;  // missing, or another user's that this one may not open: not ours to remove
   }
   struct stat opened, named;
   // Deleted while held, so that no replacement can take the name up meanwhile.
   if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && HoldTemp(fd) &&
-      lstat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
-    unlink(name.c_str());
+      lstat(name.c_str(), &named) == 0 && SameFile(opened, named) && unlink(name.c_str()) == 0) {
+    NoteHostEntry(name, false);
   }
   close(fd);
 }
@@ -61,12 +64,12 @@ void RemoveUnheldTemps(const std::string& hostPath, const std::string& fixedTemp
   }
   std::string dirPath = HostParentOf(hostPath);
   std::string base(HostNameOf(hostPath));
-  DIR* dir = opendir(dirPath.c_str());
-  if (dir == nullptr) return;  // the replacement itself says what is wrong
-  while (dirent* entry = readdir(dir)) {
-    if (IsUniqueTempOf(entry->d_name, base)) RemoveIfUnheld(dirPath + "/" + entry->d_name);
+  std::vector<std::string> names;
+  // A failure here is left to the replacement itself to say.
+  if (ReadHostNames(dirPath, names) != 0) return;
+  for (const std::string& name : names) {
+    if (IsUniqueTempOf(name, base)) RemoveIfUnheld(dirPath + "/" + name);
   }
-  closedir(dir);
 }
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
 #include "util/dos/paths.h"
@@ -94,6 +95,11 @@ void ReplaceHost(const std::string& hostPath, std::string_view bytes,
   if (error == 0 && durable && fsync(fd) != 0) error = errno;
   if (error == 0 && rename(temp.c_str(), hostPath.c_str()) != 0) error = errno;
   if (error != 0) unlink(temp.c_str());
+  if (error == 0) {
+    NoteHostEntry(hostPath, true);
+  } else {
+    ForgetHostEntry(hostPath);
+  }
   // Flushed and in place: a failure to close loses nothing now.
   close(fd);
   if (error == EAGAIN) throw RunError(kErrPermissionDenied);

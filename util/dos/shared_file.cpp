@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/inherited_mode.h"
 #include "util/dos/paths.h"
@@ -176,6 +177,7 @@ int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned
     fd = open(host.c_str(), flags | O_CREAT | O_EXCL, creationMode);
     if (fd < 0 && errno == EEXIST) throw RunError(kErrFileExists);
     created = fd >= 0;
+    if (created) NoteHostEntry(host, true);
     return fd;
   }
   for (int tries = 0; tries < 3; ++tries) {
@@ -185,6 +187,7 @@ int OpenFd(const std::string& host, int flags, Disposition disposition, unsigned
     if (fd >= 0 || errno != EEXIST) break;
   }
   created = fd >= 0;
+  if (created) NoteHostEntry(host, true);
   return fd;
 }
 
@@ -282,6 +285,7 @@ SharedFile OpenShared(std::string_view dosPath, Access access, Sharing sharing,
         throw Conflict(host, "something else is put in its place again and again");
       }
       if (unlink(host.c_str()) != 0 && errno != ENOENT) ThrowHostError(errno, host);
+      NoteHostEntry(host, false);
       replaced = true;
       continue;
     }
@@ -411,6 +415,7 @@ void SharedFile::Close() {
 
 void SharedFile::Delete() {
   if (unlink(host_.c_str()) != 0) ThrowHostError(errno, host_);
+  NoteHostEntry(host_, false);
   Close();
 }
 
