@@ -25,6 +25,7 @@
 #include "shared/user_temp_drive.h"
 #include "util/cp437.h"
 #include "util/dos/dos_state.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/mount_check.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
@@ -123,6 +124,14 @@ std::string CurrentHostDirectory() {
   return drive != nullptr ? dos::HostCurrentDir(*drive) : "";
 }
 
+// What the runner found of the host directories holds until it starts a program, which may
+// change any of them.
+int RunProgramThenLookAgain(const ForegroundProgram& program) {
+  int status = RunForeground(program);
+  dos::ForgetHostDirs();
+  return status;
+}
+
 int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
   std::string program = FindProgram(command.words.front());
   if (program.empty()) {
@@ -131,7 +140,7 @@ int RunCommand(const BatchCommand& command, bool last, bool cadLine) {
   }
   ForegroundProgram run{program, command.words, CurrentHostDirectory(), !last, cadLine, last};
   run.arguments.front() = program;
-  return RunForeground(run);
+  return RunProgramThenLookAgain(run);
 }
 
 // The logger's settings of the site, as the launcher beside the runner finds them; none when
@@ -197,6 +206,7 @@ int Session(const std::vector<std::string>& args) {
   RefuseOperands(line);
   RequireTerminal();
   CatchEndSignals();
+  dos::TrustHostDirsForRun();
   SessionStateFile stateFile;
   try {
     AddUserTempDrive();
@@ -218,7 +228,7 @@ int Session(const std::vector<std::string>& args) {
   std::optional<std::string> batchPath = BatchFileOf(launcher);
   FileIdentity before = batchPath ? Identify(HostPathOf(*batchPath)) : FileIdentity{};
 
-  int status = RunForeground({launcher, {launcher}, "", true});
+  int status = RunProgramThenLookAgain({launcher, {launcher}, "", true});
   if (status != 0 || EndSignal() != 0 || !batchPath) return status;
   dos::ReloadState();
   std::optional<std::string> bytes = ReadWrittenBatch(*batchPath, before);
