@@ -139,11 +139,13 @@ Booking BookSession(const Settings& settings, bool lunch, bool& kept) {
   Booking booking;
   booking.now = ClockText();
   booking.lunch = lunch;
-  std::optional<OwnLock> claims = LockClaims(settings);
   if (!lunch) {
+    std::optional<OwnLock> claims = LockClaims(settings);
     BookClaim(settings, ClaimSessionRecord(settings, booking), booking, kept);
     return booking;
   }
+  // A lunch claims nothing and leaves no claim behind: what it books is guarded by the job log's
+  // and the journal's locks, and what it cannot book is kept as a new pending entry, whole.
   std::string bytes;
   try {
     bytes = ReadSessionBytes(settings.sessionFile);
