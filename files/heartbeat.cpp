@@ -9,6 +9,7 @@
 
 #include "files/file_names.h"
 #include "shared/text_file.h"
+#include "util/dos/host_dirs.h"
 #include "util/dos/host_error.h"
 #include "util/dos/own_file.h"
 #include "util/dos/paths.h"
@@ -112,7 +113,8 @@ std::optional<Heartbeat> ReadHeartbeat(std::string_view tempDir) {
 }
 
 void RemoveHeartbeat(std::string_view tempDir) {
-  unlink(dos::ToHostPath(HeartbeatFileOf(tempDir)).c_str());
+  std::string host = dos::ToHostPath(HeartbeatFileOf(tempDir));
+  if (unlink(host.c_str()) == 0) dos::NoteHostEntry(host, false);
 }
 
 bool HeartbeatIsRecent(std::string_view tempDir) {
@@ -121,7 +123,8 @@ bool HeartbeatIsRecent(std::string_view tempDir) {
   std::string probe = In(tempDir, kHeartbeatProbeName);
   dos::WriteOwnFile(probe, "", false);
   std::optional<struct stat> now = StatusOf(probe);
-  unlink(dos::ToHostPath(probe).c_str());
+  std::string host = dos::ToHostPath(probe);
+  if (unlink(host.c_str()) == 0) dos::NoteHostEntry(host, false);
   return now && now->st_ctim.tv_sec - beat->st_ctim.tv_sec < kRecentSeconds;
 }
 
@@ -135,6 +138,7 @@ std::optional<OwnLock> OwnLock::Take(std::string_view dosPath, bool removed) {
   for (;;) {
     int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) dos::ThrowHostError(errno, host);
+    dos::NoteHostEntry(host, true);  // perhaps made just now
     OwnLock lock(fd);
     struct stat st;
     if (fstat(fd, &st) != 0) dos::ThrowHostError(errno, host);
@@ -164,7 +168,8 @@ OwnLock& OwnLock::operator=(OwnLock&& other) noexcept {
 
 OwnLock::~OwnLock() {
   if (fd_ < 0) return;
-  if (!host_.empty()) unlink(host_.c_str());  // still held: no one locks it meanwhile
+  // Still held: no one locks it meanwhile.
+  if (!host_.empty() && unlink(host_.c_str()) == 0) dos::NoteHostEntry(host_, false);
   close(fd_);
   fd_ = -1;
 }

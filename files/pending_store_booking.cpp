@@ -1,6 +1,7 @@
 #include "files/pending_store_booking.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "files/job_log.h"
@@ -52,6 +53,7 @@ std::string BookedLine(const Booking& booking, bool journaled) {
 // What fails before the booking stood waits again.
 std::optional<std::string> BookOne(const Settings& settings, const PendingFile& file) {
   Booking booking;
+  ClaimNotes notes;
   try {
     PendingBooking pending = ParsePendingBooking(dos::ReadOwnFile(file.dosPath));
     if (pending.endTime.empty()) throw RunError(kErrInputPastEnd);
@@ -60,9 +62,9 @@ std::optional<std::string> BookOne(const Settings& settings, const PendingFile& 
     booking.lunch = pending.lunch;
     booking.end = pending.end.value_or(SessionEnd{WorkstationName(), "", ""});
     std::string found;
+    notes = ClaimNotesIn(file.dosPath, pending);
     ImageShows shown = BookInto(settings, ParseSessionRecord(pending.record), booking,
-                                NoteImageIn(file.dosPath, pending),
-                                pending.image ? &*pending.image : nullptr, &found);
+                                notes.noteImage, pending.image ? &*pending.image : nullptr, &found);
     if (shown == ImageShows::Other) {
       pending.found = found;
       dos::WriteOwnFile(file.dosPath, FormPendingBooking(pending));
@@ -72,10 +74,9 @@ std::optional<std::string> BookOne(const Settings& settings, const PendingFile& 
   } catch (const RunError&) {
     return std::nullopt;
   }
-  JournalLineClaim claim = JournalClaimIn(file.dosPath);
-  bool journaled = Journaled(settings, booking, &claim);
+  bool journaled = Journaled(settings, booking, &notes.journal);
   try {
-    dos::RemoveFile(file.dosPath);
+    dos::RemoveOwnFile(file.dosPath);
   } catch (const RunError&) {
     // Booked: the next run finds its image booked and confirms it.
   }
@@ -104,7 +105,7 @@ void WriteJournalLine(const Settings& settings, const std::string& dosPath) {
           dos::WriteOwnFile(claimed, FormPendingJournalLine({text, offset}), false);
         }};
     AppendToJournal(JournalPathOf(settings.logDir), text + "\n", &claim);
-    dos::RemoveFile(claimed);
+    dos::RemoveOwnFile(claimed);
   } catch (const RunError&) {
     // One found claimed may be another run's at work: it stays claimed for the run after.
     if (claimedHere) RenameFile(claimed, dosPath);
@@ -161,31 +162,29 @@ std::optional<OwnLock> LockClaims(const Settings& settings) {
   }
 }
 
-NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending) {
-  return [claim, pending](const RecordImage& image) {
-    PendingBooking noted = pending;
-    noted.image = image;
-    noted.found.clear();
-    try {
-      // Against a kill, not a power loss: the claim need not reach the disk.
-      dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
-    } catch (const RunError&) {
-      // Only a run killed in this booking would have needed it.
-    }
+ClaimNotes ClaimNotesIn(const std::string& claim, const PendingBooking& pending) {
+  auto held = std::make_shared<PendingBooking>(pending);
+  auto write = [claim, held] {
+    // Against a kill, not a power loss: the claim need not reach the disk.
+    dos::WriteOwnFile(claim, FormPendingBooking(*held), false);
   };
-}
-
-JournalLineClaim JournalClaimIn(const std::string& claim) {
-  return {[claim](std::optional<int64_t>& offset) {
-            std::optional<std::string> bytes = dos::ReadOwnFileIfPresent(claim);
-            if (bytes) offset = ParsePendingBooking(*bytes).journalOffset;
-            return bytes.has_value();
+  return {[held, write](const RecordImage& image) {
+            held->image = image;
+            held->found.clear();
+            try {
+              write();
+            } catch (const RunError&) {
+              // Only a run killed in this booking would have needed it.
+            }
           },
-          [claim](int64_t offset) {
-            PendingBooking noted = ParsePendingBooking(dos::ReadOwnFile(claim));
-            noted.journalOffset = offset;
-            dos::WriteOwnFile(claim, FormPendingBooking(noted), false);
-          }};
+          {[held](std::optional<int64_t>& offset) {
+             offset = held->journalOffset;
+             return true;
+           },
+           [held, write](int64_t offset) {
+             held->journalOffset = offset;
+             write();
+           }}};
 }
 
 std::string FailureReason(const RunError& failure) {

@@ -28,10 +28,15 @@ std::string ClaimFileOf(const Settings& settings);
 std::optional<OwnLock> LockClaims(const Settings& settings);
 
 // For a claim file that holds pending (with the end of its booking): noteImage writes it anew
-// with the job log's record that is about to change, and the journal claim keeps there the
-// offset of its line. A note that cannot be written (a full disk) does not stop the booking.
-NoteImage NoteImageIn(const std::string& claim, const PendingBooking& pending);
-JournalLineClaim JournalClaimIn(const std::string& claim);
+// with the job log's record that is about to change, and journal keeps there the offset of its
+// line. A note that cannot be written (a full disk) does not stop the booking; one of the
+// journal's offset keeps the line from being written. Under the claims' lock only this run writes
+// the claim, so what it holds is kept here and never read back.
+struct ClaimNotes {
+  NoteImage noteImage;
+  JournalLineClaim journal;
+};
+ClaimNotes ClaimNotesIn(const std::string& claim, const PendingBooking& pending);
 
 // The line after "Could not Log-out": the DOS path and why ("F:\LOGS\501.LOG: access denied").
 std::string FailureReason(const RunError& failure);

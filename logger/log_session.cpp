@@ -28,7 +28,8 @@ int RunErrorOfRename(int platformCode) {
 // the image of the job log's record that the run was about to change.
 struct Claim {
   std::string path;
-  std::string record;  // the session record's bytes as they were
+  std::string record;      // the session record's bytes as they were
+  PendingBooking pending;  // what the claim holds: the record with the end of its booking
 };
 
 Claim ClaimSessionRecord(const Settings& settings, const Booking& booking) {
@@ -66,7 +67,7 @@ Claim ClaimSessionRecord(const Settings& settings, const Booking& booking) {
     }
     throw PathError(RunErrorOfRename(code), settings.sessionFile);
   }
-  return {claim, bytes};
+  return {claim, bytes, marked};
 }
 
 // Unless a new record took its place meanwhile, the record is given back as it was.
@@ -90,11 +91,12 @@ bool Unbookable(const RunError& failure) {
 // too, gives the record back for a later stop.
 void BookClaim(const Settings& settings, const Claim& taken, Booking& booking, bool& kept) {
   const std::string& claim = taken.path;
-  PendingBooking pending;
+  // Not read back: under the claims' lock the claim holds what this run put there.
+  const PendingBooking& pending = taken.pending;
+  ClaimNotes notes = ClaimNotesIn(claim, pending);
   try {
-    pending = ParsePendingBooking(dos::ReadOwnFile(claim));
     booking.end = pending.end;
-    BookInto(settings, ParseSessionRecord(pending.record), booking, NoteImageIn(claim, pending));
+    BookInto(settings, ParseSessionRecord(pending.record), booking, notes.noteImage);
   } catch (const RunError& failure) {
     kept = !pending.record.empty() && !Unbookable(failure) &&
            KeepFailedBooking(settings, claim, pending.record, booking);
@@ -104,10 +106,9 @@ void BookClaim(const Settings& settings, const Claim& taken, Booking& booking, b
     GiveBack(settings, taken);
     throw;
   }
-  JournalLineClaim journal = JournalClaimIn(claim);
-  booking.journaled = Journaled(settings, booking, &journal);
+  booking.journaled = Journaled(settings, booking, &notes.journal);
   try {
-    dos::RemoveFile(claim);
+    dos::RemoveOwnFile(claim);
   } catch (const RunError&) {
     // The time is booked; the claim left behind shows the next run that it is.
   }
@@ -138,11 +139,13 @@ Booking BookSession(const Settings& settings, bool lunch, bool& kept) {
   Booking booking;
   booking.now = ClockText();
   booking.lunch = lunch;
-  std::optional<OwnLock> claims = LockClaims(settings);
   if (!lunch) {
+    std::optional<OwnLock> claims = LockClaims(settings);
     BookClaim(settings, ClaimSessionRecord(settings, booking), booking, kept);
     return booking;
   }
+  // A lunch claims nothing and leaves no claim behind: what it books is guarded by the job log's
+  // and the journal's locks, and what it cannot book is kept as a new pending entry, whole.
   std::string bytes;
   try {
     bytes = ReadSessionBytes(settings.sessionFile);

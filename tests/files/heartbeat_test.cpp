@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "files/file_names.h"
 #include "files/pending_store.h"
 #include "files/pending_store_booking.h"
 #include "files/pending_store_unseen.h"
 #include "files/settings.h"
 #include "tests/support/temp_site.h"
+#include "util/dos/host_dirs.h"
 
 namespace {
 
@@ -107,6 +110,41 @@ TEST_F(HeartbeatSite, TheLockIsHeldByItsTakerAloneAndNeverByItsPrograms) {
   waitpid(program, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
+}
+
+// A run that trusts what it found of its directories (korvash) sees the lock, the heartbeat and
+// the probe come and go, though they are made and deleted by host calls of their own.
+TEST_F(HeartbeatSite, ATrustedRunSeesItsLocksAndHeartbeatComeAndGo) {
+  int failed = InChild([&] {
+    dos::TrustHostDirsForRun();
+    int step = 0;
+    auto check = [&](bool holds) { return ++step, holds; };
+    auto there = [&](std::string_view name) {
+      std::string host = Host("c/temp/" + std::string(name));
+      auto names = dos::HostNamesForLookup(Host("c/temp"));
+      bool listed = names && std::find(names->begin(), names->end(), name) != names->end();
+      return listed && dos::HostEntryExists(host);
+    };
+    auto gone = [&](std::string_view name) {
+      auto names = dos::HostNamesForLookup(Host("c/temp"));
+      return names && std::find(names->begin(), names->end(), name) == names->end() &&
+             !dos::HostEntryExists(Host("c/temp/" + std::string(name)));
+    };
+    std::string lock = settings.tempDir + std::string(kClaimLockName);
+    if (!check(gone(kClaimLockName))) return step;
+    {
+      std::optional<OwnLock> held = OwnLock::Take(lock, true);
+      if (!check(held && there(kClaimLockName))) return step;
+    }
+    if (!check(gone(kClaimLockName))) return step;
+    WriteHeartbeat(settings.tempDir, kBeat);
+    if (!check(there(kHeartbeatFileName) && HeartbeatIsRecent(settings.tempDir))) return step;
+    if (!check(gone(kHeartbeatProbeName))) return step;
+    RemoveHeartbeat(settings.tempDir);
+    if (!check(gone(kHeartbeatFileName))) return step;
+    return 0;
+  });
+  EXPECT_EQ(failed, 0) << "the check that failed, counted from 1";
 }
 
 TEST_F(HeartbeatSite, AFreshHeartbeatIsRecent) {

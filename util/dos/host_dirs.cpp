@@ -207,9 +207,14 @@ void NoteHostEntry(const std::string& hostPath, bool exists) {
   auto listing = kept.listings.find(parent);
   std::optional<Listing> before;
   if (kept.trusted && listing != kept.listings.end()) before = listing->second;
+  auto directory = kept.directories.find(parent);
+  std::optional<struct stat> parentStatus;
+  if (kept.trusted && directory != kept.directories.end()) parentStatus = directory->second;
   ForgetHostEntry(hostPath);
   if (!kept.trusted) return;
   kept.entries[hostPath] = {exists, std::nullopt};
+  // A name made or removed in it leaves the directory what it was: its kind, owner and mode.
+  if (parentStatus) kept.directories[parent] = *parentStatus;
   if (!before) return;
   // The directory's names as they are now: only this one may have come or gone.
   auto changed = std::make_shared<std::vector<std::string>>(*before->names);

@@ -153,6 +153,14 @@ std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath) {
   return NamingPath(dosPath, [&] { return ReadOwn(dosPath, true); });
 }
 
+void RemoveOwnFile(std::string_view dosPath) {
+  NamingPath(dosPath, [&] {
+    std::string host = ToHostPath(dosPath);
+    if (unlink(host.c_str()) != 0) ThrowHostError(errno, host);
+    NoteHostEntry(host, false);
+  });
+}
+
 }  // namespace dos
 
 namespace dos {

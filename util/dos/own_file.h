@@ -26,6 +26,10 @@ std::string ReadOwnFile(std::string_view dosPath);
 // absent, without the cost of a failure.
 std::optional<std::string> ReadOwnFileIfPresent(std::string_view dosPath);
 
+// Deleted by its name. No sharing hold first: only this user's runs open it, and never through
+// the sharing layer. A missing file is 53.
+void RemoveOwnFile(std::string_view dosPath);
+
 // A log of one user's own in a host directory, opened to be appended to: the directory must be
 // the user's, writable by no other account; the log is opened in it without following a link,
 // created 0600, and must be a regular file of the user's that no other account may write. The
