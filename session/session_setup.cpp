@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/state_directory.h"
 #include "util/run_error.h"
 
 namespace {
@@ -23,20 +24,14 @@ std::string StateDirectoryPath() {
 }
 
 // Made once and kept: a directory made and removed every session costs more than the session's
-// own file in it. In a shared /tmp another user could have put a directory or a link there first.
+// own file in it.
 std::string StateDirectory() {
   std::string directory = StateDirectoryPath();
   if (mkdir(directory.c_str(), kPrivate) != 0 && errno != EEXIST) {
     throw RunError(kErrPathFileAccess,
                    "cannot create a DOS state directory: " + directory + ": " + strerror(errno));
   }
-  struct stat st;
-  if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    throw RunError(kErrPathFileAccess, directory + " is not a directory of this user's own");
-  }
-  if ((st.st_mode & 07777) != kPrivate && chmod(directory.c_str(), kPrivate) != 0) {
-    throw RunError(kErrPathFileAccess, "cannot make " + directory + " private: " + strerror(errno));
-  }
+  RequirePrivateDirectory(directory);
   return directory;
 }
 

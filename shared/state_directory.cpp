@@ -36,6 +36,16 @@ std::string UserStateDirectory() {
   return HomeDirectory() + "/.local/state/tarvelin";
 }
 
+void RequirePrivateDirectory(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    throw RunError(kErrPathFileAccess, path + " is not a directory of this user's own");
+  }
+  if ((st.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0) {
+    throw RunError(kErrPathFileAccess, "cannot make " + path + " private: " + strerror(errno));
+  }
+}
+
 void MakePrivateDirectories(const std::string& path) {
   // Mostly all there already: one call tells, and only a missing parent needs the walk.
   if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return;

@@ -9,3 +9,6 @@ std::string UserStateDirectory();
 // Creates each missing directory of an absolute path with mode 0700. Throws a RunError with its
 // reason.
 void MakePrivateDirectories(const std::string& path);
+// Refuses path unless it is a directory of this user's own (not a link), and makes it 0700: in a
+// shared /tmp another user could have put a directory or a link there first. Throws a RunError.
+void RequirePrivateDirectory(const std::string& path);
