@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/drawings/drawing_drive.h"
 #include "bench/support/whole_run.h"
 #include "launcher/dir_list.h"
 #include "util/dos/dos_aliases.h"
@@ -76,10 +77,7 @@ std::string MakeDirectory(const std::vector<std::string>& names) {
     if (fd < 0) std::exit(1);
     close(fd);
   }
-  setenv("TARVELIN_DRIVES", ("C=" + root).c_str(), 1);
-  unsetenv("TARVELIN_DOS_STATE");
-  dos::ReloadState();
-  dos::ChangeDirectory("C:\\");
+  UseAsDriveC(root);
   return root;
 }
 

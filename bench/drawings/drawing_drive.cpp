@@ -13,6 +13,13 @@
 #include "util/dos/dos_fs.h"
 #include "util/dos/dos_state.h"
 
+void UseAsDriveC(const std::string& root) {
+  setenv("TARVELIN_DRIVES", ("C=" + root).c_str(), 1);
+  unsetenv("TARVELIN_DOS_STATE");
+  dos::ReloadState();
+  dos::ChangeDirectory("C:\\");
+}
+
 std::string MakeDrawingDrive(const std::string& prefix, bool longNames, int count) {
   std::string root = std::filesystem::temp_directory_path() / (prefix + "-XXXXXX");
   if (mkdtemp(root.data()) == nullptr) std::exit(1);
@@ -27,9 +34,6 @@ std::string MakeDrawingDrive(const std::string& prefix, bool longNames, int coun
     futimens(fd, times);
     close(fd);
   }
-  setenv("TARVELIN_DRIVES", ("C=" + root).c_str(), 1);
-  unsetenv("TARVELIN_DOS_STATE");
-  dos::ReloadState();
-  dos::ChangeDirectory("C:\\");
+  UseAsDriveC(root);
   return root;
 }
